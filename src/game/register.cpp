@@ -4,6 +4,24 @@
 
 namespace chonk {
 
-void registerGameTypes(eng::TypeRegistry&) {}
+void registerFlowTypes(eng::TypeRegistry& registry);
+void registerPlayerTypes(eng::TypeRegistry& registry);
+void registerObstaclesTypes(eng::TypeRegistry& registry);
+void registerFinaleTypes(eng::TypeRegistry& registry);
+void registerWrestlingTypes(eng::TypeRegistry& registry);
+void registerCameraTypes(eng::TypeRegistry& registry);
+void registerUiTypes(eng::TypeRegistry& registry);
+void registerDeviceTypes(eng::TypeRegistry& registry);
+
+void registerGameTypes(eng::TypeRegistry& registry) {
+    registerFlowTypes(registry);
+    registerPlayerTypes(registry);
+    registerObstaclesTypes(registry);
+    registerFinaleTypes(registry);
+    registerWrestlingTypes(registry);
+    registerCameraTypes(registry);
+    registerUiTypes(registry);
+    registerDeviceTypes(registry);
+}
 
 }  // namespace chonk

@@ -1,0 +1,8 @@
+// Registers this folder's component types with the data loader.
+#include "platform/fields.h"
+
+namespace chonk {
+
+void registerCameraTypes(eng::TypeRegistry& registry) { (void)registry; }
+
+}  // namespace chonk

@@ -1,0 +1,8 @@
+// Registers this folder's component types with the data loader.
+#include "platform/fields.h"
+
+namespace chonk {
+
+void registerFlowTypes(eng::TypeRegistry& registry) { (void)registry; }
+
+}  // namespace chonk
