@@ -1,0 +1,98 @@
+// Device facts and services: memory, model, battery, refresh rate, the low-memory notice,
+// asset unloading and collection hooks, and opening a web address.
+//
+// On Linux the facts come from /proc/meminfo, /sys/class/power_supply/*/{type,capacity,status}
+// and /sys/devices/virtual/dmi/id/product_name (under a settable root, for tests). Every fact
+// can be overridden. Web addresses open with the desktop's opener ("xdg-open") started directly
+// with posix_spawnp, never through a shell, and only for plain https addresses.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace eng {
+
+class Log;
+
+// Starts a program from an argument list (argv[0] is looked up in PATH); true when started.
+using Spawner = std::function<bool(const std::vector<std::string>& argv)>;
+
+class Device {
+  public:
+    explicit Device(Log* log = nullptr);
+    ~Device();
+    Device(const Device&) = delete;
+    Device& operator=(const Device&) = delete;
+
+    // ---- facts ----
+    int systemMemoryMB() const;  // total memory; 0 when unknown
+    std::string model() const;   // "Unknown" when unknown
+    float batteryLevel() const;  // 0..1, -1 when there is no battery
+    bool isCharging() const;     // charging or full on external power
+    int refreshRate() const;     // Hz, 60 unless known or overridden
+
+    void overrideMemoryMB(int mb) { memoryMB_ = mb; }
+    void overrideModel(std::string model) { model_ = std::move(model); }
+    void overrideBatteryLevel(float level) { battery_ = level; }
+    void overrideCharging(bool charging) { charging_ = charging; }
+    void overrideRefreshRate(int hz) { refreshRate_ = hz; }
+    // Reads the Linux files under `root` instead of "/".
+    void setSystemRoot(std::filesystem::path root) { root_ = std::move(root); }
+
+    // ---- low memory ----
+    // Listeners run on notifyLowMemory(), in the order added. The id removes one.
+    int addLowMemoryListener(std::function<void()> fn);
+    void removeLowMemoryListener(int id);
+    void notifyLowMemory();
+
+    // ---- resources ----
+    // Both run the installed handler (the engine's asset cache), and count the calls.
+    void unloadUnusedAssets();
+    void collectGarbage();
+    void setUnloadHandler(std::function<void()> fn) { unload_ = std::move(fn); }
+    void setCollectHandler(std::function<void()> fn) { collect_ = std::move(fn); }
+    int unloadCount() const { return unloadCount_; }
+    int collectCount() const { return collectCount_; }
+
+    // ---- web addresses ----
+    // Opens `url` in the browser. Refused (false, one log line) unless isSafeUrl(url).
+    bool openUrl(std::string_view url);
+    // "https://" followed by a host and printable ASCII only: no spaces, no control or
+    // non-ASCII characters, at most 2048 characters.
+    static bool isSafeUrl(std::string_view url);
+    // Replaces the program starter (tests install one that starts nothing).
+    void setSpawner(Spawner spawner) { spawner_ = std::move(spawner); }
+    // Every address handed to the opener, in order.
+    const std::vector<std::string>& openedUrls() const { return opened_; }
+    // Collects finished opener processes; with `wait`, waits for all of them.
+    void reapChildren(bool wait = false);
+
+  private:
+    std::string readFile(const std::filesystem::path& rel) const;
+    std::filesystem::path sys(std::string_view rel) const;
+
+    Log* log_;
+    std::filesystem::path root_ = "/";
+    std::optional<int> memoryMB_;
+    std::optional<std::string> model_;
+    std::optional<float> battery_;
+    std::optional<bool> charging_;
+    std::optional<int> refreshRate_;
+
+    std::vector<std::pair<int, std::function<void()>>> lowMemory_;
+    int nextListener_ = 1;
+    std::function<void()> unload_, collect_;
+    int unloadCount_ = 0, collectCount_ = 0;
+
+    Spawner spawner_;
+    std::vector<std::string> opened_;
+    std::vector<pid_t> children_;
+};
+
+}  // namespace eng

@@ -1,0 +1,79 @@
+// The persistent key-value store: 32-bit integers by text key, over SQLite.
+//
+// Every set is committed at once (WAL journal, synchronous=NORMAL: it survives a crash of the
+// program, not a power loss). Reads come from a copy held in memory, loaded at open.
+//
+// Opening never fails outward and never throws:
+// - a missing file starts an empty store (its folder is created);
+// - a file that is not a database or fails the integrity check is moved aside to
+//   "<file>.corrupt-<n>" (its journal beside it) and a fresh store is started, with one log line;
+// - a file that cannot be opened for another reason (no permission, locked, I/O error) is left
+//   as it is, since it may hold good data, and the values live in memory for the run;
+// - when not even a fresh file can be made, the values live in memory for the run.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace eng {
+
+class Log;
+
+class Store {
+  public:
+    Store() = default;
+    ~Store();
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+
+    // Opens (or creates) the store file. Returns true when values will reach the file; false
+    // when the store fell back to memory for this run (the log says why). Closes any open store.
+    bool open(const std::filesystem::path& file, Log* log);
+    // A store in an SQLite memory database: same code paths, nothing on disk (tests).
+    void openInMemory(Log* log = nullptr);
+    void close();
+
+    int getInt(std::string_view key, int def = 0) const;
+    void setInt(std::string_view key, int value);
+    bool hasKey(std::string_view key) const;
+    void deleteAll();
+
+    // Called after every setInt with the key and value (the engine traces it).
+    void setOnWrite(std::function<void(std::string_view key, int value)> fn) {
+        onWrite_ = std::move(fn);
+    }
+
+    // True when writes reach the database (file or memory database).
+    bool persistent() const { return db_ != nullptr; }
+    // Runs SQLite's integrity check on the open database; false without one.
+    bool integrityOk() const;
+    const std::filesystem::path& file() const { return file_; }
+    size_t size() const { return values_.size(); }
+
+  private:
+    enum class OpenResult { Ok, Corrupt, Failed };
+    OpenResult openDatabase(const std::string& name, bool create, std::string& error);
+    bool prepareStatements(std::string& error);
+    bool loadValues(std::string& error);
+    void closeDatabase();
+    bool exec(const char* sql, std::string& error);
+    void fail(std::string_view what);  // a write failed: log once, carry on in memory
+    void say(const std::string& line) const;
+
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* upsert_ = nullptr;
+    sqlite3_stmt* clear_ = nullptr;
+    Log* log_ = nullptr;
+    std::filesystem::path file_;
+    std::map<std::string, int, std::less<>> values_;
+    std::function<void(std::string_view, int)> onWrite_;
+    bool writeFailed_ = false;
+};
+
+}  // namespace eng
