@@ -1,0 +1,189 @@
+#include "game/device/sound_manager.h"
+
+#include "game/device/sound_clips.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/random.h"
+
+namespace chonk {
+
+namespace {
+const char* const kSoundTypeNames[kSoundTypeCount] = {
+    "BG",          "BtnClick", "GoodItem", "BadItem", "GlassBroken", "Bounce",  "Hurdle",
+    "CoinCollect", "Bricks",   "Complete", "Fail",    "SteelWall",   "Rewarded"};
+}
+
+const char* SoundTypeName(SoundType type) {
+    const int i = static_cast<int>(type);
+    return i >= 0 && i < kSoundTypeCount ? kSoundTypeNames[i] : "";
+}
+
+void SoundManager::Describe(eng::FieldList<SoundManager>& f) {
+    f.add("soundData", &SoundManager::soundData)
+        .add("OneShotSound", &SoundManager::OneShotSound)
+        .add("BgSound", &SoundManager::BgSound)
+        .add("ScannerSound", &SoundManager::ScannerSound);
+}
+
+void SoundManager::Awake() {
+    getInstance();
+    if (!duplicate_) ResolveClips();
+}
+
+void SoundManager::getInstance() {
+    if (Instance && Instance.get() != this) {
+        duplicate_ = true;
+        engine().destroy(object());
+        return;
+    }
+    Instance = this;
+    engine().dontDestroyOnLoad(object());
+}
+
+void SoundManager::ResolveClips() {
+    eng::Audio* audio = engine().find<eng::Audio>();
+    if (!audio) return;
+    AddSoundClips(*audio);
+    for (SoundClass& row : soundData)
+        for (eng::AudioClipRef& c : row.clip) {
+            if (!c) continue;
+            if (eng::AudioClipRef found = audio->clip(c->name))
+                c = found;
+            else
+                log().write("SoundManager: no audio clip \"" + c->name + "\" for slot " +
+                            SoundTypeName(row.Type));
+        }
+}
+
+int SoundManager::FindRow(SoundType type) const {
+    for (size_t i = 0; i < soundData.size(); ++i)
+        if (soundData[i].Type == type) return static_cast<int>(i);
+    return -1;
+}
+
+eng::AudioClipRef SoundManager::PickClip(int row) {
+    const auto& clips = soundData[static_cast<size_t>(row)].clip;
+    if (clips.empty()) return nullptr;
+    const int n = static_cast<int>(clips.size());
+    return clips[static_cast<size_t>(random().range(0, n))];
+}
+
+void SoundManager::PlayOnShot(SoundType type, float vol) {
+    (void)vol;  // effects all play at the one-shot source's own volume
+    const int row = FindRow(type);
+    if (row < 0) return;
+    eng::AudioClipRef clip = PickClip(row);
+    if (eng::AudioSource* source = OneShotSound.get(); source && clip)
+        source->playOneShot(clip, 1.0f);
+    Delay(
+        [this, row] {
+            if (static_cast<size_t>(row) < soundData.size())
+                soundData[static_cast<size_t>(row)].canSound = true;
+        },
+        0.1f);
+}
+
+void SoundManager::PlayLooping(eng::AudioSource* source, SoundType type, float vol) {
+    const int row = FindRow(type);
+    if (row < 0 || !source) return;
+    eng::AudioClipRef clip = PickClip(row);
+    if (!clip) return;
+    if (source->clip() != clip) source->setClip(clip);
+    source->setVolume(vol);
+    source->play();
+    source->setLoop(true);
+}
+
+void SoundManager::PlayBG(SoundType type, float vol) { PlayLooping(BgSound.get(), type, vol); }
+
+void SoundManager::PlayScannerSound(SoundType type, float vol) {
+    PlayLooping(ScannerSound.get(), type, vol);
+}
+
+void SoundManager::StopBG() {
+    if (eng::AudioSource* bg = BgSound.get(); bg && bg->isPlaying()) bg->stop();
+}
+
+void SoundManager::Delay(std::function<void()> Callback, float t) {
+    routines().delayedCall(*this, t, [cb = std::move(Callback)] {
+        if (cb) cb();
+    });
+}
+
+void SoundManager::Shot(SoundType type, float vol) {
+    if (SoundManager* m = Instance.get()) m->PlayOnShot(type, vol);
+}
+
+void SoundManager::Music(SoundType type, float vol) {
+    if (SoundManager* m = Instance.get()) m->PlayBG(type, vol);
+}
+
+}  // namespace chonk
+
+namespace eng {
+
+bool FieldTraits<chonk::SoundClass>::read(chonk::SoundClass& v, const Json& j, LoadContext&,
+                                          std::string& err) {
+    if (!j.is_object()) return false;
+    v = chonk::SoundClass{};
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        const std::string& key = it.key();
+        const Json& val = it.value();
+        if (key == "Type") {
+            if (val.is_number_integer()) {
+                const int t = val.get<int>();
+                if (t < 0 || t >= chonk::kSoundTypeCount) {
+                    err = "\"Type\": no sound slot " + std::to_string(t);
+                    return false;
+                }
+                v.Type = static_cast<chonk::SoundType>(t);
+            } else if (val.is_string()) {
+                bool found = false;
+                for (int t = 0; t < chonk::kSoundTypeCount && !found; ++t)
+                    if (val.get<std::string>() ==
+                        chonk::SoundTypeName(static_cast<chonk::SoundType>(t))) {
+                        v.Type = static_cast<chonk::SoundType>(t);
+                        found = true;
+                    }
+                if (!found) {
+                    err = "\"Type\": unknown sound slot \"" + val.get<std::string>() + "\"";
+                    return false;
+                }
+            } else {
+                err = "\"Type\": expected a sound slot name or number";
+                return false;
+            }
+        } else if (key == "clip") {
+            if (!val.is_array()) {
+                err = "\"clip\": expected an array of clip names";
+                return false;
+            }
+            for (const Json& name : val) {
+                if (!name.is_string() || name.get<std::string>().empty()) {
+                    err = "\"clip\": expected an array of clip names";
+                    return false;
+                }
+                // The library is filled when the manager wakes; until then a clip is its name.
+                auto placeholder = std::make_shared<AudioClip>();
+                placeholder->name = name.get<std::string>();
+                v.clip.push_back(placeholder);
+            }
+        } else if (key == "canSound") {
+            if (!val.is_boolean()) {
+                err = "\"canSound\": expected true or false";
+                return false;
+            }
+            v.canSound = val.get<bool>();
+        } else {
+            err = "unknown key \"" + key + "\"";
+            return false;
+        }
+    }
+    if (v.clip.empty()) {
+        err = "\"clip\": a sound row needs at least one clip";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace eng

@@ -1,0 +1,81 @@
+// The hub of the game scene: it finds the runner, the camera rig, the interface, the level
+// list, the coin wallet and (on wrestling levels) the bout manager for everyone else, keeps the
+// game state, and performs the two ends of a level, LevelCompleted and LevelFailed.
+//
+// One load of the game scene is one attempt at one level: Idle (main menu) -> Playing (first
+// touch) -> Endgame (finale zone) -> Completed or Failed, and the panel shown then reloads the
+// scene. Every change of Game_State goes through SetGameState, which traces it as kind "state".
+#pragma once
+
+#include "game/flow/cash_manager.h"
+#include "game/flow/levels_manager.h"
+#include "platform/fields.h"
+
+#include <cstdint>
+#include <string>
+
+namespace chonk {
+
+class PlayerController;
+class CameraFollower;
+class UIManager;
+class GameManager;
+
+enum class GameState : int32_t { Idle = 0, Playing = 1, Endgame = 2, Failed = 3, Completed = 4 };
+const char* GameStateName(GameState state);  // "Idle", "Playing", ...
+
+// Game_State reads like a plain field; assigning to it calls GameManager::SetGameState.
+class GameStateField {
+  public:
+    explicit GameStateField(GameManager& owner) : owner_(owner) {}
+    GameStateField(const GameStateField&) = delete;
+    GameStateField& operator=(const GameStateField&) = delete;
+    operator GameState() const { return value_; }
+    GameStateField& operator=(GameState s);
+    GameState get() const { return value_; }
+
+  private:
+    friend class GameManager;
+    GameManager& owner_;
+    GameState value_ = GameState::Idle;
+};
+
+class GameManager : public eng::Component {
+    ENG_COMPONENT(GameManager)
+  public:
+    static constexpr int kExecutionOrder = -100;  // starts before the runner
+
+    // The registered manager; a new scene load registers its own even though the previous,
+    // destroyed one was registered.
+    static inline eng::Ref<GameManager> Instance;
+
+    eng::Ref<PlayerController> Player;        // designer
+    eng::Ref<CameraFollower> Camera_Manager;  // designer
+    eng::Ref<UIManager> UI_Manager;           // designer
+    eng::Ref<LevelsManager> Levels_Manager;   // designer
+    eng::Ref<CashManager> Cash_Manager;       // designer
+    // The bout manager (a WrestlingLevelManager): set by Level::SetupLevel on wrestling levels.
+    // It is driven through its registered operations "Setup" and "ResetManager".
+    eng::Ref<eng::Component> Wrestling_Manager;
+    GameStateField Game_State{*this};
+
+    // The one setter of Game_State: stores it and traces {"state": name}.
+    void SetGameState(GameState state);
+
+    void SetupGame();
+    void ResetGame();
+    void LevelCompleted();
+    void LevelFailed(const std::string& reason);
+
+    void Awake() override;
+    void Start() override;
+
+    static void ResetStatics() { Instance.reset(); }
+    static void Describe(eng::FieldList<GameManager>& f);
+
+  private:
+    // "Level_" + VisibleCoreLevelNo.
+    std::string LevelName() const;
+};
+
+}  // namespace chonk
