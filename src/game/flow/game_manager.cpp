@@ -1,0 +1,113 @@
+#include "game/flow/game_manager.h"
+
+#include "game/camera/camera_follower.h"
+#include "game/device/sound_manager.h"
+#include "game/flow/control_manager.h"
+#include "game/flow/game_data.h"
+#include "game/player/player_controller.h"
+#include "game/ui/ui_manager.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+
+namespace chonk {
+
+const char* GameStateName(GameState state) {
+    switch (state) {
+        case GameState::Idle:
+            return "Idle";
+        case GameState::Playing:
+            return "Playing";
+        case GameState::Endgame:
+            return "Endgame";
+        case GameState::Failed:
+            return "Failed";
+        case GameState::Completed:
+            return "Completed";
+    }
+    return "";
+}
+
+GameStateField& GameStateField::operator=(GameState s) {
+    owner_.SetGameState(s);
+    return *this;
+}
+
+void GameManager::Describe(eng::FieldList<GameManager>& f) {
+    f.add("Player", &GameManager::Player)
+        .add("Camera_Manager", &GameManager::Camera_Manager)
+        .add("UI_Manager", &GameManager::UI_Manager)
+        .add("Levels_Manager", &GameManager::Levels_Manager)
+        .add("Cash_Manager", &GameManager::Cash_Manager)
+        .add("Wrestling_Manager", &GameManager::Wrestling_Manager);
+}
+
+void GameManager::SetGameState(GameState state) {
+    Game_State.value_ = state;
+    if (eng::Trace* trace = engine().services().trace; trace && trace->enabled())
+        trace->emit("state", {{"state", GameStateName(state)}});
+}
+
+void GameManager::Awake() {
+    // The manager of an unloaded scene reads as empty here, so a reload registers anew.
+    if (!Instance) Instance = this;
+}
+
+void GameManager::Start() {
+    time().setTargetFrameRate(300);
+    if (eng::Ads* ads = engine().services().ads) ads->showBanner();
+    // The camera's far clip for the device is set by the performance handler when present.
+    SetupGame();
+}
+
+void GameManager::SetupGame() {
+    SetGameState(GameState::Idle);
+    ControlManager::SetupControlManager();
+    if (LevelsManager* levels = Levels_Manager.get(); levels && !levels->IsTest)
+        levels->PlaceLevel();
+    if (PlayerController* player = Player.get()) player->SetupPlayer();
+    if (UIManager* ui = UI_Manager.get()) ui->SetupUI();
+    if (eng::Component* bout = Wrestling_Manager.get()) bout->callMethod("Setup");
+}
+
+void GameManager::ResetGame() {
+    SetGameState(GameState::Idle);
+    ControlManager::ResetControlManager();
+    if (PlayerController* player = Player.get()) player->ResetPlayer();
+    if (UIManager* ui = UI_Manager.get()) ui->ResetUI();
+    if (eng::Component* bout = Wrestling_Manager.get()) bout->callMethod("ResetManager");
+}
+
+std::string GameManager::LevelName() const {
+    return "Level_" + std::to_string(GameData::VisibleCoreLevelNo(engine()));
+}
+
+void GameManager::LevelCompleted() {
+    SetGameState(GameState::Completed);
+    const std::string level = LevelName();  // the level just won, before the numbers advance
+    const eng::Services& s = engine().services();
+    if (s.analytics) {
+        s.analytics->custom(eng::AnalyticsKind::GameData, {level, "Completed"});
+        s.analytics->progression(eng::Progression::Complete, level);
+    }
+    log().write("Level Completed");
+    CashManager::CoinsCollected = Player ? Player->Fat * 5 : 0;
+    if (LevelsManager* levels = Levels_Manager.get()) levels->UpdateLevelIndex();
+    if (UIManager* ui = UI_Manager.get()) ui->LevelCompleted();
+    SoundManager::Shot(SoundType::Complete, 1.0f);
+}
+
+void GameManager::LevelFailed(const std::string& reason) {
+    SetGameState(GameState::Failed);
+    const std::string level = LevelName();
+    const eng::Services& s = engine().services();
+    if (s.analytics) {
+        s.analytics->custom(eng::AnalyticsKind::GameData, {level, "Failed"});
+        s.analytics->progression(eng::Progression::Fail, level);
+    }
+    log().write("Level Failed Due to " + reason);
+    if (UIManager* ui = UI_Manager.get()) ui->LevelFailed();
+    if (s.ads) s.ads->showInterstitial("Level_Failed");
+    SoundManager::Shot(SoundType::Fail, 1.0f);
+}
+
+}  // namespace chonk
