@@ -1,8 +1,13 @@
 // Registers this folder's component types with the data loader.
+#include "game/device/sound_manager.h"
+#include "game/statics_registry.h"
 #include "platform/fields.h"
 
 namespace chonk {
 
-void registerDeviceTypes(eng::TypeRegistry& registry) { (void)registry; }
+void registerDeviceTypes(eng::TypeRegistry& registry) {
+    registry.add<SoundManager>();
+    AddStaticReset(&SoundManager::ResetStatics);
+}
 
 }  // namespace chonk

@@ -1,0 +1,44 @@
+#include "game/flow/cash_manager.h"
+
+#include "game/flow/game_data.h"
+#include "platform/engine.h"
+#include "platform/tween.h"
+#include "platform/ui.h"
+
+namespace chonk {
+
+void CashManager::Describe(eng::FieldList<CashManager>& f) {
+    f.add("CashAmountText", &CashManager::CashAmountText);
+}
+
+int CashManager::Coins() const {
+    if (TempCoins == -1) TempCoins = GameData::Read(engine(), GameData::kCoins, 0);
+    return TempCoins;
+}
+
+void CashManager::SetCoins(int value) const { GameData::StoreCoins(engine(), value); }
+
+void CashManager::UpdateCashAmount(int amount) {
+    SetCoins(amount);
+    if (eng::Text* text = CashAmountText.get()) text->text = "$" + std::to_string(Coins());
+}
+
+void CashManager::UpdateCash(int Amount) {
+    tweens().to(
+        *this, [this] { return Coins(); }, [this](int step) { UpdateCashAmount(step); },
+        Coins() + Amount, 0.5f);
+}
+
+std::string CashManager::Sortrn(float value) {
+    if (value >= 1000000000.0f) return GameData::ShortText(value, 1000000000.0f, "B");
+    if (value >= 1000000.0f) return GameData::ShortText(value, 1000000.0f, "M");
+    if (value >= 10000.0f) return GameData::ShortText(value, 1000.0f, "K");
+    return GameData::GeneralText(value);
+}
+
+void CashManager::Start() {
+    TempCoins = -1;  // the wallet reloads its cache from the store at every scene start
+    UpdateCashAmount(Coins());
+}
+
+}  // namespace chonk

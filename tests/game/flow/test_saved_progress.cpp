@@ -1,0 +1,181 @@
+// Saved progress: key defaults, the shared coin balance of the two accessors, short formats.
+#include "game/flow/cash_manager.h"
+#include "game/flow/game_data.h"
+#include "game/statics.h"
+#include "platform/engine_fixture.h"
+#include "platform/tween.h"
+#include "platform/ui.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using chonk::CashManager;
+using chonk::GameData;
+
+struct SavedProgress : enginetest::EngineFixture {
+    SavedProgress() {
+        GameData::ResetStatics();
+        CashManager::ResetStatics();
+    }
+    ~SavedProgress() override {
+        GameData::ResetStatics();
+        CashManager::ResetStatics();
+    }
+    eng::Store& store() { return services.store; }
+};
+
+TEST_F(SavedProgress, FreshInstallReadsTheDefaults) {
+    EXPECT_EQ(GameData::CoreLevelNo(engine), 0);
+    EXPECT_EQ(GameData::VisibleCoreLevelNo(engine), 1);
+    EXPECT_EQ(GameData::LastCoreLevelNo(engine), 0);
+    EXPECT_EQ(GameData::MetaLevelNo(engine), 0);
+    EXPECT_EQ(GameData::Vibration(engine), 1);
+    EXPECT_EQ(GameData::SoundVolume(engine), 1);
+    EXPECT_EQ(GameData::CurrentCharacter(engine), 0);
+    EXPECT_EQ(GameData::CharacterPunchStrength(engine), 1);
+    EXPECT_EQ(GameData::Coins(engine), 0);
+    EXPECT_EQ(store().size(), 0u) << "reading a default writes nothing";
+}
+
+TEST_F(SavedProgress, EveryPropertyWritesItsOwnKeyAtOnce) {
+    GameData::SetCoreLevelNo(engine, 3);
+    GameData::SetLastCoreLevelNo(engine, 4);
+    GameData::SetVisibleCoreLevelNo(engine, 12);
+    GameData::SetMetaLevelNo(engine, 5);
+    GameData::SetVibration(engine, 0);
+    GameData::SetSoundVolume(engine, 0);
+    GameData::SetCurrentCharacter(engine, 2);
+    GameData::SetCharacterPunchStrength(engine, 7);
+    EXPECT_EQ(store().getInt("CoreLevelNo"), 3);
+    EXPECT_EQ(store().getInt("LastCoreLevelNo"), 4);
+    EXPECT_EQ(store().getInt("VisibleCoreLevelNo"), 12);
+    EXPECT_EQ(store().getInt("MetaLevelNo"), 5);
+    EXPECT_EQ(store().getInt("Vibration", -1), 0);
+    EXPECT_EQ(store().getInt("SoundVolume", -1), 0);
+    EXPECT_EQ(store().getInt("CurrentCharacter"), 2);
+    EXPECT_EQ(store().getInt("CharacterPunchStrength"), 7);
+    EXPECT_EQ(GameData::VisibleCoreLevelNo(engine), 12);
+    EXPECT_EQ(GameData::CharacterKey(3), "Character_3");
+    EXPECT_EQ(GameData::UpgradeKey("Speed"), "UpgradeSpeed");
+}
+
+TEST_F(SavedProgress, BothCoinAccessorsShareOneBalance) {
+    eng::Object& o = engine.createObject("Wallet");
+    auto& wallet = o.addComponent<CashManager>();
+    store().setInt("Coins", 500);
+    EXPECT_EQ(GameData::Coins(engine), 500);
+    EXPECT_EQ(wallet.Coins(), 500);
+
+    wallet.SetCoins(1300);  // a reward paid through the wallet
+    EXPECT_EQ(GameData::Coins(engine), 1300);
+    GameData::SetCoins(engine, 1300 - 250);  // an upgrade bought through GameData
+    EXPECT_EQ(wallet.Coins(), 1050);
+    EXPECT_EQ(store().getInt("Coins"), 1050);
+}
+
+TEST_F(SavedProgress, NegativeBalanceIsStoredAsZero) {
+    eng::Object& o = engine.createObject("Wallet");
+    auto& wallet = o.addComponent<CashManager>();
+    GameData::SetCoins(engine, 100);
+    GameData::SetCoins(engine, -40);
+    EXPECT_EQ(store().getInt("Coins", -1), 0);
+    EXPECT_EQ(GameData::Coins(engine), 0);
+    EXPECT_EQ(wallet.Coins(), 0);
+    wallet.SetCoins(-1);
+    EXPECT_EQ(store().getInt("Coins", -1), 0);
+    EXPECT_EQ(GameData::TempCoins, 0);
+    EXPECT_EQ(CashManager::TempCoins, 0);
+}
+
+TEST_F(SavedProgress, CachesLoadOnceAndResetWithTheStatics) {
+    store().setInt("Coins", 70);
+    EXPECT_EQ(GameData::Coins(engine), 70);
+    store().setInt("Coins", 90);  // written behind the cache's back
+    EXPECT_EQ(GameData::Coins(engine), 70) << "the cache holds the balance for the run";
+    chonk::GameData::ResetStatics();
+    EXPECT_EQ(GameData::Coins(engine), 90);
+}
+
+TEST_F(SavedProgress, ResetClearsTheTwoFlags) {
+    GameData::IsRiwinding = true;
+    GameData::IsPlayerDead = true;
+    GameData::Reset();
+    EXPECT_FALSE(GameData::IsRiwinding);
+    EXPECT_FALSE(GameData::IsPlayerDead);
+}
+
+TEST_F(SavedProgress, UpdateCashCountsUpOverHalfASecondStoringEveryStep) {
+    engine.install<eng::Tweens>();
+    std::vector<int> writes;
+    store().setOnWrite([&](std::string_view key, int v) {
+        if (key == "Coins") writes.push_back(v);
+    });
+    eng::Object& o = engine.createObject("Wallet");
+    auto& text = o.addComponent<eng::Text>();
+    auto& wallet = o.addComponent<CashManager>();
+    wallet.CashAmountText = &text;
+    wallet.UpdateCashAmount(1000);
+    EXPECT_EQ(text.text, "$1000");
+    writes.clear();
+
+    wallet.UpdateCash(300);
+    run(0.25);
+    const int halfway = GameData::Coins(engine);
+    EXPECT_GT(halfway, 1000);
+    EXPECT_LT(halfway, 1300);
+    EXPECT_EQ(text.text, "$" + std::to_string(halfway));
+    run(0.3);
+    EXPECT_EQ(store().getInt("Coins"), 1300);
+    EXPECT_EQ(GameData::Coins(engine), 1300);
+    EXPECT_EQ(text.text, "$1300");
+    ASSERT_GE(writes.size(), 3u) << "the balance is stored at every step";
+    EXPECT_EQ(writes.back(), 1300);
+    for (size_t i = 1; i < writes.size(); ++i) EXPECT_GE(writes[i], writes[i - 1]);
+    store().setOnWrite(nullptr);
+}
+
+TEST_F(SavedProgress, WalletStartReloadsItsCacheAndShowsTheBalance) {
+    store().setInt("Coins", 1250);
+    CashManager::TempCoins = 5;  // a stale cache from an earlier scene
+    eng::Object& o = engine.createObject("Wallet");
+    auto& text = o.addComponent<eng::Text>();
+    auto& wallet = o.addComponent<CashManager>();
+    wallet.CashAmountText = &text;
+    engine.frame(1.0 / 60);
+    EXPECT_EQ(text.text, "$1250");
+    EXPECT_TRUE(wallet.CheckForCash(1250));
+    EXPECT_FALSE(wallet.CheckForCash(1251));
+}
+
+struct SortrnCase {
+    float value;
+    const char* gameData;
+    const char* wallet;
+};
+
+TEST(Sortrn, ShortFormatsOfBothVariants) {
+    const SortrnCase cases[] = {
+        {0, "0", "0"},
+        {950, "950", "950"},
+        {999, "999", "999"},
+        {1000, "1K", "1000"},
+        {1250, "1.3K", "1250"},
+        {1500, "1.5K", "1500"},
+        {2000, "2K", "2000"},
+        {9999, "10K", "9999"},
+        {10000, "10K", "10K"},
+        {12500, "12.5K", "12.5K"},
+        {999999, "1000K", "1000K"},
+        {1000000, "1M", "1M"},
+        {25300000, "25.3M", "25.3M"},
+        {3000000000.0f, "3B", "3B"},
+        {-40, "-40", "-40"},
+    };
+    for (const SortrnCase& c : cases) {
+        EXPECT_EQ(GameData::Sortrn(c.value), c.gameData) << "GameData " << c.value;
+        EXPECT_EQ(CashManager::Sortrn(c.value), c.wallet) << "CashManager " << c.value;
+    }
+}
+
+}  // namespace
