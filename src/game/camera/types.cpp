@@ -1,8 +1,9 @@
 // Registers this folder's component types with the data loader.
+#include "game/camera/camera_follower.h"
 #include "platform/fields.h"
 
 namespace chonk {
 
-void registerCameraTypes(eng::TypeRegistry& registry) { (void)registry; }
+void registerCameraTypes(eng::TypeRegistry& registry) { registry.add<CameraFollower>(); }
 
 }  // namespace chonk

@@ -1,8 +1,23 @@
 // Registers this folder's component types with the data loader.
+#include "game/player/fixed_touch_field.h"
+#include "game/player/food.h"
+#include "game/player/gates.h"
+#include "game/player/player_controller.h"
+#include "game/player/wings.h"
+#include "game/statics_registry.h"
 #include "platform/fields.h"
 
 namespace chonk {
 
-void registerPlayerTypes(eng::TypeRegistry& registry) { (void)registry; }
+void registerPlayerTypes(eng::TypeRegistry& registry) {
+    registry.add<FixedTouchField>();
+    registry.add<PlayerController>();
+    registry.add<PlayerConstrainsUpdater>();
+    registry.add<FixRotation>();
+    registry.add<FoodManager>();
+    registry.add<GatesManager>();
+    registry.add<WingsManager>();
+    AddStaticReset(&FixedTouchField::ResetStatics);
+}
 
 }  // namespace chonk

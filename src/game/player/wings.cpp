@@ -1,0 +1,36 @@
+#include "game/player/wings.h"
+
+#include "game/flow/game_manager.h"
+#include "game/player/player_controller.h"
+
+namespace chonk {
+
+void WingsManager::Start() {
+    if (GameManager* gm = GameManager::Instance.get()) pc = gm->Player;
+}
+
+void WingsManager::Update() { RearrangeWings(); }
+
+void WingsManager::RearrangeWings() {
+    PlayerController* runner = pc.get();
+    if (!runner) return;
+    fatOffset = static_cast<float>(runner->Fat) / 200.0f;
+    const float t = eng::clamp01(fatOffset);
+    transform().setLocalPosition(eng::Vec3(0, 0, -0.185f * t));
+    if (eng::Transform* left = LeftWing_.get()) {
+        leftOffset = left->localPosition();
+        leftOffset.x = -0.145f * t;
+        left->setLocalPosition(leftOffset);
+    }
+    if (eng::Transform* right = RightWing_.get()) {
+        rightOffset = right->localPosition();
+        rightOffset.x = 0.145f * t;
+        right->setLocalPosition(rightOffset);
+    }
+}
+
+void WingsManager::Describe(eng::FieldList<WingsManager>& f) {
+    f.add("_LeftWing", &WingsManager::LeftWing_).add("_RightWing", &WingsManager::RightWing_);
+}
+
+}  // namespace chonk
