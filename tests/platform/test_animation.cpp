@@ -164,6 +164,33 @@ TEST_F(RunnerAnimationTest, ChestHitLeadsFromTheChestRunToTheBump) {
     EXPECT_EQ(f.currentStateName(), "FreeFall");
 }
 
+TEST_F(RunnerAnimationTest, ShippedControllersLoadAndBoutMovesEndInOrder) {
+    const auto folder = std::filesystem::path(CHONK_SOURCE_DIR) / "data/animations";
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        if (e.path().extension() != ".json") continue;
+        std::string err;
+        EXPECT_TRUE(lib->validate("animations/" + e.path().filename().string(), err)) << err;
+        ++files;
+    }
+    EXPECT_GE(files, 3);
+
+    // A bout move's receiving clip may not end before its attacking clip.
+    Object& o = engine.createObject("Wrestler");
+    Animator& a = animated(o, "animations/wrestling.json");
+    EXPECT_GT(a.clipLength("FrontFlip"), 0.0f);
+    for (int k = 1; k <= 14; ++k) {
+        const std::string attack = "Combo_" + std::to_string(k) + "_Attack";
+        const std::string receive = "Combo_" + std::to_string(k) + "_Receive";
+        EXPECT_TRUE(a.hasParameter(attack) && a.hasParameter(receive)) << k;
+        EXPECT_GT(a.clipLength(attack), 0.0f) << k;
+        EXPECT_GE(a.clipLength(receive), a.clipLength(attack)) << k;
+    }
+    a.setTrigger("Combo_3_Receive");
+    engine.frame(0.05);
+    EXPECT_EQ(a.currentStateName(), "Combo_3_Receive");
+}
+
 TEST_F(AnimationTest, ClipsAreListedInOrderWithTheirLengths) {
     Object& o = engine.createObject("Wrestler");
     Animator& a = animated(o);
