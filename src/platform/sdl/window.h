@@ -1,0 +1,99 @@
+// GlWindow: an SDL2 window with an OpenGL 3.3 core (or OpenGL ES 3.0) context, its event pump
+// and a frame-rate limiter.
+//
+// The window is portrait 540 x 960 by default. With SDL_VIDEODRIVER=offscreen (SDL's EGL driver,
+// no X server) the same code renders into an invisible surface, which is how tests and the
+// headless runner take screenshots. create() returns nullptr and a one-line reason when no video
+// is available; it never crashes.
+//
+// Events are translated into plain WindowEvent values: the game sees pointers, never SDL. On a
+// touch device each finger is a pointer (its SDL finger id); otherwise the left mouse button is
+// the finger, pointer id 0. Mouse events that SDL synthesises from touches are ignored so that a
+// touch is never reported twice.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct SDL_Window;
+union SDL_Event;
+
+namespace eng::sdl {
+
+struct WindowOptions {
+    std::string title = "Chonk Run";
+    int width = 540;  // window size in screen units (portrait by default)
+    int height = 960;
+    bool resizable = true;
+    bool vsync = true;
+    bool offscreen = false;  // force SDL's offscreen driver (same as SDL_VIDEODRIVER=offscreen)
+    bool gles = false;       // ask for OpenGL ES 3.0 instead of OpenGL 3.3 core
+    int msaaSamples = 4;     // multisampling; falls back to none when the driver refuses it
+};
+
+enum class WindowEventType {
+    PointerDown,
+    PointerMove,
+    PointerUp,
+    FocusLost,
+    FocusGained,
+    Quit,
+    Resize,
+};
+
+struct WindowEvent {
+    WindowEventType type = WindowEventType::Quit;
+    int64_t pointerId = 0;  // pointer events: finger id, or 0 for the mouse
+    float x = 0;            // pointer events: position in drawable pixels, origin top-left
+    float y = 0;
+    int width = 0;  // Resize: new drawable size in pixels
+    int height = 0;
+};
+
+class GlWindow {
+  public:
+    // Opens the window and its GL context. Returns nullptr when that is impossible; `reason`
+    // (when given) then holds one line saying why.
+    static std::unique_ptr<GlWindow> create(const WindowOptions& options,
+                                            std::string* reason = nullptr);
+    ~GlWindow();
+    GlWindow(const GlWindow&) = delete;
+    GlWindow& operator=(const GlWindow&) = delete;
+
+    // Drains SDL's queue and returns what happened since the last call, in order.
+    std::vector<WindowEvent> pollEvents();
+
+    // Shows the frame, then waits as long as the target frame rate asks.
+    void swap();
+    // 0 or less: no limit beyond vsync. Otherwise swap() paces frames to this rate.
+    void setTargetFrameRate(int framesPerSecond);
+    int targetFrameRate() const { return targetFps_; }
+
+    // Size of the GL drawable in pixels (may differ from the window size on high-DPI screens).
+    int drawableWidth() const;
+    int drawableHeight() const;
+    bool isGles() const { return gles_; }
+    bool isOffscreen() const { return offscreen_; }
+    // The GL_RENDERER string, for logs.
+    std::string rendererName() const;
+
+    // Translates one SDL event; exposed so the mapping can be checked without a queue.
+    // Appends zero or more events to `out`.
+    void translate(const SDL_Event& event, std::vector<WindowEvent>& out);
+
+  private:
+    GlWindow() = default;
+    void toDrawable(float wx, float wy, float& px, float& py) const;
+
+    SDL_Window* window_ = nullptr;
+    void* context_ = nullptr;
+    bool gles_ = false;
+    bool offscreen_ = false;
+    bool mouseDown_ = false;
+    int targetFps_ = 0;
+    uint64_t nextFrameTicks_ = 0;
+};
+
+}  // namespace eng::sdl
