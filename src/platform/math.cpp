@@ -48,9 +48,16 @@ Quat lookRotation(const Vec3& forward, const Vec3& up) {
     if (len < 1e-6f) return identityQuat();
     const Vec3 f = forward / len;
     Vec3 r = glm::cross(up, f);
-    if (glm::length(r) < 1e-6f)
-        r = glm::cross(Vec3(0, 0, 1) == f ? Vec3(0, 1, 0) : Vec3(0, 0, 1), f);
-    if (glm::length(r) < 1e-6f) r = Vec3(1, 0, 0);
+    if (glm::length(r) < 1e-6f) {
+        // Looking along `up`: take the right-hand side that the shortest turn from +Z to
+        // `forward` gives +X (straight up is then a pitch of -90 degrees, with no roll).
+        const Vec3 axis = glm::cross(Vec3(0, 0, 1), f);
+        const float s = glm::length(axis);
+        if (s < 1e-6f)
+            r = f.z > 0 ? Vec3(1, 0, 0) : Vec3(-1, 0, 0);
+        else
+            r = glm::angleAxis(std::atan2(s, f.z), axis / s) * Vec3(1, 0, 0);
+    }
     r = glm::normalize(r);
     const Vec3 u = glm::cross(f, r);
     glm::mat3 m(r, u, f);  // columns: right, up, forward
