@@ -408,8 +408,11 @@ void Ui::pointerMove(int id, const Vec2& pixels) {
     p->position = pixels;
     const Pointer snapshot = *p;  // handlers may add or remove pointers
     if (Object* pressed = snapshot.press.get()) {
-        const bool inside = handlerObject<PointerClickHandler>(raycast(pixels)) == pressed;
-        for (auto* b : pressed->getComponents<Button>()) b->pointerInside_ = inside;
+        const auto buttons = pressed->getComponents<Button>();
+        if (!buttons.empty()) {
+            const bool inside = handlerObject<PointerClickHandler>(raycast(pixels)) == pressed;
+            for (auto* b : buttons) b->pointerInside_ = inside;
+        }
     }
     if (snapshot.drag && delta != Vec2(0, 0)) {
         const PointerEvent e = makeEvent(snapshot, delta);
