@@ -1,7 +1,9 @@
-// chonkrun-sim: the headless development runner.
-#include <cstdio>
+// chonkrun-sim: the headless development runner (see app/common/sim.h).
+#include "app/common/sim.h"
 
-int main() {
-    std::puts("chonkrun-sim: not ready yet");
-    return 0;
+#include <iostream>
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    return chonkapp::runSim(args, std::cout, std::cerr);
 }
