@@ -137,7 +137,9 @@ void addTorso(std::vector<CharacterVertex>& out) {
             v.bones = {float(Bone::Chest), float(Bone::Head), 0.5f};
         }
         // +Z is the front (belly), -Z the back (bottom).
-        v.belly = radial * 0.8f * bump(y, 1.08f, 0.30f) * (1.0f + 0.5f * std::max(s, 0.0f));
+        // The belly peaks at the waist; the chest and shoulders fill out a little with it.
+        const float belly = std::max(bump(y, 1.08f, 0.30f), 0.3f * bump(y, 1.36f, 0.2f));
+        v.belly = radial * 0.8f * belly * (1.0f + 0.5f * std::max(s, 0.0f));
         v.bottom = radial * 0.75f * bump(y, 0.90f, 0.20f) * (1.0f + 0.7f * std::max(-s, 0.0f));
         v.slot = float(slot);
         return v;
@@ -191,9 +193,9 @@ glm::vec3 widening(int bone, const CharacterInstance& ch) {
     const float bottom = std::clamp(ch.blendWeights[kBlendBottom], 0.0f, 100.0f) / 100.0f;
     switch (Bone(bone)) {
         case Bone::UpperArmL:
-            return {-(0.12f * belly + 0.03f * bottom), 0.0f, 0.0f};
+            return {-(0.08f * belly + 0.03f * bottom), 0.0f, 0.0f};
         case Bone::UpperArmR:
-            return {0.12f * belly + 0.03f * bottom, 0.0f, 0.0f};
+            return {0.08f * belly + 0.03f * bottom, 0.0f, 0.0f};
         case Bone::UpperLegL:
             return {-(0.06f * bottom + 0.03f * belly), 0.0f, 0.0f};
         case Bone::UpperLegR:

@@ -16,9 +16,11 @@ std::string withVersion(const char* body, bool gles) {
     "uniform vec3 u_lightDir;\n"                                                               \
     "vec3 faceNormal(vec3 wp) { return normalize(cross(dFdy(wp), dFdx(wp))); }\n"              \
     "vec3 lit(vec3 albedo, vec3 n) {\n"                                                        \
-    "  vec3 ambient = mix(vec3(0.50, 0.47, 0.50), vec3(0.58, 0.62, 0.70), n.y * 0.5 + 0.5);\n" \
-    "  float k = max(dot(n, u_lightDir), 0.0);\n"                                              \
-    "  return albedo * (ambient + vec3(1.0, 0.93, 0.80) * 0.45 * k);\n"                        \
+    "  vec3 ambient = mix(vec3(0.60, 0.58, 0.62), vec3(0.72, 0.75, 0.80), n.y * 0.5 + 0.5);\n" \
+    "  float key = max(dot(n, u_lightDir), 0.0);\n"                                            \
+    "  float fill = max(dot(n, normalize(vec3(0.4, 0.3, 0.8))), 0.0);\n"                       \
+    "  return albedo * (ambient + vec3(1.0, 0.93, 0.80) * 0.40 * key +\n"                      \
+    "                   vec3(0.80, 0.88, 1.0) * 0.12 * fill);\n"                               \
     "}\n"                                                                                      \
     "vec3 fogged(vec3 c, vec3 wp) {\n"                                                         \
     "  if (u_fog.x < 0.5) return c;\n"                                                         \
@@ -302,11 +304,11 @@ vec4 icon(int shape, vec2 p, float aa, vec4 base) {
         return vec4(c, base.a * cover(d, aa));
     }
     if (shape == 4) {  // pointing hand: palm, index finger up, thumb; dark outline
-        float palm = sdRoundBox(p - vec2(0.08, -0.42), vec2(0.40, 0.36), 0.2);
-        float finger = sdSegment(p, vec2(-0.12, -0.15), vec2(-0.12, 0.78)) - 0.14;
-        float thumb = sdSegment(p, vec2(-0.30, -0.42), vec2(-0.58, -0.12)) - 0.12;
+        float palm = sdRoundBox(p - vec2(0.1, -0.4), vec2(0.44, 0.42), 0.24);
+        float finger = sdSegment(p, vec2(-0.16, -0.1), vec2(-0.16, 0.76)) - 0.16;
+        float thumb = sdSegment(p, vec2(-0.34, -0.38), vec2(-0.64, -0.08)) - 0.13;
         float d = min(palm, min(finger, thumb));
-        vec3 c = d > -0.09 ? dark : base.rgb;
+        vec3 c = d > -0.075 ? dark : base.rgb;
         return vec4(c, base.a * cover(d, aa));
     }
     if (shape == 5) {  // arrow pointing right
@@ -317,7 +319,8 @@ vec4 icon(int shape, vec2 p, float aa, vec4 base) {
     // lock: shackle over a body with a keyhole
     float body = sdRoundBox(p - vec2(0.0, -0.35), vec2(0.72, 0.55), 0.14);
     vec2 q = p - vec2(0.0, 0.25);
-    float shackle = q.y > 0.0 ? abs(length(q) - 0.42) - 0.12 : abs(abs(q.x) - 0.42) - 0.12;
+    float shackle = q.y > 0.0 ? abs(length(q) - 0.42) - 0.12
+                               : max(abs(abs(q.x) - 0.42) - 0.12, -(q.y + 0.5));
     vec3 c = body < 0.0 ? base.rgb : dark;
     float hole = min(length(p - vec2(0.0, -0.25)) - 0.14,
                      sdRoundBox(p - vec2(0.0, -0.45), vec2(0.06, 0.18), 0.04));

@@ -1,0 +1,116 @@
+// Renderer cost on the CPU: a full sample level (~1500 instances, characters, particles,
+// labels and the interface) against an empty frame (clear + swap), both offscreen at
+// 1080 x 1920 in the same run. Prints the median CPU time of each and their ratio.
+#include "platform/sdl/renderer.h"
+#include "platform/sdl/sample_scene.h"
+#include "platform/sdl/window.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace eng::sdl;
+
+constexpr int kWidth = 1080;
+constexpr int kHeight = 1920;
+
+struct Rig {
+    std::unique_ptr<GlWindow> window;
+    std::unique_ptr<GlRenderer> renderer;
+    DrawList scene;
+    std::string reason;
+};
+
+Rig& rig() {
+    static Rig r = [] {
+        Rig x;
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        WindowOptions o;
+        o.offscreen = true;
+        o.width = kWidth;
+        o.height = kHeight;
+        o.vsync = false;
+        o.msaaSamples = 0;
+        x.window = GlWindow::create(o, &x.reason);
+        if (!x.window) return x;
+        x.renderer = std::make_unique<GlRenderer>();
+        if (!x.renderer->init()) {
+            x.reason = "renderer did not start";
+            x.window.reset();
+            return x;
+        }
+        x.scene = buildSampleScene(x.window->drawableWidth(), x.window->drawableHeight(), 1500);
+        return x;
+    }();
+    return r;
+}
+
+void BM_EmptyFrame(benchmark::State& state) {
+    Rig& r = rig();
+    if (!r.window) {
+        state.SkipWithError(r.reason.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        r.renderer->clear(r.scene.camera.viewportWidth, r.scene.camera.viewportHeight,
+                          r.scene.environment.sky.bottom);
+        r.window->swap();
+    }
+}
+
+void BM_SampleLevelFrame(benchmark::State& state) {
+    Rig& r = rig();
+    if (!r.window) {
+        state.SkipWithError(r.reason.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        r.renderer->render(r.scene);
+        r.window->swap();
+    }
+    state.counters["draw_calls"] = double(r.renderer->drawCalls());
+    state.counters["instances"] = double(r.scene.meshes.size());
+}
+
+BENCHMARK(BM_EmptyFrame)->Repetitions(7)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SampleLevelFrame)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+
+// Console output plus the medians, kept for the closing ratio.
+class MedianReporter : public benchmark::ConsoleReporter {
+  public:
+    std::map<std::string, double> medians;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs)
+            if (run.aggregate_name == "median" && !run.error_occurred)
+                medians[run.run_name.function_name] = run.GetAdjustedCPUTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    const auto empty = reporter.medians.find("BM_EmptyFrame");
+    const auto level = reporter.medians.find("BM_SampleLevelFrame");
+    if (empty != reporter.medians.end() && level != reporter.medians.end() && empty->second > 0) {
+        std::printf("median CPU per frame: empty %.3f ms, sample level %.3f ms, ratio %.2fx\n",
+                    empty->second, level->second, level->second / empty->second);
+    } else if (!rig().window) {
+        std::printf("render bench skipped: %s\n", rig().reason.c_str());
+    }
+    return 0;
+}
