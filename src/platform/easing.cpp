@@ -74,7 +74,7 @@ constexpr NamedEase kNames[kEaseCount] = {
 
 }  // namespace
 
-float evaluateEase(Ease ease, float t) {
+float evaluateEaseAny(Ease ease, float t) {
     switch (ease) {
         case Ease::Linear:
             return t;

@@ -49,7 +49,13 @@ constexpr int kEaseCount = static_cast<int>(Ease::InOutBounce) + 1;
 constexpr Ease kDefaultEase = Ease::OutQuad;
 
 // Progress at normalised time `t` (not clamped: callers pass 0..1).
-float evaluateEase(Ease ease, float t);
+float evaluateEaseAny(Ease ease, float t);
+inline float evaluateEase(Ease ease, float t) {
+    // The game's most common easings, inline for the per-frame loops.
+    if (ease == Ease::OutQuad) return -t * (t - 2.0f);
+    if (ease == Ease::Linear) return t;
+    return evaluateEaseAny(ease, t);
+}
 
 // Designer names ("Linear", "OutQuad", "InOutSine", ...); easeFromName is false for an unknown
 // name and leaves `out` alone.

@@ -85,6 +85,7 @@ void Tweens::releaseSlot(uint32_t index) {
     s.flags = FFree;
     if (++s.generation == 0) s.generation = 1;
     cold(index).reset();
+    pool_->accessOf(index) = std::monostate{};
     free_.push_back(index);
 }
 
@@ -177,7 +178,7 @@ Tween Tweens::jump(TweenTarget target, std::function<Vec3()> get, std::function<
         setEnd(s, end);
         s->from[3] = height;
         s->change[3] = static_cast<float>(std::max(1, jumps));
-        cold(h.index_).access = Access<Vec3>{std::move(get), std::move(set)};
+        pool_->accessOf(h.index_) = Access<Vec3>{std::move(get), std::move(set)};
     }
     return h;
 }
@@ -285,7 +286,7 @@ Tween Tweens::to(TweenTarget target, std::function<float()> get, std::function<v
     Tween h = create(KFloat, target, nullptr, duration);
     if (Slot* s = slotOf(h)) {
         s->change[0] = end;
-        cold(h.index_).access = Access<float>{std::move(get), std::move(set)};
+        pool_->accessOf(h.index_) = Access<float>{std::move(get), std::move(set)};
     }
     return h;
 }
@@ -296,7 +297,7 @@ Tween Tweens::to(TweenTarget target, std::function<int()> get, std::function<voi
     Tween h = create(KInt, target, nullptr, duration);
     if (Slot* s = slotOf(h)) {
         putDouble(s->change, end);
-        cold(h.index_).access = Access<int>{std::move(get), std::move(set)};
+        pool_->accessOf(h.index_) = Access<int>{std::move(get), std::move(set)};
     }
     return h;
 }
@@ -312,7 +313,7 @@ Tween Tweens::to(TweenTarget target, std::function<Vec2()> get, std::function<vo
     Tween h = create(KVec2, target, nullptr, duration);
     if (Slot* s = slotOf(h)) {
         setEndN(s, end);
-        cold(h.index_).access = Access<Vec2>{std::move(get), std::move(set)};
+        pool_->accessOf(h.index_) = Access<Vec2>{std::move(get), std::move(set)};
     }
     return h;
 }
@@ -323,7 +324,7 @@ Tween Tweens::to(TweenTarget target, std::function<Vec3()> get, std::function<vo
     Tween h = create(KVec3, target, nullptr, duration);
     if (Slot* s = slotOf(h)) {
         setEndN(s, end);
-        cold(h.index_).access = Access<Vec3>{std::move(get), std::move(set)};
+        pool_->accessOf(h.index_) = Access<Vec3>{std::move(get), std::move(set)};
     }
     return h;
 }
@@ -334,7 +335,7 @@ Tween Tweens::to(TweenTarget target, std::function<Vec4()> get, std::function<vo
     Tween h = create(KVec4, target, nullptr, duration);
     if (Slot* s = slotOf(h)) {
         setEndN(s, end);
-        cold(h.index_).access = Access<Vec4>{std::move(get), std::move(set)};
+        pool_->accessOf(h.index_) = Access<Vec4>{std::move(get), std::move(set)};
     }
     return h;
 }
@@ -347,7 +348,7 @@ Tween Tweens::fromTo(TweenTarget target, float from, float to, float duration,
         s->flags |= FFixedFrom;
         s->from[0] = from;
         s->change[0] = to;
-        cold(h.index_).access = Access<float>{nullptr, std::move(set)};
+        pool_->accessOf(h.index_) = Access<float>{nullptr, std::move(set)};
     }
     return h;
 }
@@ -360,7 +361,7 @@ Tween Tweens::fromTo(TweenTarget target, const Vec3& from, const Vec3& to, float
         s->flags |= FFixedFrom;
         for (int i = 0; i < 3; ++i) s->from[i] = from[i];
         setEndN(s, to);
-        cold(h.index_).access = Access<Vec3>{nullptr, std::move(set)};
+        pool_->accessOf(h.index_) = Access<Vec3>{nullptr, std::move(set)};
     }
     return h;
 }

@@ -273,6 +273,7 @@ class Tweens : public Module {
     bool renderSequence(uint32_t index, float from, float to, bool callbacks);
     bool rewindSequence(uint32_t index);
     bool rootAlive(uint32_t index) const;
+    bool fastStep(uint32_t index, Slot& s, float delta);
     float passLocal(uint32_t index, float pos) const;
     bool targetsAlive(uint32_t index) const;
     bool holdsKey(uint32_t index, const void* key) const;

@@ -108,7 +108,6 @@ struct Tweens::SeqEntry {
 };
 
 struct Tweens::Cold {
-    tw::AnyAccess access;
     std::function<void()> onStart, onUpdate, onStep, onComplete, onKill;
     std::unique_ptr<AnimationCurve> curve;
     std::vector<Vec3> path;       // shake/punch offsets, ending at zero
@@ -118,7 +117,6 @@ struct Tweens::Cold {
     double createdAt = 0;
 
     void reset() {
-        access = std::monostate{};
         onStart = nullptr;
         onUpdate = nullptr;
         onStep = nullptr;
@@ -136,17 +134,22 @@ struct Tweens::Pool {
     static constexpr uint32_t kChunk = 1u << kChunkBits;
     std::vector<std::unique_ptr<Slot[]>> slots;
     std::vector<std::unique_ptr<Cold[]>> colds;
+    // Getters and setters, apart from the rest of Cold: dense, since the loop over running
+    // float tweens reads one every frame.
+    std::vector<std::unique_ptr<tw::AnyAccess[]>> access;
     uint32_t size = 0;
 
     uint32_t grow() {
         if (size % kChunk == 0) {
             slots.push_back(std::make_unique<Slot[]>(kChunk));
             colds.push_back(std::make_unique<Cold[]>(kChunk));
+            access.push_back(std::make_unique<tw::AnyAccess[]>(kChunk));
         }
         return size++;
     }
     Slot& slot(uint32_t i) { return slots[i >> kChunkBits][i & (kChunk - 1)]; }
     Cold& cold(uint32_t i) { return colds[i >> kChunkBits][i & (kChunk - 1)]; }
+    tw::AnyAccess& accessOf(uint32_t i) { return access[i >> kChunkBits][i & (kChunk - 1)]; }
 };
 
 inline Tweens::Slot& Tweens::slot(uint32_t index) const { return pool_->slot(index); }

@@ -76,19 +76,19 @@ bool Tweens::startup(uint32_t index) {
     };
     switch (s.kind) {
         case KFloat:
-            if (!fixed) s.from[0] = std::get<Access<float>>(c.access).get();
+            if (!fixed) s.from[0] = std::get<Access<float>>(pool_->accessOf(index)).get();
             if (!rel) s.change[0] -= s.from[0];
             distance = std::abs(s.change[0]);
             break;
         case KInt: {
-            const double from = std::get<Access<int>>(c.access).get();
+            const double from = std::get<Access<int>>(pool_->accessOf(index)).get();
             putDouble(s.from, from);
             if (!rel) putDouble(s.change, getDouble(s.change) - from);
             distance = static_cast<float>(std::abs(getDouble(s.change)));
             break;
         }
         case KVec2: {
-            const Vec2 v = std::get<Access<Vec2>>(c.access).get();
+            const Vec2 v = std::get<Access<Vec2>>(pool_->accessOf(index)).get();
             s.from[0] = v.x;
             s.from[1] = v.y;
             if (!rel) {
@@ -99,10 +99,10 @@ bool Tweens::startup(uint32_t index) {
             break;
         }
         case KVec3:
-            fromVec(fixed ? vec3(s.from) : std::get<Access<Vec3>>(c.access).get());
+            fromVec(fixed ? vec3(s.from) : std::get<Access<Vec3>>(pool_->accessOf(index)).get());
             break;
         case KVec4: {
-            const Vec4 v = std::get<Access<Vec4>>(c.access).get();
+            const Vec4 v = std::get<Access<Vec4>>(pool_->accessOf(index)).get();
             for (int i = 0; i < 4; ++i) {
                 s.from[i] = v[i];
                 if (!rel) s.change[i] -= v[i];
@@ -144,7 +144,8 @@ bool Tweens::startup(uint32_t index) {
         case KJump:
         case KJumpFn: {
             const float height = s.from[3];
-            fromVec(s.kind == KJump ? t->position() : std::get<Access<Vec3>>(c.access).get());
+            fromVec(s.kind == KJump ? t->position()
+                                    : std::get<Access<Vec3>>(pool_->accessOf(index)).get());
             s.from[3] = height;
             break;
         }
@@ -193,22 +194,23 @@ void Tweens::apply(uint32_t index) {
     const float* d = s.change;
     switch (s.kind) {
         case KFloat:
-            std::get<Access<float>>(cold(index).access).set(f[0] + d[0] * k);
+            std::get<Access<float>>(pool_->accessOf(index)).set(f[0] + d[0] * k);
             break;
         case KInt: {
             const double v = std::nearbyint(getDouble(f) + getDouble(d) * static_cast<double>(k));
-            std::get<Access<int>>(cold(index).access)
+            std::get<Access<int>>(pool_->accessOf(index))
                 .set(static_cast<int>(std::clamp(v, double(INT_MIN), double(INT_MAX))));
             break;
         }
         case KVec2:
-            std::get<Access<Vec2>>(cold(index).access).set(Vec2(f[0] + d[0] * k, f[1] + d[1] * k));
+            std::get<Access<Vec2>>(pool_->accessOf(index))
+                .set(Vec2(f[0] + d[0] * k, f[1] + d[1] * k));
             break;
         case KVec3:
-            std::get<Access<Vec3>>(cold(index).access).set(vec3(f) + vec3(d) * k);
+            std::get<Access<Vec3>>(pool_->accessOf(index)).set(vec3(f) + vec3(d) * k);
             break;
         case KVec4:
-            std::get<Access<Vec4>>(cold(index).access)
+            std::get<Access<Vec4>>(pool_->accessOf(index))
                 .set(Vec4(f[0] + d[0] * k, f[1] + d[1] * k, f[2] + d[2] * k, f[3] + d[3] * k));
             break;
         case KPosition:
@@ -254,7 +256,7 @@ void Tweens::apply(uint32_t index) {
             if (s.kind == KJump)
                 t->setPosition(v);
             else
-                std::get<Access<Vec3>>(cold(index).access).set(v);
+                std::get<Access<Vec3>>(pool_->accessOf(index)).set(v);
             break;
         }
         case KShakePosition:
@@ -498,6 +500,38 @@ bool Tweens::rewindSequence(uint32_t index) {
 }
 
 // ---- the frame -----------------------------------------------------------------------------
+// The common case inline: a running tween of a plain value, eased by a named easing, that
+// neither starts, ends nor turns a loop this frame. Anything else takes advance().
+bool Tweens::fastStep(uint32_t index, Slot& s, float delta) {
+    if ((s.flags & (FStarted | FCurve)) != FStarted || s.duration <= kMinDuration) return false;
+    const float pos = s.pos + delta;
+    if (!(pos < s.duration) || delta < 0) return false;
+    const uint8_t kind = s.kind;
+    if (kind != KFloat && kind != KPosition && kind != KLocalPosition && kind != KScale)
+        return false;
+    s.pos = pos;
+    const float p = pos / s.duration;
+    const bool backwards = s.loopType == LoopType::Yoyo && (s.loop & 1);
+    float k = evaluateEase(s.ease, backwards ? 1.0f - p : p);
+    if (s.loopType == LoopType::Incremental) k += static_cast<float>(s.loop);
+    const float* f = s.from;
+    const float* d = s.change;
+    if (kind == KFloat) {
+        std::get_if<Access<float>>(&pool_->accessOf(index))->set(f[0] + d[0] * k);
+    } else {
+        Transform* t = static_cast<Transform*>(s.object);
+        const Vec3 v(f[0] + d[0] * k, f[1] + d[1] * k, f[2] + d[2] * k);
+        if (kind == KPosition)
+            t->setPosition(v);
+        else if (kind == KLocalPosition)
+            t->setLocalPosition(v);
+        else
+            t->setLocalScale(v);
+    }
+    if (s.flags & FHasUpdate) cold(index).onUpdate();
+    return true;
+}
+
 void Tweens::tweenPhase(double dt) {
     const float step = static_cast<float>(dt);
     clock_ = engine_.time().time();
@@ -541,8 +575,12 @@ void Tweens::tweenPhase(double dt) {
                 }
                 s.delayElapsed = s.delay;
             }
-            keep = advance(idx, d, true);
-            if (!keep) clearFlag(s.flags, FAlive);
+            if (fastStep(idx, s, d)) {
+                keep = rootAlive(idx);
+            } else {
+                keep = advance(idx, d, true);
+                if (!keep) clearFlag(s.flags, FAlive);
+            }
         }
         if (keep)
             active_[kept++] = idx;
