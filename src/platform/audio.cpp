@@ -228,6 +228,16 @@ AudioClipRef Audio::clip(std::string_view name) const {
     return it == clips_.end() ? nullptr : it->second;
 }
 
+AudioClipRef Audio::resolve(const AudioClipRef& c) {
+    if (!c || !c->samples.empty()) return c;
+    if (AudioClipRef found = clip(c->name); found && !found->samples.empty()) return found;
+    if (std::find(missing_.begin(), missing_.end(), c->name) == missing_.end()) {
+        missing_.push_back(c->name);
+        engine_.log().write("Audio: no audio clip \"" + c->name + "\" to play");
+    }
+    return nullptr;
+}
+
 std::vector<std::string> Audio::clipNames() const {
     std::vector<std::string> out;
     for (const auto& [name, c] : clips_) out.push_back(name);
@@ -300,6 +310,11 @@ bool AudioSource::ownPlaying() const {
 
 void AudioSource::play() {
     if (!clip_ || !isActiveAndEnabled()) return;
+    if (Audio* a = module()) {
+        AudioClipRef c = a->resolve(clip_);
+        if (!c) return;
+        clip_ = std::move(c);
+    }
     stop();
     playing_ = true;
     queued_ = true;
@@ -330,12 +345,14 @@ void AudioSource::stopVoice() {
     voice_ = 0;
 }
 
-void AudioSource::playOneShot(const AudioClipRef& clip, float volumeScale) {
-    if (!clip || !isActiveAndEnabled()) return;
+void AudioSource::playOneShot(const AudioClipRef& requested, float volumeScale) {
+    if (!requested || !isActiveAndEnabled()) return;
+    Audio* a = module();
+    const AudioClipRef clip = a ? a->resolve(requested) : requested;
+    if (!clip) return;
     const float v = clamp01(volume_ * std::max(0.0f, volumeScale));
     const double now = engine().time().time();
     oneShotsUntil_ = std::max(oneShotsUntil_, now + static_cast<double>(clip->length()));
-    Audio* a = module();
     if (!a) return;
     if (a->backend()) a->backend()->playOneShot(*clip, v);
     a->record(object().name(), *clip, v, false, true);
@@ -365,7 +382,7 @@ void AudioSource::OnDisable() {
 void registerAudioTypes(TypeRegistry& registry) { registry.add<AudioSource>(); }
 
 bool FieldTraits<AudioClipRef>::read(AudioClipRef& v, const Json& j, LoadContext& ctx,
-                                     std::string& err) {
+                                     std::string&) {
     if (j.is_null()) {
         v.reset();
         return true;
@@ -377,18 +394,13 @@ bool FieldTraits<AudioClipRef>::read(AudioClipRef& v, const Json& j, LoadContext
         return true;
     }
     Audio* audio = ctx.engine().find<Audio>();
-    if (!audio) {
-        // Without a sound module (tools, some tests) the field keeps a silent clip of that name.
-        auto silent = std::make_shared<AudioClip>();
-        silent->name = name;
-        v = silent;
+    if (AudioClipRef known = audio ? audio->clip(name) : nullptr) {
+        v = known;
         return true;
     }
-    v = audio->clip(name);
-    if (!v) {
-        err = "no audio clip \"" + name + "\" in the sound library";
-        return false;
-    }
+    auto placeholder = std::make_shared<AudioClip>();
+    placeholder->name = name;
+    v = placeholder;
     return true;
 }
 

@@ -100,6 +100,10 @@ class Audio : public Module {
     // The clip library. Adding a clip with a known name replaces it for later lookups.
     AudioClipRef addClip(AudioClip clip);
     AudioClipRef clip(std::string_view name) const;  // nullptr if unknown
+    // The playable clip for `c`: itself, or for a placeholder (a name loaded from data before
+    // its clip was added) the library's clip of that name. A name still unknown gives nullptr
+    // and one log line.
+    AudioClipRef resolve(const AudioClipRef& c);
     std::vector<std::string> clipNames() const;
 
     // The backend must outlive the engine (sources stop their voices as they go) or be reset.
@@ -136,6 +140,7 @@ class Audio : public Module {
     std::map<std::string, AudioClipRef, std::less<>> clips_;
     std::vector<Played> history_;
     std::vector<Ref<AudioSource>> pending_;
+    std::vector<std::string> missing_;  // unknown clip names already logged
     VoiceId nextVoice_ = 1;
 };
 
@@ -200,7 +205,9 @@ class AudioSource : public Component {
 
 void registerAudioTypes(TypeRegistry& registry);
 
-// Data: an audio clip field is the clip's name in the Audio library, or null.
+// Data: an audio clip field is the clip's name in the Audio library, or null. A name the library
+// does not hold yet loads as a silent placeholder and is looked up again when played, so the
+// game may add its clips after the data is read (see Audio::resolve).
 template <>
 struct FieldTraits<AudioClipRef> {
     static const char* expected() { return "the name of an audio clip, or null"; }

@@ -497,19 +497,23 @@ const std::vector<std::string>& RenderWorld::knownMeshes() {
 }
 
 void RenderWorld::add(Component& c) {
-    if (std::find(drawables_.begin(), drawables_.end(), &c) == drawables_.end())
-        drawables_.push_back(&c);
+    if (std::find(drawables_.begin(), drawables_.end(), &c) != drawables_.end()) return;
+    drawables_.push_back(&c);
+    if (auto* ps = dynamic_cast<ParticleSystem*>(&c)) particleSystems_.push_back(ps);
 }
 
 void RenderWorld::remove(Component& c) {
-    drawables_.erase(std::remove(drawables_.begin(), drawables_.end(), &c), drawables_.end());
+    auto it = std::find(drawables_.begin(), drawables_.end(), &c);
+    if (it == drawables_.end()) return;
+    drawables_.erase(it);
+    if (auto* ps = dynamic_cast<ParticleSystem*>(&c))
+        particleSystems_.erase(std::remove(particleSystems_.begin(), particleSystems_.end(), ps),
+                               particleSystems_.end());
 }
 
 void RenderWorld::afterLateUpdate(double dt) {
-    for (Component* c : std::vector<Component*>(drawables_))
-        if (auto* ps = dynamic_cast<ParticleSystem*>(c))
-            if (std::find(drawables_.begin(), drawables_.end(), c) != drawables_.end())
-                ps->simulate(static_cast<float>(dt));
+    // Simulation runs no game code, so the list cannot change underneath.
+    for (ParticleSystem* ps : particleSystems_) ps->simulate(static_cast<float>(dt));
 }
 
 RenderSnapshot RenderWorld::collect() {

@@ -425,6 +425,10 @@ class RenderWorld : public Module {
     void setRenderingResolution(int width, int height);
     int renderWidth() const { return renderW_; }
     int renderHeight() const { return renderH_; }
+    // Rendering width over the native width (1 = full resolution).
+    float renderScale() const {
+        return static_cast<float>(renderW_) / static_cast<float>(nativeW_);
+    }
     // Asks the backend to clear the target once (colour and depth) before the next frame.
     void requestClear() { clearRequested_ = true; }
 
@@ -468,7 +472,8 @@ class RenderWorld : public Module {
     uint64_t particleSerial_ = 1;
     std::map<std::string, TextureRef, std::less<>> namedTextures_;
     std::map<std::string, MaterialRef, std::less<>> materials_;
-    std::vector<Component*> drawables_;  // registered while active and enabled
+    std::vector<Component*> drawables_;             // registered while active and enabled
+    std::vector<ParticleSystem*> particleSystems_;  // the drawables that simulate
 };
 
 void registerRenderTypes(TypeRegistry& registry);

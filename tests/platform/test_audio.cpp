@@ -210,14 +210,17 @@ TEST(AudioSynth, StandardClipsAreAllThereAndAllDifferent) {
     EXPECT_EQ(distinct.size(), std::size(names));
 }
 
-TEST(AudioData, ClipFieldsResolveByNameAndUnknownNamesAreRefused) {
+TEST(AudioData, ClipFieldsResolveByNameAndLateClipsWhenPlayed) {
     const auto dir = std::filesystem::temp_directory_path() / "chonk_audio_data";
     std::filesystem::create_directories(dir / "prefabs");
     std::ofstream(dir / "prefabs/speaker.json")
         << R"({"name": "Speaker", "components": [{"type": "AudioSource", "clip": "coin", "volume": 0.5, "loop": true, "playOnAwake": false}]})";
+    std::ofstream(dir / "prefabs/late.json")
+        << R"({"name": "Late", "components": [{"type": "AudioSource", "clip": "late_clip", "playOnAwake": false}]})";
     std::ofstream(dir / "prefabs/bad.json")
-        << R"({"name": "Bad", "components": [{"type": "AudioSource", "clip": "no_such_clip"}]})";
+        << R"({"name": "Bad", "components": [{"type": "AudioSource", "clip": 5}]})";
     ServiceSet services;
+    services.trace.setRecording(true);
     Engine engine(services.view());
     registerAudioTypes(TypeRegistry::global());
     Audio& audio = engine.install<Audio>();
@@ -232,11 +235,33 @@ TEST(AudioData, ClipFieldsResolveByNameAndUnknownNamesAreRefused) {
     EXPECT_EQ(src->clip(), audio.clip("coin"));
     EXPECT_FLOAT_EQ(src->volume(), 0.5f);
     EXPECT_TRUE(src->loop());
+    src->play();
     EXPECT_FALSE(src->isPlaying());  // templates never play
+
+    // A clip the game adds after the data was read is found when played; before, the play
+    // is skipped and told once in the log.
+    Object* latePrefab = assets.prefab("prefabs/late", &err);
+    ASSERT_TRUE(latePrefab) << err;
+    auto& late = *engine.instantiate(*latePrefab).getComponent<AudioSource>();
+    late.play();
+    late.playOneShot(late.clip());
+    engine.frame(0.05);
+    EXPECT_FALSE(late.isPlaying());
+    EXPECT_TRUE(services.trace.ofKind("sound").empty());
+    int told = 0;
+    for (const std::string& l : services.log.lines)
+        told += l.find("\"late_clip\"") != std::string::npos;
+    EXPECT_EQ(told, 1);
+    audio.addClip(synthTone("late_clip", 330, 0.5f));
+    late.play();
+    engine.frame(0.05);
+    EXPECT_TRUE(late.isPlaying());
+    EXPECT_EQ(late.clip(), audio.clip("late_clip"));
+    ASSERT_EQ(services.trace.ofKind("sound").size(), 1u);
 
     EXPECT_EQ(assets.prefab("prefabs/bad", &err), nullptr);
     EXPECT_NE(err.find("clip"), std::string::npos) << err;
-    EXPECT_NE(err.find("no_such_clip"), std::string::npos) << err;
+    EXPECT_NE(err.find("audio clip"), std::string::npos) << err;
     std::filesystem::remove_all(dir);
 }
 
