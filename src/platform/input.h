@@ -7,9 +7,10 @@
 //
 // Timing. Events are queued as they arrive and applied, in order, at the start of a frame:
 // the backend calls beginFrame() right before Engine::frame(). (If it did not, the first physics
-// step of the frame applies them.) Applying an event updates the pointer state and hands it to
-// the interface (Ui) for routing, so pointer handlers run before any FixedUpdate or Update of
-// that frame, and getMouseButtonDown(0) is true throughout exactly that frame.
+// step of the frame applies them, and a frame without a step leaves them to the next.) Applying an
+// event updates the pointer state and hands it to the interface (Ui) for routing, so pointer
+// handlers run before any FixedUpdate or Update of that frame, and getMouseButtonDown(0) is true
+// throughout exactly that frame.
 //
 // Pointers. Each finger gets the lowest free small id (0, 1, ...). The primary pointer is the
 // finger that went down while no other finger was down; mousePosition() follows it, and keeps

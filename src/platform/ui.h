@@ -15,11 +15,12 @@
 // element's pivot point in its parent's space (whose origin is the parent's pivot),
 // localRotation and localScale turn and scale it about the pivot. Tweens of transform position,
 // rotation and scale therefore animate interface elements. The RectTransform holds anchors,
-// pivot and sizeDelta; anchoredPosition is derived from the Transform:
-//   anchor reference = parentRect.min + parentRect.size * (anchorMin + (anchorMax - anchorMin) *
-//   pivot) localPosition.xy = anchor reference + anchoredPosition size             =
-//   parentRect.size * (anchorMax - anchorMin) + sizeDelta rect             = [-pivot * size, (1 -
-//   pivot) * size]   (in the element's own space)
+// pivot and sizeDelta; anchoredPosition is derived from the Transform. With P the parent's
+// rect (in the parent's space) and a = anchorMin + (anchorMax - anchorMin) * pivot:
+//     anchor reference  = P.min + P.size * a
+//     localPosition.xy  = anchor reference + anchoredPosition
+//     size              = P.size * (anchorMax - anchorMin) + sizeDelta
+//     rect              = [-pivot * size, (1 - pivot) * size]  (in the element's own space)
 // setAnchoredPosition writes the Transform. Changing anchors, pivot or size, a screen resize,
 // and cloning an element under a parent of another size keep the anchoredPosition of the
 // element and of its descendants; setParent keeps what the Transform keeps (by default the
