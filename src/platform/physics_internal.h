@@ -1,0 +1,230 @@
+// Bullet-side state of the physics module, shared by the physics sources only. Game code never
+// includes this file (it pulls in Bullet).
+//
+// Every Rigidbody has a PhysicsBodyState holding one btRigidBody whose shape is its solid
+// colliders (one shape used directly when it sits at the body's origin, else a compound).
+// Every Collider has a PhysicsColliderState holding its own btCollisionShape; static colliders
+// and triggers also own a btCollisionObject (triggers follow their body after each step).
+// Bullet objects carry a kind in their user index and their state in their user pointer;
+// every collider shape carries its PhysicsColliderState, so contacts and ray hits on compound
+// children map back to the collider.
+#pragma once
+
+#include "platform/engine.h"
+#include "platform/physics.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace eng {
+
+inline btVector3 toBt(const Vec3& v) { return btVector3(v.x, v.y, v.z); }
+inline btQuaternion toBt(const Quat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+inline Vec3 fromBt(const btVector3& v) { return Vec3(v.x(), v.y(), v.z()); }
+inline Quat fromBt(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+
+enum ObjectKind : int { kBodyObject = 1, kColliderObject = 2, kQueryObject = 3 };
+
+struct PhysicsColliderState {
+    Collider* comp = nullptr;
+    uint32_t id = 0;
+    bool live = false;   // enabled and active at the last sync
+    bool built = false;  // has a Bullet representation; the fields below describe it
+    bool trigger = false;
+    int layer = 0;
+    PhysicsBodyState* body = nullptr;  // attached body, or nullptr when static
+    ColliderShape desc;
+    Vec3 scale{1, 1, 1};
+    Vec3 center{0, 0, 0};
+    uint64_t stamp = 0;  // transform write stamp last synced
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btCollisionObject> object;       // static colliders and triggers
+    btTransform local = btTransform::getIdentity();  // pose in the body's frame
+};
+
+struct PhysicsBodyState {
+    Rigidbody* comp = nullptr;
+    uint32_t id = 0;
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btCompoundShape> compound;
+    std::vector<PhysicsColliderState*> colliders;  // attached, solid and trigger
+    int solidCount = 0;
+    int depth = 0;  // transform depth: parents write back before children
+    bool live = false;
+    bool inWorld = false;
+    bool dirty = true;       // shape, mass, kinematic flag or layer changed: rebuild and re-add
+    bool gameMoved = false;  // the game moved it: never deactivated
+    bool moved = false;      // placed by movePosition/moveRotation this step
+    bool stepped = false;    // simulated at least once (earlier teleports are placement)
+    // Applied designer values.
+    bool kinematic = false;
+    bool useGravity = true;
+    int layer = 0;
+    float mass = 1;
+    float drag = -1;
+    float angularDrag = -1;
+    RigidbodyConstraints constraints = RigidbodyConstraints::None;
+    uint64_t stamp = 0;
+    bool hasMovePos = false;
+    bool hasMoveRot = false;
+    btVector3 movePos{0, 0, 0};
+    btQuaternion moveRot = btQuaternion::getIdentity();
+};
+
+struct PhysicsArea2DState {
+    Collider2D* comp = nullptr;
+    uint32_t id = 0;
+    bool live = false;
+    // Filled for the current step.
+    bool trigger = false;
+    bool valid = false;
+    int layer = 0;
+    Object* bodyObject = nullptr;  // the Rigidbody2D's object, if any
+    Vec2 corners[4];
+};
+
+// A contact between two colliders, ids ordered a < b.
+struct PairRecord {
+    uint64_t key = 0;
+    uint32_t a = 0, b = 0;
+};
+inline PairRecord makePair(uint32_t x, uint32_t y) {
+    PairRecord p;
+    p.a = x < y ? x : y;
+    p.b = x < y ? y : x;
+    p.key = (static_cast<uint64_t>(p.a) << 32) | p.b;
+    return p;
+}
+
+enum class EventKind : uint8_t {
+    TriggerEnter,
+    TriggerStay,
+    TriggerExit,
+    CollisionEnter,
+    CollisionExit,
+    Enter2D,
+    Stay2D,
+    Exit2D,
+};
+
+struct PhysicsEvent {
+    EventKind kind;
+    Ref<Object> receiver;
+    Ref<Component> other;
+};
+
+// Which side of a pair a Bullet object is.
+struct PairSide {
+    PhysicsBodyState* body = nullptr;
+    bool trigger = false;
+    bool emptyBody = false;  // a body without solid colliders: pairs with nothing
+    int layer = 0;
+};
+
+class PhysicsPairFilter : public btOverlapFilterCallback {
+  public:
+    explicit PhysicsPairFilter(Physics::Impl& impl) : impl_(impl) {}
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+
+  private:
+    Physics::Impl& impl_;
+};
+
+struct Physics::Impl {
+    explicit Impl(Engine& e);
+    ~Impl();
+
+    Engine& engine;
+    std::unique_ptr<btDefaultCollisionConfiguration> config;
+    std::unique_ptr<btCollisionDispatcher> dispatcher;
+    std::unique_ptr<btDbvtBroadphase> broadphase;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> world;
+    PhysicsPairFilter filter{*this};
+    btEmptyShape emptyShape;
+    uint32_t layerMask[layers::Count];  // bit j of layerMask[i]: layer i collides with j
+
+    std::vector<std::unique_ptr<PhysicsBodyState>> bodies;  // registration order
+    std::vector<PhysicsBodyState*> writeOrder;              // parents first
+    std::vector<std::unique_ptr<PhysicsColliderState>> colliders;
+    std::vector<std::unique_ptr<PhysicsArea2DState>> areas;
+    std::unordered_map<uint32_t, PhysicsColliderState*> colliderById;
+    std::unordered_map<uint32_t, PhysicsArea2DState*> areaById;
+    std::unordered_map<const Object*, PhysicsBodyState*> bodyOfObject;
+    std::vector<std::unique_ptr<btCollisionShape>> graveyard;  // freed once bodies are rebuilt
+    uint32_t nextId = 1;
+    uint64_t steps = 0;
+    bool inSync = false;
+    bool attachmentsDirty = true;  // bodies came or went: colliders look for theirs again
+    bool rebuildAll = false;       // the collision matrix changed
+    bool writeOrderDirty = false;
+    int triggerObjects = 0;  // trigger collision objects in the world
+
+    // Contacts as of the last step, sorted by key.
+    std::vector<PairRecord> triggerPairs, collisionPairs, areaPairs;
+    std::vector<PairRecord> scratchPairs;
+    std::vector<PhysicsEvent> events;         // this step's, in delivery order
+    std::vector<PhysicsEvent> pendingEvents;  // exits owed to the next step
+    std::vector<Object*> pendingStandIns, deliveredStandIns;
+
+    // ---- registration (physics_world.cpp) ----
+    void addBody(Rigidbody& r);
+    void addCollider(Collider& c);
+    void addArea(Collider2D& c);
+    void removeBody(PhysicsBodyState& b);
+    void removeCollider(PhysicsColliderState& c);
+    void removeArea(PhysicsArea2DState& a);
+
+    // ---- sync and step (physics_world.cpp) ----
+    void sync();                            // components and transforms -> Bullet
+    void refreshBody(PhysicsBodyState& b);  // one body, for calls on it between steps
+    void syncBodyFields(PhysicsBodyState& b);
+    void syncCollider(PhysicsColliderState& c);
+    void buildCollider(PhysicsColliderState& c, PhysicsBodyState* body, const ColliderShape& desc,
+                       const Vec3& scale, int layer);
+    void unbuildCollider(PhysicsColliderState& c, bool flush);
+    void updateColliderPose(PhysicsColliderState& c);
+    void rebuildBody(PhysicsBodyState& b);
+    void flushDirtyBodies();
+    void teleport(PhysicsBodyState& b);
+    void placeAttached(PhysicsBodyState& b);
+    void applyConstraints(PhysicsBodyState& b);
+    PhysicsBodyState* findBody(const Object& o) const;
+    void step(double dt);
+    void applyMoves();
+    void writeBack();
+
+    // ---- contacts (physics_events.cpp) ----
+    PairSide sideOf(const btCollisionObject& o) const;
+    bool pairAllowed(const btCollisionObject& a, const btCollisionObject& b) const;
+    bool collides(int a, int b) const { return (layerMask[a & 31] >> (b & 31)) & 1u; }
+    void detectTriggers();
+    void detectCollisions();
+    void detectAreas();
+    void diff(std::vector<PairRecord>& prev, std::vector<PairRecord>& cur, EventKind enter,
+              EventKind stay, EventKind exit, bool areas2D, bool withStay);
+    void endContactsOf(uint32_t id, Component& comp, bool area2D);
+    Object* makeStandIn(const Component& c, Component*& copy);
+    void dispatch();
+};
+
+// Reaches the private parts of the components and the module.
+struct PhysicsAccess {
+    static PhysicsBodyState*& state(const Rigidbody& r) { return r.state_; }
+    static PhysicsColliderState*& state(Collider& c) { return c.state_; }
+    static PhysicsArea2DState*& state(Collider2D& c) { return c.state_; }
+    static Physics::Impl* impl(const Engine& e) {
+        Physics* p = e.find<Physics>();
+        return p ? p->impl_.get() : nullptr;
+    }
+    static Physics::Impl& impl(Physics& p) { return *p.impl_; }
+};
+
+PhysicsColliderState* colliderOf(const btCollisionObject* o, int childIndex);
+btTransform poseOf(const Transform& t);
+btCollisionShape* makeShape(const ColliderShape& desc, const Vec3& scale);
+
+}  // namespace eng
