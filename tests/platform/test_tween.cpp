@@ -3,6 +3,7 @@
 
 #include "platform/curve.h"
 #include "platform/tween.h"
+#include "platform/tween_ui.h"
 
 #include <cmath>
 #include <string>
@@ -491,4 +492,23 @@ TEST_F(TweenTest, PauseHoldsAndChainsFromCompletionRunBackToBack) {
     play(0.5);
     EXPECT_EQ(count("landed"), 1);
     EXPECT_FLOAT_EQ(t.localPosition().y, 0.0f);
+}
+
+TEST_F(TweenTest, InterfaceFadesAndFillsAreKeyedByTheirComponent) {
+    Object& panel = engine.createObject("Panel");
+    CanvasGroup& group = panel.addComponent<CanvasGroup>();
+    Image& bar = panel.addComponent<Image>();
+    group.setAlpha(0);
+    bar.setFillAmount(0.2f);
+    fade(tw, group, 1.0f, 0.5f).setEase(Ease::Linear);
+    fillTo(tw, bar, 1.0f, 0.5f).setEase(Ease::Linear);
+    fade(tw, static_cast<Graphic&>(bar), 0.0f, 0.5f).setEase(Ease::Linear);
+    play(0.25);
+    EXPECT_NEAR(group.alpha(), 0.5f, 1e-5f);
+    EXPECT_NEAR(bar.fillAmount(), 0.6f, 1e-5f);
+    EXPECT_NEAR(bar.color.a, 0.5f, 1e-5f);
+    EXPECT_EQ(tw.kill(bar), 2);  // the image's fill and fade, not the group's
+    play(0.25);
+    EXPECT_NEAR(bar.fillAmount(), 0.6f, 1e-5f);
+    EXPECT_FLOAT_EQ(group.alpha(), 1.0f);
 }
