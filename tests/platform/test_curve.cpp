@@ -76,8 +76,8 @@ TEST(Curve, ReadsDesignerData) {
     EXPECT_EQ(c.length(), 3);
     EXPECT_EQ(c.postWrap, WrapMode::Loop);
     EXPECT_FLOAT_EQ(c.keys()[0].outTangent, 2.0f);
-    ASSERT_TRUE(readAnimationCurve(Json::parse(R"({"keys": [[0, 0, 0, "inf"], [1, 1, 0, 0]]})"),
-                                   c, err));
+    ASSERT_TRUE(
+        readAnimationCurve(Json::parse(R"({"keys": [[0, 0, 0, "inf"], [1, 1, 0, 0]]})"), c, err));
     EXPECT_FLOAT_EQ(c.evaluate(0.5f), 0.0f);
 
     const char* bad[][2] = {

@@ -92,8 +92,7 @@ TEST(Easing, OutMirrorsInAndInOutJoinsThemHalfway) {
             const float h = t / 2.0f;
             EXPECT_NEAR(evaluateEase(f.inOut, h), 0.5f * evaluateEase(f.in, t), 1e-5f)
                 << easeName(f.inOut) << " at " << h;
-            EXPECT_NEAR(evaluateEase(f.inOut, 1.0f - h), 1.0f - 0.5f * evaluateEase(f.in, t),
-                        1e-5f)
+            EXPECT_NEAR(evaluateEase(f.inOut, 1.0f - h), 1.0f - 0.5f * evaluateEase(f.in, t), 1e-5f)
                 << easeName(f.inOut) << " at " << 1.0f - h;
         }
     }

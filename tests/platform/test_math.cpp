@@ -35,10 +35,10 @@ TEST(Math, EulerRoundTrips) {
         bool exact;  // the read-back is the input itself (not another triple for it)
     };
     const Case cases[] = {
-        {{0, 0, 0}, true},        {{10, 20, 30}, true},      {{350, 10, 200}, true},
-        {{-30, -45, -60}, false}, {{45, 180, 90}, true},     {{120, 0, 0}, false},
-        {{180, 0, 0}, false},     {{89.5f, 10, 20}, true},   {{90, 30, 40}, false},
-        {{-90, 30, 40}, false},   {{270, 200, 10}, false},   {{0, 720, -360}, false},
+        {{0, 0, 0}, true},           {{10, 20, 30}, true},    {{350, 10, 200}, true},
+        {{-30, -45, -60}, false},    {{45, 180, 90}, true},   {{120, 0, 0}, false},
+        {{180, 0, 0}, false},        {{89.5f, 10, 20}, true}, {{90, 30, 40}, false},
+        {{-90, 30, 40}, false},      {{270, 200, 10}, false}, {{0, 720, -360}, false},
         {{359.99f, 0, 0.01f}, true},
     };
     for (const Case& c : cases) {
@@ -104,8 +104,8 @@ TEST(Math, LerpsAndAngles) {
     EXPECT_FLOAT_EQ(inverseLerp(2, 4, 9), 1.0f);
     EXPECT_FLOAT_EQ(inverseLerp(2, 2, 9), 0.0f);
 
-    const float deltas[][3] = {{350, 10, 20}, {10, 350, -20}, {0, 180, 180},
-                               {0, -180, 180}, {0, 540, 180}, {720, 45, 45}};
+    const float deltas[][3] = {{350, 10, 20},  {10, 350, -20}, {0, 180, 180},
+                               {0, -180, 180}, {0, 540, 180},  {720, 45, 45}};
     for (auto& d : deltas) EXPECT_FLOAT_EQ(deltaAngle(d[0], d[1]), d[2]) << d[0] << "->" << d[1];
     for (float a : {-1e-6f, -360.0f, 720.0f, 359.9999f, -0.5f}) {
         EXPECT_GE(wrapAngle360(a), 0.0f) << a;

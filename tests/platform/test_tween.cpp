@@ -78,10 +78,13 @@ TEST_F(TweenTest, ClockStartsAtCreationInsideAFrame) {
     bool tweenDone = false, routineDone = false;
     int doneFrame = -1, routineFrame = -1, frame = 0;
     s.onFirstUpdate = [&](Starter& self) {
-        self.tweens().localMoveZ(self.transform(), 1.0f, 0.5f).setEase(Ease::Linear).onComplete([&] {
-            tweenDone = true;
-            doneFrame = frame;
-        });
+        self.tweens()
+            .localMoveZ(self.transform(), 1.0f, 0.5f)
+            .setEase(Ease::Linear)
+            .onComplete([&] {
+                tweenDone = true;
+                doneFrame = frame;
+            });
         self.routines().delayedCall(self, 0.5, [&] {
             routineDone = true;
             routineFrame = frame;
@@ -353,7 +356,8 @@ TEST_F(TweenTest, DestroyedTargetStopsSilently) {
     Starter& c = holder.addComponent<Starter>();
     float field = 0;
     Tween a = tw.moveX(t, 5, 1).onUpdate(note("a update")).onKill(note("a kill"));
-    Tween b = tw.to(c, [&] { return field; }, [&](float v) { field = v; }, 1.0f, 1.0f)
+    Tween b = tw.to(
+                    c, [&] { return field; }, [&](float v) { field = v; }, 1.0f, 1.0f)
                   .onComplete(note("b done"))
                   .onKill(note("b kill"));
     Sequence s = tw.sequence();
@@ -452,12 +456,15 @@ TEST_F(TweenTest, FreeValuesCurvesAndIntegers) {
     Vec3 offset(0);
     Color color(1, 1, 1, 0);
     std::vector<int> steps;
-    tw.to(c, [&] { return f; }, [&](float v) { f = v; }, 1.0f, 1.0f)
+    tw.to(
+          c, [&] { return f; }, [&](float v) { f = v; }, 1.0f, 1.0f)
         .setEase(AnimationCurve::easeInOut(0, 0, 2, 1));  // scaled to the curve's length
-    tw.to(c, [&] { return coins; }, [&](int v) { steps.push_back(coins = v); }, 1400, 0.5f)
+    tw.to(
+          c, [&] { return coins; }, [&](int v) { steps.push_back(coins = v); }, 1400, 0.5f)
         .setEase(Ease::Linear);
     tw.fromTo(c, Vec3(0), Vec3(2, 4, 6), 1.0f, [&](Vec3 v) { offset = v; }).setEase(Ease::Linear);
-    tw.to(c, [&] { return color; }, [&](Color v) { color = v; }, Color(1, 0, 0, 1), 1.0f)
+    tw.to(
+          c, [&] { return color; }, [&](Color v) { color = v; }, Color(1, 0, 0, 1), 1.0f)
         .setEase(Ease::Linear);
     play(0.25);
     EXPECT_NEAR(f, 0.15625f, 1e-5f);  // Hermite of flat ends at a quarter
