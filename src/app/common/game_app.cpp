@@ -79,6 +79,8 @@ bool GameApp::start(std::string& error) {
 }
 
 void GameApp::frame(double dt) {
+    // Pointer events gathered since the last frame reach the interface before this frame runs.
+    engine_->get<eng::Input>().beginFrame();
     engine_->frame(dt);
     services_.ads->update(dt);
 }

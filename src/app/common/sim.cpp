@@ -136,7 +136,7 @@ int runSim(const std::vector<std::string>& args, std::ostream& out, std::ostream
     std::string error;
     bool help = false;
     if (!parseArgs(args, o, error, help)) {
-        err << "chonkrun-sim: " << error << "\n" << kUsage;
+        err << "chonkrun-sim: " << error << " (see --help)\n";
         return 2;
     }
     if (help) {
