@@ -5,12 +5,17 @@
 //   tweens().to(*this, [this] { return Fill; }, [this](float v) { Fill = v; }, 1.0f, 0.25f);
 //   Sequence s = tweens().sequence(*this);
 //   s.append(tweens().localMoveY(card, 200, 0.25f)).join(tweens().localMoveX(card, -100, 0.25f));
+//   // a physics body (or anything else) through a getter and a setter, keyed by the body:
+//   tweens().to(body, [&body] { return body.position().z; },
+//               [&body](float z) { ... move the body ... }, end, 0.5f);
+// Interface helpers (opacity, fill amount, anchored position) are in tween_ui.h. The module is
+// installed once per engine: engine.install<Tweens>().
 //
 // Semantics the game relies on:
-// - A tween starts playing at the tween phase of the frame it was created in; its clock counts
-//   game time from its creation, so a 0.5 s tween created at time T completes in the first
-//   frame at or after T + 0.5 (like a routine waiting 0.5 s). Tweens run after Update and the
-//   routines, before LateUpdate.
+// - A tween starts playing at the tween phase of the frame it was created in (of the next
+//   frame, when made after that phase); its clock counts game time from its creation, so a
+//   0.5 s tween created at time T completes in the first frame at or after T + 0.5 (like a
+//   routine waiting 0.5 s). Tweens run after Update and the routines, before LateUpdate.
 // - Start values are read when the tween actually starts, after its delay.
 // - The default easing is OutQuad (kDefaultEase) for every tween; sequences run their timeline
 //   linearly unless given an easing.
@@ -25,8 +30,12 @@
 // - setSpeedBased(): the duration argument is a speed (units, or degrees, per second); the
 //   duration becomes distance / speed when the tween starts.
 // - setRelative(): the end value is an offset from the start value.
+// - rotate/localRotate interpolate Euler angles, each axis the short way from the angles read
+//   back at the start (so -90 to 90 about Z passes through 0). Shakes draw their directions
+//   from the engine's random generator when they are made.
 // - Sequences: append (after everything so far), join (with the last appended or inserted
-//   item), insert (at a time), prepend, intervals and callbacks. A member's delay shifts its
+//   item, where it starts after its delay), insert (at a time), prepend, intervals and
+//   callbacks. A member's delay shifts its
 //   place in the timeline; speed-based durations and endless loops do not apply inside a
 //   sequence (an endless member plays once). Members are added in the frame they were made;
 //   they are driven by their sequence only, and their own callbacks still fire. Callbacks

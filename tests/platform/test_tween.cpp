@@ -519,3 +519,24 @@ TEST_F(TweenTest, InterfaceFadesAndFillsAreKeyedByTheirComponent) {
     EXPECT_NEAR(bar.fillAmount(), 0.6f, 1e-5f);
     EXPECT_FLOAT_EQ(group.alpha(), 1.0f);
 }
+
+TEST_F(TweenTest, CompletingANestedSequenceRunsWhatIsLeftOnce) {
+    Transform& t = make("T");
+    Sequence inner = tw.sequence();
+    inner.append(tw.localMoveY(t, 2.0f, 0.5f).onComplete(note("inner member")))
+        .appendCallback(note("inner callback"));
+    Sequence outer = tw.sequence(t);
+    outer.append(tw.localMoveX(t, 1.0f, 0.5f).onComplete(note("first")))
+        .append(inner)
+        .onComplete(note("outer done"));
+    EXPECT_FLOAT_EQ(outer.duration(), 1.0f);
+    play(0.25);
+    EXPECT_EQ(tw.kill(t, true), 1);
+    EXPECT_FLOAT_EQ(t.localPosition().x, 1.0f);
+    EXPECT_FLOAT_EQ(t.localPosition().y, 2.0f);
+    for (const char* n : {"first", "inner member", "inner callback", "outer done"})
+        EXPECT_EQ(count(n), 1) << n;
+    EXPECT_FALSE(inner.isActive());
+    play(1.0);
+    EXPECT_EQ(log.size(), 4u);
+}
