@@ -1,12 +1,18 @@
 // Renderer cost on the CPU: a full sample level (~1500 instances, characters, particles,
 // labels and the interface) against an empty frame (clear + swap), both offscreen at
 // 1080 x 1920 in the same run. Prints the median CPU time of each and their ratio.
+//
+// Each frame ends with glFinish so frames don't pile up in the driver: "CPU" is then the
+// submitting thread's own work (a software rasteriser's worker threads are not counted), and
+// "Time" is the whole frame.
 #include "platform/sdl/renderer.h"
 #include "platform/sdl/sample_scene.h"
 #include "platform/sdl/window.h"
 
 #include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -61,6 +67,7 @@ void BM_EmptyFrame(benchmark::State& state) {
         r.renderer->clear(r.scene.camera.viewportWidth, r.scene.camera.viewportHeight,
                           r.scene.environment.sky.bottom);
         r.window->swap();
+        glFinish();
     }
 }
 
@@ -73,6 +80,7 @@ void BM_SampleLevelFrame(benchmark::State& state) {
     for (auto _ : state) {
         r.renderer->render(r.scene);
         r.window->swap();
+        glFinish();
     }
     state.counters["draw_calls"] = double(r.renderer->drawCalls());
     state.counters["instances"] = double(r.scene.meshes.size());
@@ -87,11 +95,13 @@ BENCHMARK(BM_SampleLevelFrame)
 // Console output plus the medians, kept for the closing ratio.
 class MedianReporter : public benchmark::ConsoleReporter {
   public:
-    std::map<std::string, double> medians;
+    std::map<std::string, double> cpu, wall;
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
-            if (run.aggregate_name == "median" && !run.error_occurred)
-                medians[run.run_name.function_name] = run.GetAdjustedCPUTime();
+            if (run.aggregate_name == "median" && !run.error_occurred) {
+                cpu[run.run_name.function_name] = run.GetAdjustedCPUTime();
+                wall[run.run_name.function_name] = run.GetAdjustedRealTime();
+            }
         ConsoleReporter::ReportRuns(runs);
     }
 };
@@ -104,11 +114,16 @@ int main(int argc, char** argv) {
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    const auto empty = reporter.medians.find("BM_EmptyFrame");
-    const auto level = reporter.medians.find("BM_SampleLevelFrame");
-    if (empty != reporter.medians.end() && level != reporter.medians.end() && empty->second > 0) {
-        std::printf("median CPU per frame: empty %.3f ms, sample level %.3f ms, ratio %.2fx\n",
-                    empty->second, level->second, level->second / empty->second);
+    const char* kEmpty = "BM_EmptyFrame";
+    const char* kLevel = "BM_SampleLevelFrame";
+    if (reporter.cpu.count(kEmpty) && reporter.cpu.count(kLevel) && reporter.cpu[kEmpty] > 0) {
+        std::printf("median CPU per frame: empty %.3f ms, sample level %.3f ms, ratio %.1fx\n",
+                    reporter.cpu[kEmpty], reporter.cpu[kLevel],
+                    reporter.cpu[kLevel] / reporter.cpu[kEmpty]);
+        std::printf(
+            "median wall time per frame: empty %.3f ms, sample level %.3f ms, ratio %.1fx\n",
+            reporter.wall[kEmpty], reporter.wall[kLevel],
+            reporter.wall[kLevel] / std::max(reporter.wall[kEmpty], 1e-9));
     } else if (!rig().window) {
         std::printf("render bench skipped: %s\n", rig().reason.c_str());
     }

@@ -12,6 +12,9 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 
@@ -126,6 +129,31 @@ std::vector<uint8_t> flipRows(int w, int h, const uint8_t* rgba) {
     return out;
 }
 
+// Shares equal vertices of a triangle list (flat shading needs no per-face copies, the normals
+// come from derivatives), so the vertex shader runs once per corner instead of once per use.
+template <class V>
+std::vector<uint16_t> shareVertices(std::vector<V>& verts) {
+    std::map<std::string, uint16_t> seen;
+    std::vector<V> unique;
+    std::vector<uint16_t> index;
+    index.reserve(verts.size());
+    for (const V& v : verts) {
+        const std::string key(reinterpret_cast<const char*>(&v), sizeof(V));
+        auto [it, added] = seen.emplace(key, uint16_t(unique.size()));
+        if (added) unique.push_back(v);
+        index.push_back(it->second);
+    }
+    verts.swap(unique);
+    return index;
+}
+
+void uploadIndices(GLuint& ibo, const std::vector<uint16_t>& index) {
+    glGenBuffers(1, &ibo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(index.size() * sizeof(uint16_t)), index.data(),
+                 GL_STATIC_DRAW);
+}
+
 }  // namespace
 
 struct GlRenderer::Impl {
@@ -153,10 +181,10 @@ struct GlRenderer::Impl {
     } ui{};
 
     GLuint emptyVao = 0;
-    GLuint meshVao[kMeshKindCount] = {}, meshVbo[kMeshKindCount] = {};
+    GLuint meshVao[kMeshKindCount] = {}, meshVbo[kMeshKindCount] = {}, meshIbo[kMeshKindCount] = {};
     GLsizei meshCount[kMeshKindCount] = {};
     GLuint instanceVbo = 0;
-    GLuint charVao = 0, charVbo = 0;
+    GLuint charVao = 0, charVbo = 0, charIbo = 0;
     GLsizei charCount = 0;
     GLuint particleVao = 0, cornerVbo = 0, particleVbo = 0;
     GLuint uiVao = 0, uiVbo = 0;
@@ -206,10 +234,11 @@ GlRenderer::~GlRenderer() {
         if (p) glDeleteProgram(p);
     glDeleteVertexArrays(kMeshKindCount, m.meshVao);
     glDeleteBuffers(kMeshKindCount, m.meshVbo);
+    glDeleteBuffers(kMeshKindCount, m.meshIbo);
     GLuint vaos[] = {m.emptyVao, m.charVao, m.particleVao, m.uiVao};
     glDeleteVertexArrays(4, vaos);
-    GLuint bufs[] = {m.instanceVbo, m.charVbo, m.cornerVbo, m.particleVbo, m.uiVbo};
-    glDeleteBuffers(5, bufs);
+    GLuint bufs[] = {m.instanceVbo, m.charVbo, m.charIbo, m.cornerVbo, m.particleVbo, m.uiVbo};
+    glDeleteBuffers(6, bufs);
     GLuint texs[] = {m.whiteTex, m.shadowTex, m.fontTex};
     glDeleteTextures(3, texs);
     for (auto& [id, t] : m.textures) glDeleteTextures(1, &t);
@@ -255,9 +284,11 @@ bool GlRenderer::init(const std::string& fontPath) {
     glGenVertexArrays(kMeshKindCount, m.meshVao);
     glGenBuffers(kMeshKindCount, m.meshVbo);
     for (int k = 0; k < kMeshKindCount; ++k) {
-        const std::vector<MeshVertex> verts = buildMesh(MeshKind(k));
-        m.meshCount[k] = GLsizei(verts.size());
+        std::vector<MeshVertex> verts = buildMesh(MeshKind(k));
+        const std::vector<uint16_t> index = shareVertices(verts);
+        m.meshCount[k] = GLsizei(index.size());
         glBindVertexArray(m.meshVao[k]);
+        uploadIndices(m.meshIbo[k], index);
         glBindBuffer(GL_ARRAY_BUFFER, m.meshVbo[k]);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts.size() * sizeof(MeshVertex)), verts.data(),
                      GL_STATIC_DRAW);
@@ -271,11 +302,13 @@ bool GlRenderer::init(const std::string& fontPath) {
 
     // The character mesh, shared by every character.
     {
-        const std::vector<CharacterVertex> verts = buildCharacterMesh();
-        m.charCount = GLsizei(verts.size());
+        std::vector<CharacterVertex> verts = buildCharacterMesh();
+        const std::vector<uint16_t> index = shareVertices(verts);
+        m.charCount = GLsizei(index.size());
         glGenVertexArrays(1, &m.charVao);
         glGenBuffers(1, &m.charVbo);
         glBindVertexArray(m.charVao);
+        uploadIndices(m.charIbo, index);
         glBindBuffer(GL_ARRAY_BUFFER, m.charVbo);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts.size() * sizeof(CharacterVertex)),
                      verts.data(), GL_STATIC_DRAW);
@@ -556,7 +589,8 @@ void GlRenderer::render(const DrawList& dl) {
                               reinterpret_cast<const void*>(base + offsetof(InstanceData, color)));
         glBindTexture(GL_TEXTURE_2D, m.tex(texture));
         glUniform1f(m.mesh.unlit, unlit ? 1.0f : 0.0f);
-        glDrawArraysInstanced(GL_TRIANGLES, 0, m.meshCount[k], GLsizei(count));
+        glDrawElementsInstanced(GL_TRIANGLES, m.meshCount[k], GL_UNSIGNED_SHORT, nullptr,
+                                GLsizei(count));
         ++drawCalls_;
     };
     auto useMeshProgram = [&] {
@@ -589,7 +623,7 @@ void GlRenderer::render(const DrawList& dl) {
                 ch.colors.shoes, ch.colors.hair,  glm::vec4(0.08f, 0.07f, 0.12f, 1.0f)};
             glUniform4fv(m.chr.palette, kCharacterSlotCount, glm::value_ptr(palette[0]));
             glUniform1f(m.chr.opacity, std::clamp(ch.opacity, 0.0f, 1.0f));
-            glDrawArrays(GL_TRIANGLES, 0, m.charCount);
+            glDrawElements(GL_TRIANGLES, m.charCount, GL_UNSIGNED_SHORT, nullptr);
             ++drawCalls_;
         }
     };
@@ -613,8 +647,8 @@ void GlRenderer::render(const DrawList& dl) {
                               reinterpret_cast<const void*>(base + offsetof(InstanceData, color)));
         glBindTexture(GL_TEXTURE_2D, m.shadowTex);
         glUniform1f(m.mesh.unlit, 1.0f);
-        glDrawArraysInstanced(GL_TRIANGLES, 0, m.meshCount[int(MeshKind::Disc)],
-                              GLsizei(shadowCount));
+        glDrawElementsInstanced(GL_TRIANGLES, m.meshCount[int(MeshKind::Disc)], GL_UNSIGNED_SHORT,
+                                nullptr, GLsizei(shadowCount));
         ++drawCalls_;
         glDisable(GL_POLYGON_OFFSET_FILL);
     }
