@@ -502,7 +502,7 @@ bool Tweens::rewindSequence(uint32_t index) {
 // ---- the frame -----------------------------------------------------------------------------
 // The common case inline: a running tween of a plain value, eased by a named easing, that
 // neither starts, ends nor turns a loop this frame. Anything else takes advance().
-bool Tweens::fastStep(uint32_t index, Slot& s, float delta) {
+inline bool Tweens::fastStep(uint32_t index, Slot& s, float delta) {
     if ((s.flags & (FStarted | FCurve)) != FStarted || s.duration <= kMinDuration) return false;
     const float pos = s.pos + delta;
     if (!(pos < s.duration) || delta < 0) return false;
@@ -576,7 +576,7 @@ void Tweens::tweenPhase(double dt) {
                 s.delayElapsed = s.delay;
             }
             if (fastStep(idx, s, d)) {
-                keep = rootAlive(idx);
+                keep = s.flags & FAlive;  // top-level: its own flag is the root's
             } else {
                 keep = advance(idx, d, true);
                 if (!keep) clearFlag(s.flags, FAlive);
