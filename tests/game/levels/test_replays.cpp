@@ -1,0 +1,111 @@
+// Replays every reference input script under tests/levels/ through the real game, headless.
+//
+//   level_NN.input              wins level NN: "Level Completed", ["Level_NN","Completed"], the
+//                               coins paid, the saved level numbers advanced and the game scene
+//                               reloaded into the next level.
+//   level_NN_fail_<what>.input  loses level NN: "Level Failed Due to " + reason and
+//                               ["Level_NN","Failed"], with the saved level numbers unchanged.
+#include "app/common/input_script.h"
+#include "harness.h"
+
+#include <filesystem>
+#include <regex>
+
+namespace {
+
+struct Replay {
+    std::string file;
+    int level = 0;
+    bool fail = false;
+};
+
+std::vector<Replay> findReplays() {
+    std::vector<Replay> out;
+    const std::filesystem::path dir = std::filesystem::path(CHONK_SOURCE_DIR) / "tests" / "levels";
+    if (!std::filesystem::is_directory(dir)) return out;
+    const std::regex name(R"(level_(\d+)(_fail_[a-z_]+)?\.input)");
+    for (auto& e : std::filesystem::directory_iterator(dir)) {
+        std::smatch m;
+        const std::string fn = e.path().filename().string();
+        if (!std::regex_match(fn, m, name)) continue;
+        out.push_back({e.path().string(), std::stoi(m[1]), m[2].matched});
+    }
+    std::sort(out.begin(), out.end(), [](auto& a, auto& b) { return a.file < b.file; });
+    return out;
+}
+
+class LevelReplay : public ::testing::TestWithParam<Replay> {};
+
+bool hasAnalytics(gametest::Harness& h, const std::string& a, const std::string& b) {
+    for (auto& r : h.services().trace.ofKind("analytics"))
+        if (r["values"].size() == 2 && r["values"][0] == a && r["values"][1] == b) return true;
+    return false;
+}
+
+bool logged(gametest::Harness& h, const std::string& prefix) {
+    for (auto& line : h.services().log.lines)
+        if (line.rfind(prefix, 0) == 0) return true;
+    return false;
+}
+
+}  // namespace
+
+TEST_P(LevelReplay, PlaysToItsEnd) {
+    const Replay& r = GetParam();
+    std::vector<chonkapp::InputEvent> events;
+    std::string err;
+    ASSERT_TRUE(chonkapp::loadInputScript(r.file, events, err)) << err;
+    gametest::Harness h({.ads = eng::AdsMode::Grant, .level = r.level});
+    ASSERT_TRUE(h.started());
+    const std::string name = "Level_" + std::to_string(r.level);
+    const double lastEvent = events.empty() ? 0 : events.back().time;
+    size_t next = 0;
+    bool pendingUp = false;
+    int scenesAtStart = static_cast<int>(h.services().trace.ofKind("scene").size());
+    auto finished = [&] {
+        if (r.fail) return logged(h, "Level Failed Due to ");
+        return static_cast<int>(h.services().trace.ofKind("scene").size()) > scenesAtStart;
+    };
+    while (h.time() < lastEvent + 60.0 && !finished()) {
+        if (pendingUp) {
+            h.up();
+            pendingUp = false;
+        }
+        while (next < events.size() && events[next].time <= h.time() + 1e-9) {
+            const auto& e = events[next++];
+            using A = chonkapp::InputEvent::Action;
+            if (e.action == A::Down) h.down(e.x, e.y);
+            if (e.action == A::Move) h.move(e.x, e.y);
+            if (e.action == A::Up) h.up();
+            if (e.action == A::Tap) {
+                h.down(e.x, e.y);
+                pendingUp = true;
+            }
+        }
+        h.frame();
+    }
+    if (r.fail) {
+        EXPECT_TRUE(logged(h, "Level Failed Due to ")) << r.file;
+        EXPECT_TRUE(hasAnalytics(h, name, "Failed")) << r.file;
+        EXPECT_FALSE(hasAnalytics(h, name, "Completed")) << r.file;
+        EXPECT_EQ(h.services().store.getInt("VisibleCoreLevelNo", 1), r.level);
+        EXPECT_EQ(h.services().store.getInt("CoreLevelNo", 0), r.level - 1);
+    } else {
+        EXPECT_TRUE(logged(h, "Level Completed")) << r.file;
+        EXPECT_TRUE(hasAnalytics(h, name, "Completed")) << r.file;
+        EXPECT_FALSE(logged(h, "Level Failed Due to ")) << r.file;
+        EXPECT_EQ(h.services().store.getInt("VisibleCoreLevelNo", 1), r.level + 1);
+        EXPECT_GT(static_cast<int>(h.services().trace.ofKind("scene").size()), scenesAtStart)
+            << "the game scene reloads into the next level";
+        EXPECT_GT(h.services().store.getInt("Coins", 0), 0) << "a won level pays coins";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, LevelReplay, ::testing::ValuesIn(findReplays()),
+                         [](const ::testing::TestParamInfo<Replay>& i) {
+                             std::string n = std::filesystem::path(i.param.file).stem().string();
+                             for (char& c : n)
+                                 if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return n;
+                         });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(LevelReplay);
