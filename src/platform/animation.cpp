@@ -862,6 +862,7 @@ void Animator::moveByRoot(const AnimationClip& clip, float fromTime, float toTim
     } else {
         delta = at(std::min(toTime, clip.length)) - at(std::min(fromTime, clip.length));
     }
+    if (delta == Vec3(0)) return;  // no write: an untouched transform keeps its body still
     Transform& t = transform();
     t.setPosition(t.position() + t.rotation() * delta);
 }
