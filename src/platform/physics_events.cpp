@@ -74,12 +74,9 @@ struct OverlapCollector : btCollisionWorld::ContactResultCallback {
     }
 };
 
-void sortUnique(std::vector<PairRecord>& v) {
-    std::sort(v.begin(), v.end(),
-              [](const PairRecord& x, const PairRecord& y) { return x.key < y.key; });
-    v.erase(std::unique(v.begin(), v.end(),
-                        [](const PairRecord& x, const PairRecord& y) { return x.key == y.key; }),
-            v.end());
+void sortUnique(std::vector<PairKey>& v) {
+    std::sort(v.begin(), v.end());
+    v.erase(std::unique(v.begin(), v.end()), v.end());
 }
 
 }  // namespace
@@ -124,6 +121,14 @@ void Physics::Impl::detectCollisions() {
         if (points == 0) continue;
         const btCollisionObject* o0 = m->getBody0();
         const btCollisionObject* o1 = m->getBody1();
+        if (!o0->getCollisionShape()->isCompound() && !o1->getCollisionShape()->isCompound()) {
+            // One pair of colliders per manifold; only compounds need the points' child ids.
+            PhysicsColliderState* a = colliderOf(o0, -1);
+            PhysicsColliderState* b = colliderOf(o1, -1);
+            if (a && b && !a->trigger && !b->trigger)
+                scratchPairs.push_back(makePair(a->id, b->id));
+            continue;
+        }
         for (int j = 0; j < points; ++j) {
             const btManifoldPoint& p = m->getContactPoint(j);
             PhysicsColliderState* a = colliderOf(o0, p.m_index0);
@@ -252,37 +257,37 @@ void tell(std::vector<PhysicsEvent>& out, EventKind kind, const Party& to, Compo
 
 }  // namespace
 
-void Physics::Impl::diff(std::vector<PairRecord>& prev, std::vector<PairRecord>& cur,
-                         EventKind enter, EventKind stay, EventKind exit, bool area2D,
-                         bool withStay) {
-    std::vector<const PairRecord*> entered, stayed, left;
+void Physics::Impl::diff(std::vector<PairKey>& prev, std::vector<PairKey>& cur, EventKind enter,
+                         EventKind stay, EventKind exit, bool area2D, bool withStay) {
+    std::vector<PairKey> entered, stayed, left;
     size_t i = 0, j = 0;
     while (i < prev.size() || j < cur.size()) {
-        if (j == cur.size() || (i < prev.size() && prev[i].key < cur[j].key)) {
-            left.push_back(&prev[i++]);
-        } else if (i == prev.size() || cur[j].key < prev[i].key) {
-            entered.push_back(&cur[j++]);
+        if (j == cur.size() || (i < prev.size() && prev[i] < cur[j])) {
+            left.push_back(prev[i++]);
+        } else if (i == prev.size() || cur[j] < prev[i]) {
+            entered.push_back(cur[j++]);
         } else {
-            stayed.push_back(&cur[j]);
+            stayed.push_back(cur[j]);
             ++i;
             ++j;
         }
     }
-    for (const PairRecord* p : left) {
+    for (const PairKey p : left) {
         // Only a side still switched on hears that the contact ended.
-        const Party a = partyOf(*this, p->a, area2D), b = partyOf(*this, p->b, area2D);
+        const Party a = partyOf(*this, firstOf(p), area2D), b = partyOf(*this, secondOf(p), area2D);
         if (!a.comp || !b.comp) continue;
         if (a.live) tell(events, exit, a, b.comp);
         if (b.live) tell(events, exit, b, a.comp);
     }
-    for (const PairRecord* p : entered) {
-        const Party a = partyOf(*this, p->a, area2D), b = partyOf(*this, p->b, area2D);
+    for (const PairKey p : entered) {
+        const Party a = partyOf(*this, firstOf(p), area2D), b = partyOf(*this, secondOf(p), area2D);
         tell(events, enter, a, b.comp);
         tell(events, enter, b, a.comp);
     }
     if (withStay)
-        for (const PairRecord* p : stayed) {
-            const Party a = partyOf(*this, p->a, area2D), b = partyOf(*this, p->b, area2D);
+        for (const PairKey p : stayed) {
+            const Party a = partyOf(*this, firstOf(p), area2D),
+                        b = partyOf(*this, secondOf(p), area2D);
             tell(events, stay, a, b.comp);
             tell(events, stay, b, a.comp);
         }
@@ -309,13 +314,14 @@ Object* Physics::Impl::makeStandIn(const Component& c, Component*& copy) {
 
 void Physics::Impl::endContactsOf(uint32_t id, Component& comp, bool area2D) {
     Component* standIn = nullptr;
-    auto end = [&](std::vector<PairRecord>& pairs, EventKind exit) {
+    auto end = [&](std::vector<PairKey>& pairs, EventKind exit) {
         for (auto it = pairs.begin(); it != pairs.end();) {
-            if (it->a != id && it->b != id) {
+            const uint32_t a = firstOf(*it), b = secondOf(*it);
+            if (a != id && b != id) {
                 ++it;
                 continue;
             }
-            const Party other = partyOf(*this, it->a == id ? it->b : it->a, area2D);
+            const Party other = partyOf(*this, a == id ? b : a, area2D);
             if (other.comp && other.live) {
                 if (!standIn) makeStandIn(comp, standIn);
                 tell(pendingEvents, exit, other, standIn);

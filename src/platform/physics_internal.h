@@ -86,18 +86,13 @@ struct PhysicsArea2DState {
     Vec2 corners[4];
 };
 
-// A contact between two colliders, ids ordered a < b.
-struct PairRecord {
-    uint64_t key = 0;
-    uint32_t a = 0, b = 0;
-};
-inline PairRecord makePair(uint32_t x, uint32_t y) {
-    PairRecord p;
-    p.a = x < y ? x : y;
-    p.b = x < y ? y : x;
-    p.key = (static_cast<uint64_t>(p.a) << 32) | p.b;
-    return p;
+// A contact between two colliders (or areas): their ids, the smaller one in the high half.
+using PairKey = uint64_t;
+inline PairKey makePair(uint32_t x, uint32_t y) {
+    return x < y ? (static_cast<uint64_t>(x) << 32) | y : (static_cast<uint64_t>(y) << 32) | x;
 }
+inline uint32_t firstOf(PairKey k) { return static_cast<uint32_t>(k >> 32); }
+inline uint32_t secondOf(PairKey k) { return static_cast<uint32_t>(k); }
 
 enum class EventKind : uint8_t {
     TriggerEnter,
@@ -164,8 +159,8 @@ struct Physics::Impl {
     int triggerObjects = 0;  // trigger collision objects in the world
 
     // Contacts as of the last step, sorted by key.
-    std::vector<PairRecord> triggerPairs, collisionPairs, areaPairs;
-    std::vector<PairRecord> scratchPairs;
+    std::vector<PairKey> triggerPairs, collisionPairs, areaPairs;
+    std::vector<PairKey> scratchPairs;
     std::vector<PhysicsEvent> events;         // this step's, in delivery order
     std::vector<PhysicsEvent> pendingEvents;  // exits owed to the next step
     std::vector<Object*> pendingStandIns, deliveredStandIns;
@@ -204,7 +199,7 @@ struct Physics::Impl {
     void detectTriggers();
     void detectCollisions();
     void detectAreas();
-    void diff(std::vector<PairRecord>& prev, std::vector<PairRecord>& cur, EventKind enter,
+    void diff(std::vector<PairKey>& prev, std::vector<PairKey>& cur, EventKind enter,
               EventKind stay, EventKind exit, bool areas2D, bool withStay);
     void endContactsOf(uint32_t id, Component& comp, bool area2D);
     Object* makeStandIn(const Component& c, Component*& copy);
