@@ -1,0 +1,406 @@
+#!/ usr / bin / env python3
+""
+    "Writes the runner's designer data: the runner and camera rig prefabs, the food, gate, track
+    and effect prefabs,
+    and the first three levels(data / levels / level_01..03.json)
+            .
+
+        Run from anywhere : python3 scripts
+        / gen_runner_data.py.The output is committed;
+edit the tables
+below and run it again rather than editing the JSON by hand.
+"""
+import json
+import os
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data")
+
+TILE_LENGTH = 7.94   # floor tiles, along +Z
+TRACK_WIDTH = 6.0    # walkable width of a tile
+RAMP_WIDTH = 2.5     # half-width of the runner's corridor (a bit narrower than the track)
+
+STATES = [
+    "Idle", "Running", "FastRunning", "Jogging", "FatRunning", "SlowMoRun", "FinishJumpStart",
+    "FinishJumpEnd", "Sprint", "HitFall", "RopeWalk", "RopeFallLeft", "RopeFallRight",
+    "TrampolineJump", "TrampolineLand", "HoleJump", "HoleStuck", "Sneak", "JumpOver", "PunchWall",
+    "FallPit", "TrampolineBounce", "Flying", "FinishChestRun",
+]
+
+SKINS = ["#F08A3C", "#3C8CF0", "#4CC46A", "#9B5CE0", "#E04848", "#F0D23C"]
+
+
+def write(rel, doc):
+    path = os.path.join(ROOT, rel)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        json.dump(doc, f, indent=2)
+        f.write("\n")
+
+
+def mesh(name, mesh_name, color, position=(0, 0, 0), scale=(1, 1, 1), rotation=None,
+         transparent=False):
+    o = {"name": name, "position": list(position), "scale": list(scale),
+         "components": [{"type": "MeshRenderer", "mesh": mesh_name, "color": color,
+                         "transparent": transparent}]}
+    if rotation:
+        o["rotation"] = list(rotation)
+    return o
+#-- -- runner -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -
+
+def runner():
+    wing = lambda side: {
+    "name" : "LeftWing" if side < 0 else "RightWing",
+        "children" : [mesh("Feathers", "wedge", "#FFFFFF", position = (side * 0.42, 0.05, 0),
+                           scale = (0.8, 0.06, 0.38), rotation = (0, 0, side * -12))]
+}
+    return {
+        "name": "Runner", "tag": "Player", "layer": "Player",
+        "components": [
+            {"type": "Rigidbody", "mass": 1, "useGravity": True, "drag": 0,
+             "constraints": "FreezeRotation"},
+            {"type": "CapsuleCollider", "radius": 0.4, "height": 1.8, "center": [0, 0.9, 0]},
+            {"type": "PlayerController",
+#Forward speed = _MoveBehavior(1) x(Speed + stage bonus) x physics step:
+# 325 gives 6.5 units / s running, 7.0 jogging, 7.5 fat running.
+             "Speed": 325, "_TurnSpeed": 50, "TurnAngle": 30,
+             "_MoveBehavior": {"keys": [[0, 1], [1, 1]]},
+             "_RampWidth": RAMP_WIDTH, "_RampLeftLimit": -RAMP_WIDTH,
+             "_RampRightLimit": RAMP_WIDTH,
+             "_RB": ".:Rigidbody", "_Anim": "Body:Animator",
+             "Animations": [{
+        "AnimationState" : s, "AnimationName" : s} for s in STATES],
+             "_FixRotations": ["Shadow:FixRotation"],
+             "_AllSkins": [{
+        "name" : "skin_%d" % i, "color" : c} for i, c in enumerate(SKINS)],
+             "_HitWallFx": "@prefabs/fx/hit_wall", "StunnedStars": "StunStars:ParticleSystem",
+             "MaxTiltAngle": 70, "_BounceFX": "@prefabs/fx/bounce", "Shaker": "Shaker",
+             "_Wings": "WingsMount/Wings", "Fat": 0, "_Body": "Body:SkinnedMeshRenderer",
+#Growth overshoots more for small gains than for a body that is already big.
+             "_SizeBehaviour": {"keys": [[0, 1.35, 0, -0.25], [1, 1.1, -0.25, 0]]},
+             "_BodyPart": 2, "AnimController": "animations/runner"},
+        ],
+        "children": [
+            {"name": "Body", "components": [
+                {"type": "Animator", "controller": "animations/runner"},
+                {"type": "SkinnedMeshRenderer", "mesh": "character",
+                 "material": {"name": "skin_0", "color": SKINS[0]}}]},
+            {"name": "Shadow", "position": [0, 0.02, 0], "components": [
+                {"type": "MeshRenderer", "mesh": "cylinder", "color": [0, 0, 0, 0.3],
+                 "transparent": True, "castShadows": False},
+                {"type": "FixRotation", "target": ".", "flag": False}],
+             "scale": [0.9, 0.01, 0.6]},
+            {"name": "Shaker"},
+            {"name": "StunStars", "position": [0, 2.0, 0], "components": [
+                {"type": "ParticleSystem", "playOnAwake": False, "loop": False, "duration": 1,
+                 "rate": 0, "burstCount": 14, "lifetime": 0.9, "startSpeed": 0.8,
+                 "startSize": 0.12, "endSize": 0.04, "startColor": "#FFE14A",
+                 "endColor": "#FFB000", "radius": 0.35}]},
+            {"name": "WingsMount", "position": [0, 1.3, -0.22], "children": [
+                {"name": "Wings", "active": False, "components": [
+                    {"type": "WingsManager", "_LeftWing": "WingsMount/Wings/LeftWing",
+                     "_RightWing": "WingsMount/Wings/RightWing"}],
+                 "children": [wing(-1), wing(1)]}]},
+        ],
+    }
+
+
+def camera_rig():
+    return {
+        "name": "CameraRig", "rotation": [14, 0, 0],
+        "components": [
+            {
+    "type" : "CameraFollower",
+             "VirtualCam" : "VirtualCamera:VirtualCamera",
+#Menu view close behind the runner; the running view a little higher and further
+#back.Standing lowers the height offset to the menu view's height.
+                            "_InitialOffset" : [ 0, 5.2, -6.4 ],
+                                               "Offset" : [ 0, 5.6, -7.6 ]},
+        ],
+        "children": [
+            {"name": "VirtualCamera", "components": [
+                {"type": "VirtualCamera", "priority": 10, "fieldOfView": 60,
+                 "nearClipPlane": 0.3, "farClipPlane": 300}]},
+        ],
+    }
+
+#-- -- effects -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- --
+
+def burst(name, color_from, color_to, count, speed, size, lifetime=0.5, gravity=0.0):
+    return {"name": name, "components": [
+        {"type": "ParticleSystem", "playOnAwake": True, "loop": False, "duration": lifetime,
+         "rate": 0, "burstCount": count, "lifetime": lifetime, "startSpeed": speed,
+         "startSize": size, "endSize": size * 0.2, "startColor": color_from,
+         "endColor": color_to, "radius": 0.25, "gravity": gravity}]}
+
+#-- -- food -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -
+
+#name : (type, power, model parts)
+FOOD = {
+    "burger": ("FastFood", 12, [
+        mesh("BunBottom", "cylinder", "#D9A25B", (0, -0.16, 0), (0.62, 0.1, 0.62)),
+        mesh("Patty", "cylinder", "#6B3A1E", (0, -0.05, 0), (0.66, 0.09, 0.66)),
+        mesh("Cheese", "box", "#FFC93C", (0, 0.02, 0), (0.6, 0.03, 0.6), (0, 45, 0)),
+        mesh("Lettuce", "cylinder", "#5DBB4A", (0, 0.06, 0), (0.68, 0.03, 0.68)),
+        mesh("BunTop", "sphere", "#E2AE63", (0, 0.14, 0), (0.64, 0.3, 0.64))]),
+    "pizza": ("FastFood", 15, [
+        mesh("Slice", "wedge", "#F2C14E", (0, 0, 0), (0.75, 0.08, 0.85)),
+        mesh("Crust", "box", "#C9873E", (0, 0.02, -0.4), (0.75, 0.12, 0.12)),
+        mesh("Pepperoni1", "cylinder", "#C0392B", (-0.12, 0.05, -0.12), (0.16, 0.02, 0.16)),
+        mesh("Pepperoni2", "cylinder", "#C0392B", (0.12, 0.05, -0.18), (0.16, 0.02, 0.16)),
+        mesh("Pepperoni3", "cylinder", "#C0392B", (0.0, 0.05, 0.12), (0.14, 0.02, 0.14))]),
+    "donut": ("FastFood", 8, [
+        mesh("Dough", "torus", "#D79A55", (0, 0, 0), (0.6, 0.6, 0.6), (70, 0, 0)),
+        mesh("Icing", "torus", "#F27BB4", (0, 0.02, -0.03), (0.62, 0.45, 0.62), (70, 0, 0))]),
+    "fries": ("FastFood", 10, [
+        mesh("Carton", "box", "#D63031", (0, -0.1, 0), (0.42, 0.45, 0.25)),
+        mesh("Fry1", "box", "#F9D56E", (-0.1, 0.2, 0), (0.06, 0.4, 0.06), (0, 0, 8)),
+        mesh("Fry2", "box", "#F9D56E", (0.0, 0.24, 0.02), (0.06, 0.45, 0.06)),
+        mesh("Fry3", "box", "#F9D56E", (0.1, 0.2, -0.02), (0.06, 0.4, 0.06), (0, 0, -8))]),
+    "cake": ("FastFood", 20, [
+        mesh("Sponge", "cylinder", "#F5DEB3", (0, -0.05, 0), (0.7, 0.3, 0.7)),
+        mesh("Cream", "cylinder", "#FFFFFF", (0, 0.12, 0), (0.72, 0.06, 0.72)),
+        mesh("Cherry", "sphere", "#D0021B", (0, 0.22, 0), (0.16, 0.16, 0.16))]),
+    "broccoli": ("Vegetable", -8, [
+        mesh("Stem", "cylinder", "#8BC34A", (0, -0.15, 0), (0.16, 0.35, 0.16)),
+        mesh("Head1", "sphere", "#2E7D32", (0, 0.12, 0), (0.42, 0.36, 0.42)),
+        mesh("Head2", "sphere", "#388E3C", (-0.18, 0.05, 0), (0.3, 0.28, 0.3)),
+        mesh("Head3", "sphere", "#388E3C", (0.18, 0.05, 0), (0.3, 0.28, 0.3))]),
+    "carrot": ("Vegetable", -5, [
+        mesh("Root", "cone", "#F57C00", (0, -0.05, 0), (0.26, 0.7, 0.26), (180, 0, 0)),
+        mesh("Leaf1", "cone", "#43A047", (-0.05, 0.38, 0), (0.08, 0.25, 0.08), (0, 0, 15)),
+        mesh("Leaf2", "cone", "#43A047", (0.05, 0.38, 0), (0.08, 0.25, 0.08), (0, 0, -15))]),
+    "apple": ("Vegetable", -4, [
+        mesh("Fruit", "sphere", "#E53935", (0, 0, 0), (0.5, 0.46, 0.5)),
+        mesh("Stalk", "cylinder", "#5D4037", (0, 0.26, 0), (0.04, 0.1, 0.04)),
+        mesh("Leaf", "wedge", "#43A047", (0.07, 0.28, 0), (0.14, 0.02, 0.1))]),
+}
+
+
+def food(name):
+    kind, power, parts = FOOD[name]
+    return {
+        "name": name.capitalize(),
+        "components": [
+            {"type": "BoxCollider", "isTrigger": True, "size": [1.0, 1.6, 1.0],
+             "center": [0, 0.8, 0]},
+            {
+    "type" : "FoodManager",
+             "Type" : kind,
+                      "Power" : power,
+                                "Particle"
+        : "@prefabs/food/eat_fx_fast" if kind == "FastFood" else "@prefabs/food/eat_fx_veg",
+                                "Item" : "Item"},
+        ],
+        "children": [{"name": "Item", "position": [0, 0.8, 0], "children": parts}],
+    }
+
+#-- -- gates and \
+    track -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- --
+
+def gate_pair():
+    pane = lambda name, x, tint: {
+        "name": name, "position": [x, 1.3, 0],
+        "components": [{"type": "MeshRenderer", "mesh": "box", "transparent": True,
+                        "materials": [{"name": name + "_glass", "color": tint,
+                                       "transparent": True},
+                                      {"name": name + "_shine", "color": [1, 1, 1, 0.35],
+                                       "transparent": True}]}],
+        "scale": [TRACK_WIDTH / 2 - 0.1, 2.6, 0.08]}
+    post = lambda name, x: mesh(name, "box", "#ECEFF1", (x, 1.35, 0), (0.14, 2.7, 0.14))
+    return {
+        "name": "GatePair",
+        "components": [
+            {"type": "BoxCollider", "isTrigger": True, "size": [TRACK_WIDTH, 2.6, 0.6],
+             "center": [0, 1.3, 0]},
+            {"type": "GatesManager", "_GreenGlass": "GreenGlass:MeshRenderer",
+             "_RedGlass": "RedGlass:MeshRenderer"},
+        ],
+        "children": [
+            pane("GreenGlass", -TRACK_WIDTH / 4, [0.3, 0.9, 0.45, 0.45]),
+            pane("RedGlass", TRACK_WIDTH / 4, [0.95, 0.3, 0.3, 0.45]),
+            post("PostLeft", -TRACK_WIDTH / 2), post("PostMiddle", 0),
+            post("PostRight", TRACK_WIDTH / 2),
+            mesh("Beam", "box", "#ECEFF1", (0, 2.7, 0), (TRACK_WIDTH + 0.14, 0.14, 0.14)),
+        ],
+    }
+
+
+def floor_tile():
+    return {
+        "name": "FloorTile", "layer": "Ground",
+        "components": [{"type": "BoxCollider", "size": [TRACK_WIDTH, 1, TILE_LENGTH],
+                        "center": [0, -0.5, 0]}],
+        "children": [
+            mesh("Surface", "box", "#7FB3D5", (0, -0.5, 0), (TRACK_WIDTH, 1, TILE_LENGTH)),
+            mesh("StripeLeft", "box", "#FFFFFF", (-TRACK_WIDTH / 2 + 0.1, 0.005, 0),
+                 (0.12, 0.01, TILE_LENGTH)),
+            mesh("StripeRight", "box", "#FFFFFF", (TRACK_WIDTH / 2 - 0.1, 0.005, 0),
+                 (0.12, 0.01, TILE_LENGTH)),
+        ],
+    }
+
+
+def narrower(length=8.0):
+#A narrow section : walls on both sides and a trigger that narrows the corridor while the
+#runner is inside it.Clamps are set per placement(default ±1.2).
+    return {
+        "name": "Narrower",
+        "components": [
+            {"type": "BoxCollider", "isTrigger": True, "size": [TRACK_WIDTH, 2, length],
+             "center": [0, 1, 0]},
+            {"type": "PlayerConstrainsUpdater", "PlayerLeftClamp": -1.2,
+             "PlayerRightClamp": 1.2},
+        ],
+        "children": [
+            mesh("WallLeft", "box", "#F5B041", (-2.35, 0.6, 0), (1.3, 1.2, length)),
+            mesh("WallRight", "box", "#F5B041", (2.35, 0.6, 0), (1.3, 1.2, length)),
+        ],
+    }
+
+#-- -- levels -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -
+
+def trigger(name, tag, z, size=(TRACK_WIDTH, 3, 0.5), extra=None):
+    o = {"name": name, "tag": tag, "position": [0, 0, z],
+         "components": [{"type": "BoxCollider", "isTrigger": True, "size": list(size),
+                         "center": [0, size[1] / 2, 0]}]}
+    if extra:
+        o["components"] += extra
+    return o
+
+
+def level(number, player_type, tiles, placements, finish_tile):
+    """tiles: number of track tiles before the finish; placements: (prefab, x, z, overrides)."""
+    children = []
+    track = {"name": "Track", "children": []}
+    total_tiles = tiles + 4  # the finish run and room for the launched character
+    for i in range(total_tiles):
+        track["children"].append({"name": "Tile_%02d" % i, "prefab": "prefabs/track/floor_tile",
+                                  "position": [0, 0, i * TILE_LENGTH]})
+    children.append(track)
+    items = {"name": "Items", "children": []}
+    counts = {}
+    for prefab, x, z, overrides in placements:
+        base = prefab.split("/")[-1]
+        counts[base] = counts.get(base, 0) + 1
+        entry = {"name": "%s_%02d" % (base, counts[base]), "prefab": "prefabs/" + prefab,
+                 "position": [x, 0, z]}
+        if overrides:
+            entry["components"] = overrides
+        items["children"].append(entry)
+    children.append(items)
+
+    finish_z = finish_tile * TILE_LENGTH
+    finish = {"name": "Finish", "children": [
+        trigger("FinishLine", "Untagged", finish_z - 2.0, extra=[{"type": "FinishLine"}]),
+        trigger("FinishGame", "FinishGame", finish_z),
+        {"name": "FinishStart", "position": [0, 0, finish_z + 2.0]},
+        trigger("FinishJump", "FinishJump", finish_z + 14.0),
+        {"name": "FinishJumpDestination", "position": [0, 0, finish_z + 17.0]},
+        {"name": "CamPose0", "position": [4.5, 3.2, finish_z + 11.0], "rotation": [12, -35, 0]},
+        {"name": "CamPose1", "position": [3.0, 4.0, finish_z + 20.0], "rotation": [12, -35, 0]},
+#Where the finish character stands until the finale places one.
+        {"name": "Character", "position": [0, 0, finish_z + 18.5]},
+    ]}
+    children.append(finish)
+    return {
+        "name": "Level_%02d" % number,
+        "components": [{
+            "type": "Level", "PlayerTypeInLevel": player_type, "IsLevelWrestling": False,
+            "FinishGame": "Finish/FinishGame", "FinishStart": "Finish/FinishStart",
+            "FinishJump": "Finish/FinishJump",
+            "FinishJumpDestination": "Finish/FinishJumpDestination",
+            "CameraPositions": ["Finish/CamPose0", "Finish/CamPose1"],
+            "FinishCharacter_Root": "Finish/Character", "Offset": [0, 4.5, -8],
+        }],
+        "children": children,
+    }
+
+
+def row(food_name, x, z):
+    return ("food/" + food_name, x, z, None)
+
+
+def level_01():
+#Teaches eating : a straight line of fast food down the middle(a runner that only holds
+#the finger eats all of it), a few vegetables off to the sides, one gate pair.
+    p = []
+    z = 10.0
+    for name in ["burger", "donut", "pizza", "fries", "burger", "donut", "cake", "pizza"]:
+        p.append(row(name, 0.0, z))
+        z += 6.0
+    for name, x, zz in [("broccoli", -1.8, 16.0), ("carrot", 1.8, 28.0), ("apple", -1.8, 40.0),
+                        ("broccoli", 1.8, 52.0)]:
+        p.append(row(name, x, zz))
+    p.append(("gates/gate_pair", 0.0, 64.0, None))
+    p.append(row("fries", -1.5, 68.0))
+    p.append(row("burger", 1.5, 68.0))
+    p.append(row("donut", 0.0, 74.0))
+    return level(1, "Chest", 11, p, 11)
+
+
+def level_02():
+#Choices : fast food on one side, vegetables on the other; a narrow section in the middle.
+    p = []
+    z = 10.0
+    for i in range(5):
+        side = -1.6 if i % 2 == 0 else 1.6
+        p.append(row(["burger", "pizza", "fries", "cake", "donut"][i], side, z))
+        p.append(row(["carrot", "broccoli", "apple", "broccoli", "carrot"][i], -side, z))
+        z += 7.0
+    p.append(("gates/gate_pair", 0.0, 48.0, None))
+    p.append(row("pizza", -1.5, 52.0))
+    p.append(row("broccoli", 1.5, 52.0))
+    p.append(("track/narrower", 0.0, 66.0, None))
+    for zz in [63.5, 66.0, 68.5]:
+        p.append(row("donut", 0.0, zz))
+    for zz, name in [(80.0, "burger"), (86.0, "cake"), (92.0, "fries")]:
+        p.append(row(name, 0.0, zz))
+    return level(2, "Bum", 13, p, 13)
+
+
+def level_03():
+#Longer : two gate pairs, a narrow section with a tighter corridor, zig - zag food.
+    p = []
+    z = 10.0
+    for i, name in enumerate(["burger", "fries", "pizza", "donut", "cake", "burger"]):
+        p.append(row(name, [-1.5, 0.0, 1.5, 0.0][i % 4], z))
+        z += 5.5
+    p.append(row("carrot", 1.8, 18.0))
+    p.append(row("apple", -1.8, 29.0))
+    p.append(("gates/gate_pair", 0.0, 46.0, None))
+    p.append(row("cake", -1.5, 50.0))
+    p.append(row("broccoli", 1.5, 50.0))
+    p.append(("track/narrower", 0.0, 64.0,
+              [{"type": "PlayerConstrainsUpdater", "PlayerLeftClamp": -1.0,
+                "PlayerRightClamp": 1.0}]))
+    for zz in [61.0, 64.0, 67.0]:
+        p.append(row("pizza", 0.0, zz))
+    p.append(("gates/gate_pair", 0.0, 82.0, None))
+    p.append(row("burger", -1.5, 86.0))
+    p.append(row("carrot", 1.5, 86.0))
+    for zz, name in [(96.0, "donut"), (102.0, "fries"), (108.0, "cake"), (114.0, "burger")]:
+        p.append(row(name, 0.0, zz))
+    return level(3, "Chest", 16, p, 16)
+
+
+def main():
+    write("prefabs/runner.json", runner())
+    write("prefabs/camera_rig.json", camera_rig())
+    write("prefabs/fx/hit_wall.json", burst("HitWallFx", "#FFFFFF", "#FFD54F", 16, 2.5, 0.18))
+    write("prefabs/fx/bounce.json", burst("BounceFx", "#81D4FA", "#FFFFFF", 20, 3.0, 0.15))
+    write("prefabs/food/eat_fx_fast.json",
+          burst("EatFxFast", "#FFD54F", "#FF7043", 18, 3.0, 0.16, gravity=0.5))
+    write("prefabs/food/eat_fx_veg.json",
+          burst("EatFxVeg", "#AED581", "#2E7D32", 18, 3.0, 0.16, gravity=0.5))
+    for name in FOOD:
+        write("prefabs/food/%s.json" % name, food(name))
+    write("prefabs/gates/gate_pair.json", gate_pair())
+    write("prefabs/track/floor_tile.json", floor_tile())
+    write("prefabs/track/narrower.json", narrower())
+    write("levels/level_01.json", level_01())
+    write("levels/level_02.json", level_02())
+    write("levels/level_03.json", level_03())
+
+
+if __name__ == "__main__":
+    main()
