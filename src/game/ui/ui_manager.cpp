@@ -14,8 +14,11 @@
 namespace chonk {
 
 std::string LevelText(int visibleLevel) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "LEVEL %02d", visibleLevel);
+    // At least two digits; a sign goes before the padded digits ("-05"), as the designer's
+    // "00" pattern prints it.
+    const long long v = visibleLevel;
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "LEVEL %s%02lld", v < 0 ? "-" : "", v < 0 ? -v : v);
     return buf;
 }
 

@@ -1,0 +1,221 @@
+// The level flow of the running game: the menu of a fresh install, the start of the run, the two
+// ends of a level in their order, the saved level numbers and the manager's registration.
+#include "flow_trace.h"
+#include "game/flow/cash_manager.h"
+#include "game/flow/control_manager.h"
+#include "game/flow/game_data.h"
+#include "game/flow/game_manager.h"
+#include "game/flow/levels_manager.h"
+#include "game/player/player_controller.h"
+#include "game/ui/ui_manager.h"
+#include "platform/scene_manager.h"
+#include "platform/ui.h"
+
+#include <set>
+
+namespace {
+
+using namespace flowtest;
+using chonk::GameManager;
+using chonk::GameState;
+
+bool Shown(const eng::Ref<eng::Object>& o) { return o && o->activeInHierarchy(); }
+
+TEST(LevelFlow, FreshInstallOpensOnLevel01WithTheMenuAndTheHint) {
+    gametest::Harness h;  // the splash scene, no saved keys
+    ASSERT_TRUE(h.runUntil([&] { return h.find<chonk::UIManager>() != nullptr; }, 6.0));
+    h.run(0.1);
+    chonk::UIManager& ui = *h.find<chonk::UIManager>();
+    ASSERT_TRUE(ui.LevelsText_);
+    EXPECT_EQ(ui.LevelsText_->text, "LEVEL 01");
+    EXPECT_TRUE(Shown(ui.MainMenu_Panel_));
+    EXPECT_TRUE(Shown(ui.HoldAndDrag_));
+    EXPECT_TRUE(Shown(ui.Coins_Wallet_));
+    EXPECT_TRUE(Shown(ui.LevelsIndicator_));
+    EXPECT_FALSE(Shown(ui.Gameplay));
+    EXPECT_FALSE(Shown(ui.LevelCompletePanel_));
+    EXPECT_FALSE(Shown(ui.LevelFailPanel_));
+    GameManager& gm = Manager(h);
+    EXPECT_EQ(gm.Game_State, GameState::Idle);
+    ASSERT_TRUE(gm.Levels_Manager && gm.Levels_Manager->CurrentLevel);
+    EXPECT_EQ(gm.Levels_Manager->CurrentLevel->object().name().rfind("Level_01", 0), 0u);
+    EXPECT_EQ(h.engine().time().targetFrameRate(), 300);
+    EXPECT_TRUE(h.services().ads.bannerVisible());
+    EXPECT_TRUE(chonk::ControlManager::Is_Movement_Allowed);
+    EXPECT_TRUE(chonk::ControlManager::Is_CameraFollow_Allowed);
+    // Every manager reference of the scene is set.
+    EXPECT_TRUE(gm.Player && gm.Camera_Manager && gm.UI_Manager && gm.Cash_Manager);
+    EXPECT_EQ(Count(Lines(h), "state:Idle"), 1);
+}
+
+TEST(LevelFlow, FirstTouchStartsTheRunAndReportsTheStartOnce) {
+    gametest::Harness h(AtLevel(1));
+    h.run(0.5);
+    const size_t mark = Mark(h);
+    h.down();
+    h.run(0.5);
+    h.up();
+    h.run(0.5);
+    h.down();  // a second touch is no second start
+    h.run(0.5);
+    h.up();
+    h.frame();
+    GameManager& gm = Manager(h);
+    EXPECT_EQ(gm.Game_State, GameState::Playing);
+    const auto lines = Lines(h, mark);
+    EXPECT_EQ(Only(lines, {"state:", "analytics:", "progression:"}),
+              (std::vector<std::string>{"state:Playing", "analytics:GameData:Level_1,Start",
+                                        "progression:Start:Level_1"}));
+    EXPECT_EQ(h.services().analytics.customs.size(), 1u);
+    EXPECT_EQ(h.services().analytics.progressions.size(), 1u);
+    chonk::UIManager& ui = *gm.UI_Manager;
+    EXPECT_FALSE(Shown(ui.MainMenu_Panel_));
+    EXPECT_TRUE(Shown(ui.Gameplay));
+    EXPECT_TRUE(Shown(ui.FatBar_));
+    EXPECT_TRUE(Shown(ui.Coins_Wallet_)) << "the wallet stays during the run";
+    EXPECT_TRUE(Shown(ui.LevelsIndicator_));
+    ASSERT_TRUE(ui.HoldAndDrag_ && ui.Gameplay);
+    EXPECT_EQ(ui.HoldAndDrag_->transform().parent(), &ui.Gameplay->transform())
+        << "the hint comes back inside the gameplay group";
+}
+
+TEST(LevelFlow, CompletingALevelRunsItsStepsInOrder) {
+    gametest::Harness h(AtLevel(1));
+    h.tap(540, 1400);
+    h.run(0.2);
+    GameManager& gm = Manager(h);
+    ASSERT_EQ(gm.Game_State, GameState::Playing);
+    gm.Player->Fat = 37;
+    const size_t mark = Mark(h);
+    gm.LevelCompleted();
+    h.frame();
+    EXPECT_EQ(Only(Lines(h, mark),
+                   {"state:", "analytics:", "progression:", "log:", "store:", "sound:", "advert:"}),
+              (std::vector<std::string>{"state:Completed", "analytics:GameData:Level_1,Completed",
+                                        "progression:Complete:Level_1", "log:Level Completed",
+                                        "log:UpdatingLevelIndex", "store:VisibleCoreLevelNo=2",
+                                        "store:CoreLevelNo=1", "sound:Complete"}));
+    EXPECT_EQ(chonk::CashManager::CoinsCollected, 185);
+    EXPECT_EQ(h.services().store.getInt("Coins", 0), 0) << "the reward panel pays, not the end";
+    chonk::UIManager& ui = *gm.UI_Manager;
+    EXPECT_FALSE(Shown(ui.Gameplay));
+    EXPECT_TRUE(Shown(ui.LevelCompletePanel_));
+    EXPECT_FALSE(Shown(ui.LevelFailPanel_));
+}
+
+TEST(LevelFlow, NegativeFatEarnsNegativeCoins) {
+    gametest::Harness h(AtLevel(2));
+    Manager(h).Player->Fat = -12;
+    Manager(h).LevelCompleted();
+    EXPECT_EQ(chonk::CashManager::CoinsCollected, -60);
+    EXPECT_EQ(h.services().store.getInt("VisibleCoreLevelNo"), 3);
+    EXPECT_EQ(h.services().store.getInt("CoreLevelNo"), 2);
+}
+
+TEST(LevelFlow, FailingALevelRunsItsStepsInOrderAndKeepsTheLevel) {
+    gametest::Harness h(AtLevel(2));
+    h.tap(540, 1400);
+    h.run(0.2);
+    GameManager& gm = Manager(h);
+    const size_t mark = Mark(h);
+    gm.LevelFailed("Stuck In Cheese");
+    h.frame();
+    EXPECT_EQ(Only(Lines(h, mark),
+                   {"state:", "analytics:", "progression:", "log:", "store:", "sound:", "advert:"}),
+              (std::vector<std::string>{"state:Failed", "analytics:GameData:Level_2,Failed",
+                                        "progression:Fail:Level_2",
+                                        "log:Level Failed Due to Stuck In Cheese",
+                                        "advert:interstitial:Level_Failed", "sound:Fail"}));
+    EXPECT_EQ(h.services().store.getInt("CoreLevelNo"), 1);
+    EXPECT_EQ(h.services().store.getInt("VisibleCoreLevelNo"), 2);
+    chonk::UIManager& ui = *gm.UI_Manager;
+    EXPECT_FALSE(Shown(ui.Gameplay));
+    EXPECT_TRUE(Shown(ui.LevelFailPanel_));
+    EXPECT_FALSE(Shown(ui.LevelCompletePanel_));
+}
+
+TEST(LevelFlow, AfterTheLastLevelALevelIsDrawnAtRandomNeverTheSameTwice) {
+    gametest::Harness h(AtLevel(3));
+    chonk::LevelsManager& levels = *Manager(h).Levels_Manager;
+    ASSERT_EQ(levels.AllLevels_.size(), 3u);
+    std::set<int> seen;
+    for (int i = 0; i < 40; ++i) {
+        h.services().store.setInt("CoreLevelNo", 2);  // the last level of the list
+        levels.UpdateLevelIndex();
+        const int next = h.services().store.getInt("CoreLevelNo");
+        EXPECT_TRUE(next == 0 || next == 1) << next;
+        seen.insert(next);
+    }
+    EXPECT_EQ(seen.size(), 2u) << "both other levels come up";
+    EXPECT_EQ(h.services().store.getInt("VisibleCoreLevelNo"), 3 + 40)
+        << "the shown number keeps counting";
+    // Inside the list the next level simply follows.
+    h.services().store.setInt("CoreLevelNo", 0);
+    levels.UpdateLevelIndex();
+    EXPECT_EQ(h.services().store.getInt("CoreLevelNo"), 1);
+}
+
+TEST(LevelFlow, ALevelListOfOneLevelStaysOnThatLevel) {
+    gametest::Harness h(AtLevel(1));
+    chonk::LevelsManager& levels = *Manager(h).Levels_Manager;
+    levels.AllLevels_.resize(1);
+    for (int saved : {0, 4}) {
+        h.services().store.setInt("CoreLevelNo", saved);
+        levels.UpdateLevelIndex();  // must return: there is no other level to draw
+        EXPECT_EQ(h.services().store.getInt("CoreLevelNo"), 0) << "saved " << saved;
+    }
+    EXPECT_EQ(h.services().store.getInt("VisibleCoreLevelNo"), 3);
+    levels.AllLevels_.clear();
+    levels.UpdateLevelIndex();
+    EXPECT_EQ(h.services().store.getInt("CoreLevelNo"), 0);
+}
+
+TEST(LevelFlow, ASavedIndexOutsideTheListPlaysTheFirstLevelAndRepairsTheKey) {
+    for (int saved : {3, 7, -3, 1000000}) {
+        gametest::HarnessOptions o;
+        o.store = {{"CoreLevelNo", saved}, {"VisibleCoreLevelNo", 9}};
+        gametest::Harness h(o);  // through the splash: the saved keys stay as they are
+        ASSERT_TRUE(h.runUntil([&] { return h.find<chonk::LevelsManager>() != nullptr; }, 6.0));
+        h.run(0.1);
+        chonk::LevelsManager& levels = *h.find<chonk::LevelsManager>();
+        ASSERT_TRUE(levels.CurrentLevel) << "saved " << saved;
+        EXPECT_EQ(levels.CurrentLevel->object().name().rfind("Level_01", 0), 0u);
+        EXPECT_EQ(levels.CurrentLevel->transform().parent(), levels.LevelHolder_.get());
+        EXPECT_EQ(h.services().store.getInt("CoreLevelNo", -99), 0) << "saved " << saved;
+        EXPECT_EQ(h.find<chonk::UIManager>()->LevelsText_->text, "LEVEL 09");
+        // The run goes on from there as usual.
+        Manager(h).LevelCompleted();
+        EXPECT_EQ(h.services().store.getInt("CoreLevelNo"), 1);
+    }
+}
+
+TEST(LevelFlow, AReloadRegistersTheNewManager) {
+    gametest::Harness h(AtLevel(1));
+    eng::Ref<GameManager> first = GameManager::Instance;
+    ASSERT_TRUE(first);
+    h.engine().get<eng::SceneManager>().reloadActiveScene();
+    h.frame();
+    h.frame();
+    EXPECT_FALSE(first) << "the old scene's manager is gone";
+    ASSERT_TRUE(GameManager::Instance);
+    EXPECT_EQ(GameManager::Instance.get(), h.find<GameManager>());
+    EXPECT_EQ(GameManager::Instance->Game_State, GameState::Idle);
+}
+
+TEST(LevelFlow, EveryStateChangeIsTraced) {
+    gametest::Harness h(AtLevel(1));
+    h.tap(540, 1400);
+    h.frame();
+    GameManager& gm = Manager(h);
+    gm.Game_State = GameState::Endgame;
+    gm.SetGameState(GameState::Endgame);
+    gm.LevelFailed("Lost");
+    gm.ResetGame();
+    EXPECT_EQ(Only(Lines(h), {"state:"}),
+              (std::vector<std::string>{"state:Idle", "state:Playing", "state:Endgame",
+                                        "state:Endgame", "state:Failed", "state:Idle"}));
+    EXPECT_FALSE(chonk::ControlManager::Is_Movement_Allowed) << "ResetGame clears the flags";
+    EXPECT_FALSE(chonk::ControlManager::Is_CameraFollow_Allowed);
+}
+
+}  // namespace
