@@ -1,7 +1,8 @@
 // Rigid bodies, colliders, trigger volumes, ray casts and 2D trigger areas (over Bullet).
 //
-// Install once, before the scene is built: engine.install<Physics>(). Components reach it
-// with Component::physics(). Gravity is (0, -9.81, 0); the engine calls fixedStep every 0.02 s.
+// Install once: engine.install<Physics>() (components awoken earlier join at install).
+// Components reach it with Component::physics(). Gravity is (0, -9.81, 0); the engine calls
+// fixedStep every 0.02 s.
 //
 // One physics step (Physics::fixedStep, after every FixedUpdate):
 //   1. sync: colliders and bodies follow their components and objects: enabled flags, active
@@ -19,7 +20,9 @@
 //     transform moves it (a teleport). Colliders on the body's object and on its children
 //     (down to the next Rigidbody) form the body's compound shape; scale comes from each
 //     collider's lossyScale. The body's centre of mass is its object's origin.
-//   - A body is simulated while its object is active in the hierarchy. Its designer fields
+//   - A body is simulated while its object is active in the hierarchy (its own enabled flag
+//     is not used). A teleport of a kinematic body by transform gives it no velocity: use
+//     movePosition for motion that should push dynamic bodies. Its designer fields
 //     (isKinematic, useGravity, mass, drag, angularDrag, constraints) may be changed at any
 //     time: they apply at the next step or at the next call on the body, whichever is first,
 //     so "isKinematic = false; addForce(impulse)" works as written.
@@ -39,14 +42,16 @@
 //   still do, OnTriggerExit on the first step they no longer do.
 // Each call goes to every component (enabled or not) of the collider's object, and of its
 // body's object when that is another object, while that object is active; the argument is the
-// other side's collider. Per step, exits are delivered first, then enters, then stays.
+// other side's collider. Per step: exits owed by destroyed colliders, then trigger exits,
+// enters, stays, then solid exits, enters, then the 2D exits, enters, stays.
 // Ending a contact by disabling a collider or deactivating its object gives OnTriggerExit to
 // the other side at the next step (the side switched off gets none). Destroying a collider does
 // the same: the other side's OnTriggerExit, at the next step, receives a stand-in collider, an
 // inert template copy of the destroyed one (same name, tag, layer, last pose), that lives until
-// that delivery ends. Events are collected first and then delivered; a callback may destroy,
-// disable or deactivate anything: deliveries to objects destroyed or deactivated meanwhile, or
-// from colliders destroyed meanwhile, are skipped.
+// that delivery ends (an exit already due when its collider is destroyed during the delivery
+// gets one at once). Events are collected first and then delivered; a callback may destroy,
+// disable or deactivate anything: calls to objects destroyed or deactivated meanwhile, and
+// enters and stays from colliders destroyed or switched off meanwhile, are dropped.
 // Solid contacts: OnCollisionEnter/OnCollisionExit when two non-trigger colliders, at least one
 // on a dynamic body, begin/stop touching (same recipients and rules as triggers).
 //

@@ -250,6 +250,10 @@ Party partyOf(const Physics::Impl& m, uint32_t id, bool area2D) {
     return p;
 }
 
+bool isExit(EventKind k) {
+    return k == EventKind::TriggerExit || k == EventKind::CollisionExit || k == EventKind::Exit2D;
+}
+
 void tell(std::vector<PhysicsEvent>& out, EventKind kind, const Party& to, Component* other) {
     out.push_back({kind, Ref<Object>(to.first), Ref<Component>(other)});
     if (to.second) out.push_back({kind, Ref<Object>(to.second), Ref<Component>(other)});
@@ -335,6 +339,13 @@ void Physics::Impl::endContactsOf(uint32_t id, Component& comp, bool area2D) {
         end(triggerPairs, EventKind::TriggerExit);
         end(collisionPairs, EventKind::CollisionExit);
     }
+    // Exits from it still waiting in the batch being delivered get the stand-in too.
+    if (delivering)
+        for (PhysicsEvent& e : *delivering)
+            if (isExit(e.kind) && e.other.get() == &comp) {
+                if (!standIn) makeStandIn(comp, standIn);
+                e.other = Ref<Component>(standIn);
+            }
 }
 
 void Physics::Impl::dispatch() {
@@ -352,11 +363,9 @@ void Physics::Impl::dispatch() {
     auto stillOn = [](const PhysicsEvent& e) {
         Component* other = e.other.get();
         if (!other) return false;
-        if (e.kind == EventKind::TriggerExit || e.kind == EventKind::CollisionExit ||
-            e.kind == EventKind::Exit2D)
-            return true;
-        return other->enabled() && other->object().activeInHierarchy();
+        return isExit(e.kind) || (other->enabled() && other->object().activeInHierarchy());
     };
+    delivering = &batch;
     for (PhysicsEvent& e : batch) {
         Object* o = e.receiver.get();
         if (!o || !o->activeInHierarchy() || !stillOn(e)) continue;
@@ -393,6 +402,7 @@ void Physics::Impl::dispatch() {
             if (!e.receiver || !o->activeInHierarchy() || !stillOn(e)) break;
         }
     }
+    delivering = nullptr;
     batch.clear();
     if (events.capacity() < batch.capacity()) events.swap(batch);
     for (Object* s : deliveredStandIns) engine.destroyTemplate(*s);

@@ -161,8 +161,9 @@ struct Physics::Impl {
     // Contacts as of the last step, sorted by key.
     std::vector<PairKey> triggerPairs, collisionPairs, areaPairs;
     std::vector<PairKey> scratchPairs;
-    std::vector<PhysicsEvent> events;         // this step's, in delivery order
-    std::vector<PhysicsEvent> pendingEvents;  // exits owed to the next step
+    std::vector<PhysicsEvent> events;                 // this step's, in delivery order
+    std::vector<PhysicsEvent> pendingEvents;          // exits owed to the next step
+    std::vector<PhysicsEvent>* delivering = nullptr;  // the batch being delivered now
     std::vector<Object*> pendingStandIns, deliveredStandIns;
 
     // ---- registration (physics_world.cpp) ----

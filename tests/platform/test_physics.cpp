@@ -284,6 +284,13 @@ TEST_F(PhysicsTest, IgnorePlayerNeverTouchesPlayer) {
         }
     }
     EXPECT_TRUE(zoneEars.heard.empty());
+    // A brick moved to IgnorePlayer while resting on a Player floor drops through it.
+    Object& pf = make("PlayerFloor", Vec3(40, 0, 0));
+    pf.setLayer(layers::Player);
+    box(pf, Vec3(2, 1, 2));
+    Object& brick = make("Brick", Vec3(40, 1, 0));
+    box(brick, Vec3(1, 1, 1));
+    body(brick);
     // Changing the matrix mid-run drops a resting Debris crate through its Default floor.
     Object& f = make("Floor", Vec3(30, 0, 0));
     box(f, Vec3(2, 1, 2));
@@ -293,11 +300,14 @@ TEST_F(PhysicsTest, IgnorePlayerNeverTouchesPlayer) {
     body(debris);
     steps(20);
     EXPECT_NEAR(debris.transform().position().y, 1.0f, 0.03f);
+    EXPECT_NEAR(brick.transform().position().y, 1.0f, 0.03f);
+    brick.setLayer(layers::IgnorePlayer);
     physics.setLayerCollision(layers::Debris, layers::Default, false);
     EXPECT_FALSE(physics.layerCollision(layers::Default, layers::Debris));
     EXPECT_TRUE(physics.layerCollision(layers::Debris, layers::Ground));
     steps(30);
     EXPECT_LT(debris.transform().position().y, 0.0f);
+    EXPECT_LT(brick.transform().position().y, 0.0f);
 }
 
 // ---- triggers --------------------------------------------------------------------------------
@@ -363,10 +373,13 @@ TEST_F(PhysicsTest, TriggersNeedABodyOnOneSide) {
     Object& c = make("Falling", Vec3(0, 3, 0));
     c.addComponent<SphereCollider>().radius = 0.3f;
     body(c);
-    Object& d = make("Sensor", Vec3(0.5f, 0, 3));
-    box(d, Vec3(0.5f, 0.5f, 0.5f), true);
+    // The sensor trigger sits on a child of its kinematic body: both objects hear.
+    Object& d = make("Probe", Vec3(0.5f, 0, 3));
     body(d, true);
-    auto& sensorEars = d.addComponent<Recorder>();
+    auto& bodyEars = d.addComponent<Recorder>();
+    Object& sensor = make("Sensor", Vec3(0.5f, 0, 3), &d.transform());
+    box(sensor, Vec3(0.5f, 0.5f, 0.5f), true);
+    auto& sensorEars = sensor.addComponent<Recorder>();
     Object& e = make("Wall", Vec3(0.5f, 0, 3));
     box(e, Vec3(1, 1, 1));
     steps(40);
@@ -374,6 +387,8 @@ TEST_F(PhysicsTest, TriggersNeedABodyOnOneSide) {
     EXPECT_EQ(ears.heard.front().other, "Falling");
     ASSERT_EQ(sensorEars.count("enter"), 1);
     EXPECT_EQ(sensorEars.heard.front().other, "Wall");
+    ASSERT_EQ(bodyEars.count("enter"), 1);
+    EXPECT_EQ(bodyEars.heard.front().other, "Wall");
 }
 
 TEST_F(PhysicsTest, SwitchingOffOrDestroyingAColliderEndsItsContactsOnce) {
@@ -503,6 +518,32 @@ TEST_F(PhysicsTest, DestroyedColliderExitCarriesAStandInWithItsTagAndPose) {
     EXPECT_TRUE(ears.standIn);
 }
 
+// Leaving two zones in one step, the first exit destroys the second zone.
+class ExitVandal : public Component {
+    ENG_COMPONENT(ExitVandal)
+  public:
+    std::vector<std::string> exits;
+    void OnTriggerExit(Collider& c) override {
+        exits.push_back(c.object().name());
+        if (Object* z = engine().find("ZoneB")) engine().destroyImmediate(*z);
+    }
+};
+
+TEST_F(PhysicsTest, AnExitDueWhenItsColliderIsDestroyedStillArrives) {
+    Object& a = make("ZoneA", Vec3(0, 0, 0));
+    box(a, Vec3(2, 2, 2), true);
+    Object& b = make("ZoneB", Vec3(0.5f, 0, 0));
+    box(b, Vec3(2, 2, 2), true);
+    Object& runner = make("Runner", Vec3(0, 0, 0));
+    runner.addComponent<SphereCollider>().radius = 0.3f;
+    body(runner, true);
+    auto& ears = runner.addComponent<ExitVandal>();
+    steps(2);
+    runner.transform().setPosition(Vec3(0, 0, 10));
+    steps(2);
+    EXPECT_EQ(ears.exits, (std::vector<std::string>{"ZoneA", "ZoneB"}));
+}
+
 TEST_F(PhysicsTest, SolidContactsEnterAndExitOnce) {
     Object& g = ground();
     auto& groundEars = g.addComponent<Recorder>();
@@ -518,6 +559,49 @@ TEST_F(PhysicsTest, SolidContactsEnterAndExitOnce) {
     steps(3);
     EXPECT_EQ(crateEars.count("part"), 1);
     EXPECT_EQ(groundEars.count("part"), 1);
+    // Turned into a trigger (as the launched character's collider is) it stops being solid:
+    // it falls into the ground and triggers on it instead.
+    steps(100);
+    ASSERT_EQ(crateEars.count("hit"), 2);
+    crate.getComponent<Collider>()->isTrigger = true;
+    steps(20);
+    EXPECT_EQ(crateEars.count("part"), 2);
+    EXPECT_EQ(crateEars.count("enter"), 1);
+    EXPECT_EQ(groundEars.count("enter"), 1);
+    EXPECT_LT(crate.transform().position().y, 0.5f);
+}
+
+TEST_F(PhysicsTest, RemovingTheBodyLeavesItsCollidersStatic) {
+    Object& crate = make("Crate", Vec3(0, 5, 0));
+    box(crate, Vec3(1, 1, 1));
+    Rigidbody& rb = body(crate);
+    steps(10);
+    engine.destroy(rb);
+    steps(1);  // still falls in this frame's step; gone at its end
+    const float y = crate.transform().position().y;
+    EXPECT_LT(y, 5.0f);
+    steps(10);
+    EXPECT_EQ(crate.transform().position().y, y);
+    RaycastHit hit;
+    ASSERT_TRUE(physics.raycast(Vec3(0, 10, 0), Vec3(0, -1, 0), 20, kAllLayers, hit));
+    EXPECT_EQ(hit.collider, crate.getComponent<Collider>());
+    EXPECT_EQ(hit.rigidbody, nullptr);
+    EXPECT_NEAR(hit.point.y, y + 0.5f, 1e-4f);
+}
+
+TEST_F(PhysicsTest, KinematicMovePositionPushesDynamicBodies) {
+    ground();
+    Object& crate = make("Crate", Vec3(0, 1, 2));
+    box(crate, Vec3(1, 1, 1));
+    body(crate);
+    Object& pusher = make("Pusher", Vec3(0, 1, 0));
+    box(pusher, Vec3(2, 1, 0.5f));
+    body(pusher, true);
+    auto& mover = pusher.addComponent<Mover>();
+    mover.start = Vec3(0, 1, 0);
+    steps(40);  // the pusher travels 4 m; it meets the crate after about 12 steps
+    EXPECT_GT(crate.transform().position().z, 4.2f);
+    EXPECT_NEAR(pusher.transform().position().z, 4.0f, 1e-4f);
 }
 
 // ---- queries ---------------------------------------------------------------------------------
@@ -598,6 +682,19 @@ TEST(PhysicsDeterminism, TwoRunsAreBitIdentical) {
     EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0);
     // And the ball really rolled on into the pile.
     EXPECT_GT(a[12 * 7], -5.0f);
+}
+
+TEST(PhysicsInstall, ComponentsCreatedBeforeTheModuleJoinIt) {
+    ServiceSet services;
+    Engine engine(services.view());
+    Object& crate = engine.createObject("Crate");
+    crate.transform().setPosition(Vec3(0, 5, 0));
+    crate.addComponent<BoxCollider>();
+    crate.addComponent<Rigidbody>();
+    Physics& physics = engine.install<Physics>();
+    for (int i = 0; i < 10; ++i) engine.frame(0.02);
+    EXPECT_EQ(physics.simulatedBodyCount(), 1u);
+    EXPECT_LT(crate.transform().position().y, 5.0f);
 }
 
 // ---- 2D areas --------------------------------------------------------------------------------
