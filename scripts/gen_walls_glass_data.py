@@ -1,49 +1,67 @@
-#!/ usr / bin / env python3
-""
-    "Writes the wall and glass designer data: the prefabs under data/prefabs/obstacles/walls/ and
-    data /
-    prefabs / obstacles / glass /
-    , and levels 4 and 5(data / levels / level_04.json, level_05.json)
-                               .
+#!/usr/bin/env python3
+"""Writes the wall and glass designer data: the prefabs under data/prefabs/obstacles/walls/ and
+data/prefabs/obstacles/glass/, and levels 4 and 5 (data/levels/level_04.json, level_05.json).
 
-                           Run from anywhere
-    : python3 scripts / gen_walls_glass_data.py.The output is committed;
-edit the tables below and run it again rather than editing the JSON by hand.The level layout(track,
-                                                                                             items,
-                                                                                             finish)
-comes from gen_runner_data.py so every level shares one format.
+Run from anywhere: python3 scripts/gen_walls_glass_data.py. The output is committed; edit the
+tables below and run it again rather than editing the JSON by hand. The level layout (track,
+items, finish) is the one levels 1 to 3 use (scripts/gen_runner_data.py), repeated here so this
+script runs on its own.
 """
+import json
 import os
 import random
-import sys
 
-sys.dont_write_bytecode = True  # keep scripts/ free of caches
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import gen_runner_data as base  # noqa: E402
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data")
 
-TILE = base.TILE_LENGTH
-WIDTH = base.TRACK_WIDTH
+TILE = 7.94          # floor tiles, along +Z
+WIDTH = 6.0          # walkable width of a tile
 FLOOR_COLOR = "#7FB3D5"
 
-#Fat needed by the walls unless a level says otherwise.
+# Fat needed by the walls unless a level says otherwise.
 BRICK_FAT = 40
 STEEL_FAT = 100
 
 
-def box(name, size, center=(0, 0, 0), trigger=False):
+def write(rel, doc):
+    path = os.path.join(ROOT, rel)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        json.dump(doc, f, indent=2)
+        f.write("\n")
+
+
+def mesh(name, mesh_name, color, position=(0, 0, 0), scale=(1, 1, 1), rotation=None,
+         transparent=False):
+    o = {"name": name, "position": list(position), "scale": list(scale),
+         "components": [{"type": "MeshRenderer", "mesh": mesh_name, "color": color,
+                         "transparent": transparent}]}
+    if rotation:
+        o["rotation"] = list(rotation)
+    return o
+
+
+def box(size, center=(0, 0, 0), trigger=False):
     return {"type": "BoxCollider", "isTrigger": trigger, "size": list(size),
             "center": list(center)}
 
-#-- -- walls -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- --
+
+# ---- walls --------------------------------------------------------------------------------------
 
 BRICK = (0.75, 0.5, 0.4)  # one brick: width, height, depth
 BRICK_COLORS = ["#B5523B", "#C4654C", "#A84A35"]
 
 
+def fat_sign(require_fat, height):
+    """A small plate over the wall, coloured by how fat the runner must be."""
+    color = "#F4D03F" if require_fat < 60 else ("#E67E22" if require_fat < 120 else "#C0392B")
+    return mesh("FatSign", "box", color, position=(0, height + 0.25, 0), scale=(0.9, 0.35, 0.1))
+
+
 def brick_wall(columns=8, rows=5, require_fat=BRICK_FAT):
     """A wall of loose bricks, centred on its origin, standing on the floor. Its trigger lies
     in front of it; each brick has its own trigger reaching a little towards the runner, so
-    each brick in the runner's way is knocked off just before the runner reaches it."""
+    each brick in the runner's way is knocked off just before the runner reaches it and the
+    punch leaves a runner-sized hole."""
     width = columns * BRICK[0]
     bricks, refs = [], []
     for r in range(rows):
@@ -57,8 +75,8 @@ def brick_wall(columns=8, rows=5, require_fat=BRICK_FAT):
                 "scale": [BRICK[0] - 0.02, BRICK[1] - 0.02, BRICK[2]],
                 "components": [
                     {"type": "Rigidbody", "isKinematic": True, "mass": 0.5, "angularDrag": 0.5},
-                    box("solid", (1, 1, 1)),
-                    box("hit", (1.04, 1.04, 2.5), center=(0, 0, -0.6), trigger=True),
+                    box((1, 1, 1)),
+                    box((1.04, 1.04, 2.5), center=(0, 0, -0.6), trigger=True),
                     {"type": "WallBrickManager", "_Rb": "Bricks/%s:Rigidbody" % name,
                      "IsAllowedToBreak": False},
                     {"type": "MeshRenderer", "mesh": "box",
@@ -70,21 +88,13 @@ def brick_wall(columns=8, rows=5, require_fat=BRICK_FAT):
     return {
         "name": "BrickWall",
         "components": [
-            box("front", (width, height + 0.3, 0.8), center=(0, (height + 0.3) / 2, -0.6),
-                trigger=True),
+            box((width, height + 0.3, 0.8), center=(0, (height + 0.3) / 2, -0.6), trigger=True),
             {"type": "BreakableWallManager", "RequireFat": require_fat,
              "IsSingleSteeelWall": False, "NormalSteelWall": None, "BrokenSteelWall": None,
              "Bricks": refs},
         ],
         "children": [{"name": "Bricks", "children": bricks}, fat_sign(require_fat, height)],
     }
-
-
-def fat_sign(require_fat, height):
-    """A small plate over the wall, coloured by how fat the runner must be."""
-    color = "#F4D03F" if require_fat < 60 else ("#E67E22" if require_fat < 120 else "#C0392B")
-    return base.mesh("FatSign", "box", color, position=(0, height + 0.25, 0),
-                     scale=(0.9, 0.35, 0.1))
 
 
 def steel_wall(width=WIDTH, require_fat=STEEL_FAT):
@@ -106,7 +116,7 @@ def steel_wall(width=WIDTH, require_fat=STEEL_FAT):
                 "position": [round(x, 3), round(y, 3), 0],
                 "rotation": [0, 0, round(tilt, 2)],
                 "scale": [round(w - 0.06, 3), round(height / 2 - 0.06, 3), 0.3],
-                "components": [box("solid", (1, 1, 1)),
+                "components": [box((1, 1, 1)),
                                {"type": "MeshRenderer", "mesh": "box", "color": "#76838F"}],
             })
     broken = {
@@ -115,25 +125,24 @@ def steel_wall(width=WIDTH, require_fat=STEEL_FAT):
         "position": [0, height / 2, 0],
         "components": [
             {"type": "Rigidbody", "isKinematic": True, "mass": 1.0, "angularDrag": 0.2},
-            box("hit", (width, height, 1.0), center=(0, 0, -0.3), trigger=True),
+            box((width, height, 1.0), center=(0, 0, -0.3), trigger=True),
             {"type": "WallBrickManager", "_Rb": "Broken:Rigidbody", "IsAllowedToBreak": False},
         ],
         "children": pieces,
     }
     intact = {"name": "Intact", "children": [
-        base.mesh("Slab", "box", "#9AA7B2", position=(0, height / 2, 0), scale=(width, height, 0.3)),
-        base.mesh("StripeTop", "box", "#F4D03F", position=(0, height - 0.2, -0.16),
-                  scale=(width, 0.12, 0.02)),
-        base.mesh("StripeBottom", "box", "#F4D03F", position=(0, 0.2, -0.16),
-                  scale=(width, 0.12, 0.02)),
-    ] + [base.mesh("Rivet_%d" % i, "sphere", "#5D6D7E",
-                   position=(-width / 2 + 0.3 + i * (width - 0.6) / 5, height / 2, -0.16),
-                   scale=(0.14, 0.14, 0.06)) for i in range(6)]}
+        mesh("Slab", "box", "#9AA7B2", position=(0, height / 2, 0), scale=(width, height, 0.3)),
+        mesh("StripeTop", "box", "#F4D03F", position=(0, height - 0.2, -0.16),
+             scale=(width, 0.12, 0.02)),
+        mesh("StripeBottom", "box", "#F4D03F", position=(0, 0.2, -0.16),
+             scale=(width, 0.12, 0.02)),
+    ] + [mesh("Rivet_%d" % i, "sphere", "#5D6D7E",
+              position=(-width / 2 + 0.3 + i * (width - 0.6) / 5, height / 2, -0.16),
+              scale=(0.14, 0.14, 0.06)) for i in range(6)]}
     return {
         "name": "SteelWall",
         "components": [
-            box("front", (width, height + 0.3, 2.2), center=(0, (height + 0.3) / 2, -1.4),
-                trigger=True),
+            box((width, height + 0.3, 2.2), center=(0, (height + 0.3) / 2, -1.4), trigger=True),
             {"type": "BreakableWallManager", "RequireFat": require_fat,
              "IsSingleSteeelWall": True, "NormalSteelWall": "Intact",
              "BrokenSteelWall": "Broken:WallBrickManager", "Bricks": []},
@@ -148,10 +157,10 @@ def jumpable_wall(width=WIDTH / 2):
     return {
         "name": "JumpableWall",
         "tag": "JumpableWall",
-        "components": [box("front", (width, 1.0, 0.4), center=(0, 0.5, -1.2), trigger=True)],
+        "components": [box((width, 1.0, 0.4), center=(0, 0.5, -1.2), trigger=True)],
         "children": [
-            base.mesh("Wall", "box", "#E59866", position=(0, 0.45, 0), scale=(width, 0.9, 0.4)),
-            base.mesh("Cap", "box", "#FAD7A0", position=(0, 0.93, 0), scale=(width, 0.06, 0.44)),
+            mesh("Wall", "box", "#E59866", position=(0, 0.45, 0), scale=(width, 0.9, 0.4)),
+            mesh("Cap", "box", "#FAD7A0", position=(0, 0.93, 0), scale=(width, 0.06, 0.44)),
         ],
     }
 
@@ -161,13 +170,12 @@ def solid_wall(width=2.0, height=3.0):
     return {
         "name": "SolidWall",
         "tag": "SolidWall",
-        "components": [box("body", (width, height, 1.0), center=(0, height / 2, -0.3),
-                           trigger=True)],
+        "components": [box((width, height, 1.0), center=(0, height / 2, -0.3), trigger=True)],
         "children": [
-            base.mesh("Block", "box", "#566573", position=(0, height / 2, 0),
-                      scale=(width, height, 0.4)),
-            base.mesh("Warn", "box", "#C0392B", position=(0, height * 0.6, -0.21),
-                      scale=(width * 0.8, 0.25, 0.02)),
+            mesh("Block", "box", "#566573", position=(0, height / 2, 0),
+                 scale=(width, height, 0.4)),
+            mesh("Warn", "box", "#C0392B", position=(0, height * 0.6, -0.21),
+                 scale=(width * 0.8, 0.25, 0.02)),
         ],
     }
 
@@ -178,26 +186,23 @@ def crates():
     return {
         "name": "Crates",
         "components": [
-            box("area", (1.6, 1.6, 1.4), center=(0, 0.8, 0), trigger=True),
+            box((1.6, 1.6, 1.4), center=(0, 0.8, 0), trigger=True),
             {"type": "HitableObj",
-#Overshoots a little and settles : the crates wobble as they tip.
+             # Overshoots a little and settles: the crates wobble as they tip.
              "Behaviour": {"keys": [[0, 0, 0, 2.8], [0.65, 1.12, 0, 0], [1, 1, 0, 0]]},
              "Items": [name for name, _ in items]},
         ],
-        "children": [base.mesh(name, "box", "#B9770E", position=p, scale=(0.6, 0.6, 0.6))
+        "children": [mesh(name, "box", "#B9770E", position=p, scale=(0.6, 0.6, 0.6))
                      for name, p in items],
-}
+    }
 
-#-- -- glass and \
-    pits -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -
 
-def glass_floor(length = TILE, cols = 3, rows = 4)
-    : ""
-      "A glass pane in place of one floor tile, over nothing. Its trigger (tagged GlassGround)
-      slows the runner
-      and
-      lets the pane weigh it; the cracked copy is the floor after a crack,
-    and its shards fall away when the pane drops."""
+# ---- glass and pits -------------------------------------------------------------------------------
+
+def glass_floor(length=TILE, cols=3, rows=4):
+    """A glass pane in place of one floor tile, over nothing. Its trigger (tagged GlassGround)
+    slows the runner and lets the pane weigh it; the cracked copy is the floor after a crack,
+    and its shards (which never touch the runner) fall away when the pane drops."""
     shards, refs = [], []
     random.seed(11)
     w, l = WIDTH / cols, length / rows
@@ -214,43 +219,42 @@ def glass_floor(length = TILE, cols = 3, rows = 4)
                 "scale": [round(w - 0.08, 3), 0.1, round(l - 0.08, 3)],
                 "components": [
                     {"type": "Rigidbody", "isKinematic": True, "mass": 0.4},
-                    box("solid", (1, 1, 1)),
+                    box((1, 1, 1)),
                     {"type": "MeshRenderer", "mesh": "box", "color": "#A9DCF5CC",
                      "transparent": True},
                 ],
             })
             refs.append("Broken/%s:Rigidbody" % name)
-    pane = lambda color: base.mesh("Pane", "box", color, position=(0, -0.1, 0),
-                                   scale=(WIDTH, 0.2, length), transparent=True)
     return {
         "name": "GlassFloor",
         "tag": "GlassGround",
         "components": [
-            box("area", (WIDTH, 2.0, length), center=(0, 1.0, 0), trigger=True),
+            box((WIDTH, 2.0, length), center=(0, 1.0, 0), trigger=True),
             {"type": "GlassGroundManager", "NormalGlass": "Normal:BoxCollider",
              "BrokenGlass": "Broken:BoxCollider", "BrokenPieces": refs},
         ],
         "children": [
             {"name": "Normal", "layer": "Ground",
-             "components": [box("floor", (WIDTH, 0.2, length), center=(0, -0.1, 0))],
-             "children": [pane("#CDEFFF99")]},
+             "components": [box((WIDTH, 0.2, length), center=(0, -0.1, 0))],
+             "children": [mesh("Pane", "box", "#CDEFFF99", position=(0, -0.1, 0),
+                               scale=(WIDTH, 0.2, length), transparent=True)]},
             {"name": "Broken", "layer": "Ground", "active": False,
-             "components": [box("floor", (WIDTH, 0.2, length), center=(0, -0.1, 0))],
+             "components": [box((WIDTH, 0.2, length), center=(0, -0.1, 0))],
              "children": shards},
-            base.mesh("RailLeft", "box", "#D5DBDB", position=(-WIDTH / 2 - 0.08, -0.1, 0),
-                      scale=(0.16, 0.3, length)),
-            base.mesh("RailRight", "box", "#D5DBDB", position=(WIDTH / 2 + 0.08, -0.1, 0),
-                      scale=(0.16, 0.3, length)),
-            base.mesh("Depth", "box", "#1B2631", position=(0, -9, 0), scale=(WIDTH, 0.2, length)),
+            mesh("RailLeft", "box", "#D5DBDB", position=(-WIDTH / 2 - 0.08, -0.1, 0),
+                 scale=(0.16, 0.3, length)),
+            mesh("RailRight", "box", "#D5DBDB", position=(WIDTH / 2 + 0.08, -0.1, 0),
+                 scale=(0.16, 0.3, length)),
+            mesh("Depth", "box", "#1B2631", position=(0, -9, 0), scale=(WIDTH, 0.2, length)),
         ],
     }
 
 
 def floor_piece(name, x, z, sx, sz):
     return {"name": name, "layer": "Ground", "position": [x, 0, z],
-            "components": [box("floor", (sx, 1, sz), center=(0, -0.5, 0))],
-            "children": [base.mesh("Surface", "box", FLOOR_COLOR, position=(0, -0.5, 0),
-                                   scale=(sx, 1, sz))]}
+            "components": [box((sx, 1, sz), center=(0, -0.5, 0))],
+            "children": [mesh("Surface", "box", FLOOR_COLOR, position=(0, -0.5, 0),
+                              scale=(sx, 1, sz))]}
 
 
 def pit(length=TILE, hole=3.9):
@@ -265,34 +269,75 @@ def pit(length=TILE, hole=3.9):
             floor_piece("FloorLeftNear", -half / 2, -(length - edge) / 2, half, edge),
             floor_piece("FloorLeftFar", -half / 2, (length - edge) / 2, half, edge),
             {"name": "Hole", "tag": "Pit", "position": [-half / 2, 0, 0],
-             "components": [box("gap", (half - 0.1, 2.0, hole - 0.1), center=(-0.05, 0, 0),
+             "components": [box((half - 0.1, 2.0, hole - 0.1), center=(-0.05, 0, 0),
                                 trigger=True)],
-             "children": [base.mesh("Dark", "box", "#17202A", position=(0, -6, 0),
-                                    scale=(half, 0.2, hole)),
-                          base.mesh("Rim", "box", "#F4D03F", position=(half / 2 - 0.04, 0.005, 0),
-                                    scale=(0.08, 0.01, hole))]},
+             "children": [mesh("Dark", "box", "#17202A", position=(0, -6, 0),
+                               scale=(half, 0.2, hole)),
+                          mesh("Rim", "box", "#F4D03F", position=(half / 2 - 0.04, 0.005, 0),
+                               scale=(0.08, 0.01, hole))]},
         ],
     }
 
-#-- -- levels -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -
+
+# ---- levels -------------------------------------------------------------------------------------
+
+def trigger(name, tag, z, size=(WIDTH, 3, 0.5), extra=None):
+    o = {"name": name, "tag": tag, "position": [0, 0, z],
+         "components": [{"type": "BoxCollider", "isTrigger": True, "size": list(size),
+                         "center": [0, size[1] / 2, 0]}]}
+    if extra:
+        o["components"] += extra
+    return o
+
+
+def level(number, player_type, tiles, placements, replaced_tiles):
+    """The level layout of levels 1 to 3: `tiles` floor tiles up to the finish and four more
+    for the finale, the placed items, and the finish points. The floor tiles listed in
+    `replaced_tiles` are left out: a glass floor or a pit takes their place."""
+    track = {"name": "Track", "children": [
+        {"name": "Tile_%02d" % i, "prefab": "prefabs/track/floor_tile",
+         "position": [0, 0, i * TILE]}
+        for i in range(tiles + 4) if i not in replaced_tiles]}
+    items = {"name": "Items", "children": []}
+    counts = {}
+    for prefab, x, z, overrides, rotation in placements:
+        name = prefab.split("/")[-1]
+        counts[name] = counts.get(name, 0) + 1
+        entry = {"name": "%s_%02d" % (name, counts[name]), "prefab": "prefabs/" + prefab,
+                 "position": [x, 0, z]}
+        if rotation:
+            entry["rotation"] = list(rotation)
+        if overrides:
+            entry["components"] = overrides
+        items["children"].append(entry)
+    finish_z = tiles * TILE
+    finish = {"name": "Finish", "children": [
+        trigger("FinishLine", "Untagged", finish_z - 2.0, extra=[{"type": "FinishLine"}]),
+        trigger("FinishGame", "FinishGame", finish_z),
+        {"name": "FinishStart", "position": [0, 0, finish_z + 2.0]},
+        trigger("FinishJump", "FinishJump", finish_z + 14.0),
+        {"name": "FinishJumpDestination", "position": [0, 0, finish_z + 17.0]},
+        {"name": "CamPose0", "position": [4.5, 3.2, finish_z + 11.0], "rotation": [12, -35, 0]},
+        {"name": "CamPose1", "position": [3.0, 4.0, finish_z + 20.0], "rotation": [12, -35, 0]},
+        # Where the finish character stands until the finale places one.
+        {"name": "Character", "position": [0, 0, finish_z + 18.5]},
+    ]}
+    return {
+        "name": "Level_%02d" % number,
+        "components": [{
+            "type": "Level", "PlayerTypeInLevel": player_type, "IsLevelWrestling": False,
+            "FinishGame": "Finish/FinishGame", "FinishStart": "Finish/FinishStart",
+            "FinishJump": "Finish/FinishJump",
+            "FinishJumpDestination": "Finish/FinishJumpDestination",
+            "CameraPositions": ["Finish/CamPose0", "Finish/CamPose1"],
+            "FinishCharacter_Root": "Finish/Character", "Offset": [0, 4.5, -8],
+        }],
+        "children": [track, items, finish],
+    }
+
 
 def place(prefab, x, z, overrides=None, rotation=None):
     return (prefab, x, z, overrides, rotation)
-
-
-def build_level(number, player_type, tiles, placements, replaced_tiles):
-    """The shared level layout, with the floor tiles under glass floors and pits taken out."""
-    items = [(p, x, z, o) for p, x, z, o, _ in placements]
-    doc = base.level(number, player_type, tiles, items, tiles)
-    track = next(c for c in doc["children"] if c["name"] == "Track")
-    track["children"] = [t for t in track["children"]
-                         if int(t["name"].split("_")[1]) not in replaced_tiles]
-#Rotations are not part of the shared placement tuple : add them by position.
-    entries = next(c for c in doc["children"] if c["name"] == "Items")["children"]
-    for entry, (_, _, _, _, rot) in zip(entries, placements):
-        if rot:
-            entry["rotation"] = list(rot)
-    return doc
 
 
 def food(name, x, z):
@@ -304,11 +349,12 @@ def fat(n):
 
 
 def level_04():
-#Walls first.A line of fast food makes a runner fat enough for the brick wall(fat 40);
-#a runner thrown back finds two snacks beside the run - up to try again.Props mark the
-#wall's rubble; a glass floor cracks under a medium runner but carries it; then the track
-#splits : hop the low wall on the left(fat up to 100) or punch the steel on the right
-#(fat 90).A block in the middle must be steered round before the finish.
+    # Walls first. A line of fast food makes a runner fat enough for the brick wall (fat 40);
+    # a runner thrown back finds two snacks beside the run-up to try again. A glass floor
+    # cracks under a medium runner but carries it; then the track splits: hop the low wall on
+    # the left (fat up to 100) or eat the cake and punch the steel on the right (fat 90). A
+    # block in the middle must be steered round before the finish; the crates on its right
+    # tip over as the runner barges through them.
     p = [
         food("burger", 0.0, 8.0), food("pizza", 0.0, 13.0),
         food("broccoli", -1.8, 13.0), food("carrot", 1.8, 13.0),
@@ -322,19 +368,20 @@ def level_04():
         place("obstacles/walls/jumpable_wall", -1.5, 66.0),
         place("obstacles/walls/steel_wall_half", 1.5, 66.0, fat(90)),
         food("fries", 0.0, 72.0), food("broccoli", -1.8, 76.0), food("burger", 1.8, 76.0),
+        place("obstacles/walls/crates", 1.7, 80.0),
         place("obstacles/walls/solid_wall", 0.0, 84.0),
         place("obstacles/walls/crates", -2.1, 88.0),
         food("cake", 0.0, 92.0), food("pizza", 0.0, 97.0),
     ]
-    return build_level(4, "Chest", 13, p, {7})
+    return level(4, "Chest", 13, p, {7})
 
 
 def level_05():
-#Glass first.A thin runner sneaks over the first pane unharmed; the middle line of food
-#then builds up to a full - width brick wall(fat 60).A pit takes the left half of a tile:
-#the food on the right leads round it.A steel wall(fat 130) wants a heavy runner, but
-#the last pane drops anyone of fat 180 or more : the vegetables on both sides slim a
-#runner who ate everything back down before it, the cake in the middle does not .
+    # Glass first. A thin runner sneaks over the first pane unharmed; the middle line of food
+    # then builds up to a full-width brick wall (fat 60). A pit takes the left half of a tile:
+    # the food on the right leads round it. A steel wall (fat 130) wants a heavy runner, but
+    # the last pane drops anyone of fat 180 or more: the vegetables on both sides slim a
+    # runner who ate everything back down before it, the cake in the middle does not.
     p = [
         food("donut", 0.0, 6.0), food("apple", -1.8, 6.0),
         place("obstacles/glass/glass_floor", 0.0, 2 * TILE),
@@ -353,23 +400,23 @@ def level_05():
         place("obstacles/glass/glass_floor", 0.0, 12 * TILE),
         food("burger", 0.0, 104.0),
     ]
-    return build_level(5, "Bum", 14, p, {2, 7, 12})
+    return level(5, "Bum", 14, p, {2, 7, 12})
 
 
 def main():
-    w = "prefabs/obstacles/walls/"
-    base.write(w + "brick_wall.json", brick_wall())
-    base.write(w + "brick_wall_half.json", brick_wall(columns=4))
-    base.write(w + "steel_wall.json", steel_wall())
-    base.write(w + "steel_wall_half.json", steel_wall(width=WIDTH / 2))
-    base.write(w + "jumpable_wall.json", jumpable_wall())
-    base.write(w + "solid_wall.json", solid_wall())
-    base.write(w + "crates.json", crates())
-    g = "prefabs/obstacles/glass/"
-    base.write(g + "glass_floor.json", glass_floor())
-    base.write(g + "pit.json", pit())
-    base.write("levels/level_04.json", level_04())
-    base.write("levels/level_05.json", level_05())
+    walls = "prefabs/obstacles/walls/"
+    write(walls + "brick_wall.json", brick_wall())
+    write(walls + "brick_wall_half.json", brick_wall(columns=4))
+    write(walls + "steel_wall.json", steel_wall())
+    write(walls + "steel_wall_half.json", steel_wall(width=WIDTH / 2))
+    write(walls + "jumpable_wall.json", jumpable_wall())
+    write(walls + "solid_wall.json", solid_wall())
+    write(walls + "crates.json", crates())
+    glass = "prefabs/obstacles/glass/"
+    write(glass + "glass_floor.json", glass_floor())
+    write(glass + "pit.json", pit())
+    write("levels/level_04.json", level_04())
+    write("levels/level_05.json", level_05())
 
 
 if __name__ == "__main__":

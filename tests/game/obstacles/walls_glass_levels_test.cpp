@@ -142,6 +142,10 @@ TEST(WallsGlassLevels, Level4ReferenceRunPassesEveryWallAndTheGlass) {
     EXPECT_TRUE(Cracked(*panes[0])) << "fat 74 cracks the pane";
     EXPECT_TRUE(panes[0]->flag) << "but it carries the runner";
     EXPECT_GT(run.runner()->Fat, 100);
+    auto props = run.all<chonk::HitableObj>();
+    EXPECT_TRUE(std::any_of(props.begin(), props.end(), [](chonk::HitableObj* p) {
+        return p->randX > 0;
+    })) << "the crates on the right lane were barged through";
 }
 
 TEST(WallsGlassLevels, Level4FailingRunIsThrownBackByTheBrickWallAgainAndAgain) {
