@@ -5,6 +5,10 @@
 #include "game/obstacles/glass.h"
 #include "game/obstacles/walls.h"
 // walls & glass end
+// poles & trampolines begin
+#include "game/obstacles/poles.h"
+#include "game/obstacles/trampolines.h"
+// poles & trampolines end
 
 namespace chonk {
 
@@ -16,6 +20,12 @@ void registerObstaclesTypes(eng::TypeRegistry& registry) {
     registry.add<HitableObj>();
     registry.add<GlassGroundManager>();
     // walls & glass end
+    // poles & trampolines begin
+    registry.add<PoleWalkingManager>();
+    registry.add<BalanceBarManager>();
+    registry.add<TrampolineManager>();
+    registry.add<SpringJump>();
+    // poles & trampolines end
 }
 
 }  // namespace chonk
