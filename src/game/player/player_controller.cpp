@@ -357,7 +357,10 @@ void PlayerConstrainsUpdater::Describe(eng::FieldList<PlayerConstrainsUpdater>& 
 }
 
 void FixRotation::Start() {
-    if (eng::Transform* t = target.get()) transform().setParent(t, true);
+    eng::Transform* t = target.get();
+    // A target inside this attachment's own tree would make a parent cycle: leave it in place.
+    if (!t || t == &transform() || t->isChildOf(transform())) return;
+    transform().setParent(t, true);
 }
 
 void FixRotation::Update() {

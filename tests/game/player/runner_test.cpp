@@ -86,6 +86,31 @@ TEST_F(Runner, AtTheRightEdgeOnlyTurningLeftIsAllowed) {
     EXPECT_LT(pc->DesireAngle_.y, 0.0f) << "turning back in is allowed";
 }
 
+struct RoomCase {
+    float xInWidths;              // runner X as a fraction of _RampWidth
+    float rightLimit, leftLimit;  // yaw limits for TurnAngle 30
+};
+class YawRoom : public RunnerGame, public ::testing::WithParamInterface<RoomCase> {};
+
+TEST_P(YawRoom, TheNearerTheEdgeTheLessTheRunnerTurnsTowardsIt) {
+    const RoomCase c = GetParam();
+    ASSERT_EQ(pc->TurnAngle, 30);
+    pc->transform().setPosition(Vec3(c.xInWidths * pc->RampWidth_, 0, 0));
+    chonk::FixedTouchField::Pressed = true;
+    chonk::FixedTouchField::TouchDist = eng::Vec2(300, 0);  // a hard drag: no straightening
+    pc->DesireAngle_.y = 100;
+    pc->ClampAngle();
+    EXPECT_NEAR(pc->DesireAngle_.y, c.rightLimit, 1e-4f);
+    pc->DesireAngle_.y = -100;
+    pc->ClampAngle();
+    EXPECT_NEAR(pc->DesireAngle_.y, c.leftLimit, 1e-4f);
+}
+INSTANTIATE_TEST_SUITE_P(Edges, YawRoom,
+                         ::testing::Values(RoomCase{0.0f, 20.0f, -20.0f},
+                                           RoomCase{1.0f, 0.0f, -30.0f},
+                                           RoomCase{-1.0f, 30.0f, 0.0f},
+                                           RoomCase{0.5f, 10.0f, -30.0f}));
+
 TEST_F(Runner, AFingerAtRestStraightensTheBodyAndStopsTheSideStep) {
     hold(0.1);
     drag(20.0f, 0.3);
