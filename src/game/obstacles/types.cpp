@@ -9,6 +9,10 @@
 #include "game/obstacles/poles.h"
 #include "game/obstacles/trampolines.h"
 // poles & trampolines end
+// cheese & platforms begin
+#include "game/obstacles/cheese.h"
+#include "game/obstacles/platforms.h"
+// cheese & platforms end
 
 namespace chonk {
 
@@ -26,6 +30,10 @@ void registerObstaclesTypes(eng::TypeRegistry& registry) {
     registry.add<TrampolineManager>();
     registry.add<SpringJump>();
     // poles & trampolines end
+    // cheese & platforms begin
+    registry.add<CheeseWallManager>();
+    registry.add<DropdownManager>();
+    // cheese & platforms end
 }
 
 }  // namespace chonk
