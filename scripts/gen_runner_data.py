@@ -1,13 +1,8 @@
-#!/ usr / bin / env python3
-""
-    "Writes the runner's designer data: the runner and camera rig prefabs, the food, gate, track
-    and effect prefabs,
-    and the first three levels(data / levels / level_01..03.json)
-            .
+#!/usr/bin/env python3
+"""Writes the runner's designer data: the runner and camera rig prefabs, the food, gate, track
+and effect prefabs, and the first three levels (data/levels/level_01..03.json).
 
-        Run from anywhere : python3 scripts
-        / gen_runner_data.py.The output is committed;
-edit the tables
+Run from anywhere: python3 scripts/gen_runner_data.py. The output is committed; edit the tables
 below and run it again rather than editing the JSON by hand.
 """
 import json
@@ -45,14 +40,13 @@ def mesh(name, mesh_name, color, position=(0, 0, 0), scale=(1, 1, 1), rotation=N
     if rotation:
         o["rotation"] = list(rotation)
     return o
-#-- -- runner -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -
+# ---- runner -------------------------------------------------------------------------------------
 
 def runner():
     wing = lambda side: {
-    "name" : "LeftWing" if side < 0 else "RightWing",
-        "children" : [mesh("Feathers", "wedge", "#FFFFFF", position = (side * 0.42, 0.05, 0),
-                           scale = (0.8, 0.06, 0.38), rotation = (0, 0, side * -12))]
-}
+        "name": "LeftWing" if side < 0 else "RightWing",
+        "children": [mesh("Feathers", "wedge", "#FFFFFF", position=(side * 0.42, 0.05, 0),
+                          scale=(0.8, 0.06, 0.38), rotation=(0, 0, side * -12))]}
     return {
         "name": "Runner", "tag": "Player", "layer": "Player",
         "components": [
@@ -60,22 +54,20 @@ def runner():
              "constraints": "FreezeRotation"},
             {"type": "CapsuleCollider", "radius": 0.4, "height": 1.8, "center": [0, 0.9, 0]},
             {"type": "PlayerController",
-#Forward speed = _MoveBehavior(1) x(Speed + stage bonus) x physics step:
-# 325 gives 6.5 units / s running, 7.0 jogging, 7.5 fat running.
+             # Forward speed = _MoveBehavior(1) x (Speed + stage bonus) x physics step:
+             # 325 gives 6.5 units/s running, 7.0 jogging, 7.5 fat running.
              "Speed": 325, "_TurnSpeed": 50, "TurnAngle": 30,
              "_MoveBehavior": {"keys": [[0, 1], [1, 1]]},
              "_RampWidth": RAMP_WIDTH, "_RampLeftLimit": -RAMP_WIDTH,
              "_RampRightLimit": RAMP_WIDTH,
              "_RB": ".:Rigidbody", "_Anim": "Body:Animator",
-             "Animations": [{
-        "AnimationState" : s, "AnimationName" : s} for s in STATES],
+             "Animations": [{"AnimationState": s, "AnimationName": s} for s in STATES],
              "_FixRotations": ["Shadow:FixRotation"],
-             "_AllSkins": [{
-        "name" : "skin_%d" % i, "color" : c} for i, c in enumerate(SKINS)],
+             "_AllSkins": [{"name": "skin_%d" % i, "color": c} for i, c in enumerate(SKINS)],
              "_HitWallFx": "@prefabs/fx/hit_wall", "StunnedStars": "StunStars:ParticleSystem",
              "MaxTiltAngle": 70, "_BounceFX": "@prefabs/fx/bounce", "Shaker": "Shaker",
              "_Wings": "WingsMount/Wings", "Fat": 0, "_Body": "Body:SkinnedMeshRenderer",
-#Growth overshoots more for small gains than for a body that is already big.
+             # Growth overshoots more for small gains than for a body that is already big.
              "_SizeBehaviour": {"keys": [[0, 1.35, 0, -0.25], [1, 1.1, -0.25, 0]]},
              "_BodyPart": 2, "AnimController": "animations/runner"},
         ],
@@ -106,15 +98,12 @@ def runner():
 
 def camera_rig():
     return {
-        "name": "CameraRig", "rotation": [14, 0, 0],
+        "name": "CameraRig", "rotation": [18, 0, 0],
         "components": [
-            {
-    "type" : "CameraFollower",
-             "VirtualCam" : "VirtualCamera:VirtualCamera",
-#Menu view close behind the runner; the running view a little higher and further
-#back.Standing lowers the height offset to the menu view's height.
-                            "_InitialOffset" : [ 0, 5.2, -6.4 ],
-                                               "Offset" : [ 0, 5.6, -7.6 ]},
+            {"type": "CameraFollower", "VirtualCam": "VirtualCamera:VirtualCamera",
+             # Menu view close behind the runner; the running view a little higher and further
+             # back. Standing lowers the height offset to the menu view's height.
+             "_InitialOffset": [0, 5.2, -6.4], "Offset": [0, 5.6, -7.6]},
         ],
         "children": [
             {"name": "VirtualCamera", "components": [
@@ -123,7 +112,7 @@ def camera_rig():
         ],
     }
 
-#-- -- effects -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- --
+# ---- effects ------------------------------------------------------------------------------------
 
 def burst(name, color_from, color_to, count, speed, size, lifetime=0.5, gravity=0.0):
     return {"name": name, "components": [
@@ -132,9 +121,9 @@ def burst(name, color_from, color_to, count, speed, size, lifetime=0.5, gravity=
          "startSize": size, "endSize": size * 0.2, "startColor": color_from,
          "endColor": color_to, "radius": 0.25, "gravity": gravity}]}
 
-#-- -- food -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -
+# ---- food ---------------------------------------------------------------------------------------
 
-#name : (type, power, model parts)
+# name: (type, power, model parts)
 FOOD = {
     "burger": ("FastFood", 12, [
         mesh("BunBottom", "cylinder", "#D9A25B", (0, -0.16, 0), (0.62, 0.1, 0.62)),
@@ -183,19 +172,15 @@ def food(name):
         "components": [
             {"type": "BoxCollider", "isTrigger": True, "size": [1.0, 1.6, 1.0],
              "center": [0, 0.8, 0]},
-            {
-    "type" : "FoodManager",
-             "Type" : kind,
-                      "Power" : power,
-                                "Particle"
-        : "@prefabs/food/eat_fx_fast" if kind == "FastFood" else "@prefabs/food/eat_fx_veg",
-                                "Item" : "Item"},
+            {"type": "FoodManager", "Type": kind, "Power": power,
+             "Particle": "@prefabs/food/eat_fx_fast" if kind == "FastFood"
+             else "@prefabs/food/eat_fx_veg",
+             "Item": "Item"},
         ],
         "children": [{"name": "Item", "position": [0, 0.8, 0], "children": parts}],
     }
 
-#-- -- gates and \
-    track -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- --
+# ---- gates and track ----------------------------------------------------------------------------
 
 def gate_pair():
     pane = lambda name, x, tint: {
@@ -241,8 +226,8 @@ def floor_tile():
 
 
 def narrower(length=8.0):
-#A narrow section : walls on both sides and a trigger that narrows the corridor while the
-#runner is inside it.Clamps are set per placement(default ±1.2).
+    # A narrow section: walls on both sides and a trigger that narrows the corridor while the
+    # runner is inside it. Clamps are set per placement (default ±1.2).
     return {
         "name": "Narrower",
         "components": [
@@ -257,7 +242,7 @@ def narrower(length=8.0):
         ],
     }
 
-#-- -- levels -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -
+# ---- levels -------------------------------------------------------------------------------------
 
 def trigger(name, tag, z, size=(TRACK_WIDTH, 3, 0.5), extra=None):
     o = {"name": name, "tag": tag, "position": [0, 0, z],
@@ -298,7 +283,7 @@ def level(number, player_type, tiles, placements, finish_tile):
         {"name": "FinishJumpDestination", "position": [0, 0, finish_z + 17.0]},
         {"name": "CamPose0", "position": [4.5, 3.2, finish_z + 11.0], "rotation": [12, -35, 0]},
         {"name": "CamPose1", "position": [3.0, 4.0, finish_z + 20.0], "rotation": [12, -35, 0]},
-#Where the finish character stands until the finale places one.
+        # Where the finish character stands until the finale places one.
         {"name": "Character", "position": [0, 0, finish_z + 18.5]},
     ]}
     children.append(finish)
@@ -321,8 +306,8 @@ def row(food_name, x, z):
 
 
 def level_01():
-#Teaches eating : a straight line of fast food down the middle(a runner that only holds
-#the finger eats all of it), a few vegetables off to the sides, one gate pair.
+    # Teaches eating: a straight line of fast food down the middle (a runner that only holds
+    # the finger eats all of it), a few vegetables off to the sides, one gate pair.
     p = []
     z = 10.0
     for name in ["burger", "donut", "pizza", "fries", "burger", "donut", "cake", "pizza"]:
@@ -339,7 +324,7 @@ def level_01():
 
 
 def level_02():
-#Choices : fast food on one side, vegetables on the other; a narrow section in the middle.
+    # Choices: fast food on one side, vegetables on the other; a narrow section in the middle.
     p = []
     z = 10.0
     for i in range(5):
@@ -359,7 +344,7 @@ def level_02():
 
 
 def level_03():
-#Longer : two gate pairs, a narrow section with a tighter corridor, zig - zag food.
+    # Longer: two gate pairs, a narrow section with a tighter corridor, zig-zag food.
     p = []
     z = 10.0
     for i, name in enumerate(["burger", "fries", "pizza", "donut", "cake", "burger"]):
