@@ -82,10 +82,14 @@ TEST(Audio, DiskDeviceWritesTheMixedSound) {
         std::string reason;
         if (!audio.open(8, &reason)) GTEST_SKIP() << reason;
         const auto beep = tone(1.0f);
-        audio.play(audio.loadClip(beep.data(), beep.size(), 22050), 1.0f);
-        // Wait until the device has written some of the tone (bounded, in case it never does).
+        const int clip = audio.loadClip(beep.data(), beep.size(), 22050);
+        // The device writes silence from the moment it opens: wait until a good stretch has
+        // been mixed after the tone started (bounded, in case it never is).
         std::error_code ec;
-        for (int i = 0; i < 200 && std::filesystem::file_size(file, ec) < 44100; ++i) SDL_Delay(10);
+        const auto before = std::filesystem::file_size(file, ec);
+        audio.play(clip, 1.0f);
+        for (int i = 0; i < 300 && std::filesystem::file_size(file, ec) < before + 32768; ++i)
+            SDL_Delay(10);
     }
     std::ifstream in(file, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -6,6 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__linux__)
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
 namespace eng::sdl {
 namespace {
 
@@ -55,6 +60,22 @@ bool tryCreate(const WindowOptions& o, bool gles, int samples, SDL_Window*& wind
     return true;
 }
 
+// Keeps the loaded Mesa DRI driver in memory for the rest of the run. Unloading it when the
+// context goes (as EGL does) drops the driver's own bookkeeping on the floor, which leak
+// checkers then report against us, and a later window would have to load and JIT it again.
+void pinGlDriver() {
+#if defined(__linux__)
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            const char* name = info->dlpi_name;
+            if (name && std::strstr(name, "_dri.so"))
+                dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+#endif
+}
+
 }  // namespace
 
 std::unique_ptr<GlWindow> GlWindow::create(const WindowOptions& options, std::string* reason) {
@@ -94,6 +115,7 @@ std::unique_ptr<GlWindow> GlWindow::create(const WindowOptions& options, std::st
         return nullptr;
     }
 
+    pinGlDriver();
     std::unique_ptr<GlWindow> w(new GlWindow());
     w->window_ = window;
     w->context_ = context;
