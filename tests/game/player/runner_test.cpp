@@ -200,6 +200,28 @@ TEST(RunnerStates, NamesRoundTrip) {
     EXPECT_STREQ(chonk::StateName(static_cast<State>(24)), "");
 }
 
+TEST_F(Runner, FixRotationsCancelOrTurnAroundTheTargetsYaw) {
+    eng::Object& a = h.engine().createObject("KeepsForward");
+    eng::Object& b = h.engine().createObject("FacesBack");
+    auto& keep = a.addComponent<chonk::FixRotation>();
+    auto& back = b.addComponent<chonk::FixRotation>();
+    keep.target = &pc->transform();
+    back.target = &pc->transform();
+    back.flag = true;
+    h.frame();  // start-up: both hang under the runner now
+    ASSERT_EQ(a.transform().parent(), &pc->transform());
+    pc->transform().setLocalEulerAngles(Vec3(0, 30, 0));
+    h.frame();
+    EXPECT_NEAR(a.transform().localEulerAngles().y, 330.0f, 1e-3f);  // -30
+    EXPECT_NEAR(b.transform().localEulerAngles().y, 210.0f, 1e-3f);  // 30 - 180
+    EXPECT_NEAR(a.transform().eulerAngles().y, 0.0f, 1e-3f) << "keeps facing the track";
+    ASSERT_FALSE(pc->FixRotations_.empty()) << "the runner's shadow keeps its yaw";
+    pc->DisableFixRotations();
+    for (auto& fr : pc->FixRotations_) EXPECT_FALSE(fr->enabled());
+    pc->EnableFixRotations();
+    for (auto& fr : pc->FixRotations_) EXPECT_TRUE(fr->enabled());
+}
+
 // ---- trigger dispatch ----
 
 TEST_F(Runner, AGlassFloorSlowsToAThirdAndLeavingItRestoresTheStage) {
