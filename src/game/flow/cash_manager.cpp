@@ -5,6 +5,9 @@
 #include "platform/tween.h"
 #include "platform/ui.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace chonk {
 
 void CashManager::Describe(eng::FieldList<CashManager>& f) {
@@ -24,9 +27,12 @@ void CashManager::UpdateCashAmount(int amount) {
 }
 
 void CashManager::UpdateCash(int Amount) {
+    // The sum is taken in 64 bits and kept inside the saved 32-bit range.
+    const long long target = static_cast<long long>(Coins()) + Amount;
+    const int end =
+        static_cast<int>(std::clamp<long long>(target, 0, std::numeric_limits<int>::max()));
     tweens().to(
-        *this, [this] { return Coins(); }, [this](int step) { UpdateCashAmount(step); },
-        Coins() + Amount, 0.5f);
+        *this, [this] { return Coins(); }, [this](int step) { UpdateCashAmount(step); }, end, 0.5f);
 }
 
 std::string CashManager::Sortrn(float value) {

@@ -5,6 +5,7 @@
 #include "platform/log.h"
 #include "platform/random.h"
 
+#include <limits>
 #include <string>
 
 namespace chonk {
@@ -47,11 +48,15 @@ void LevelsManager::PlaceLevel() {
 void LevelsManager::UpdateLevelIndex() {
     eng::Engine& e = engine();
     log().write("UpdatingLevelIndex");
-    GameData::SetVisibleCoreLevelNo(e, GameData::VisibleCoreLevelNo(e) + 1);
+    // The shown number counts up without bound; a damaged save at the top of the range stays
+    // there instead of overflowing.
+    const int visible = GameData::VisibleCoreLevelNo(e);
+    GameData::SetVisibleCoreLevelNo(
+        e, visible < std::numeric_limits<int>::max() ? visible + 1 : visible);
     const int n = static_cast<int>(AllLevels_.size());
     const int current = GameData::CoreLevelNo(e);
     int next = 0;
-    if (current + 1 < n && current + 1 >= 0) {
+    if (current >= -1 && current < n - 1) {
         next = current + 1;
     } else if (n <= 1) {
         // One level (or none): there is no other level to pick, so stay on the first.

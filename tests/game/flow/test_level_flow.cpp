@@ -11,6 +11,7 @@
 #include "platform/scene_manager.h"
 #include "platform/ui.h"
 
+#include <limits>
 #include <set>
 
 namespace {
@@ -187,6 +188,18 @@ TEST(LevelFlow, ASavedIndexOutsideTheListPlaysTheFirstLevelAndRepairsTheKey) {
         Manager(h).LevelCompleted();
         EXPECT_EQ(h.services().store.getInt("CoreLevelNo"), 1);
     }
+}
+
+TEST(LevelFlow, SavedNumbersAtTheTopOfTheRangeDoNotOverflow) {
+    gametest::Harness h(AtLevel(1));
+    chonk::LevelsManager& levels = *Manager(h).Levels_Manager;
+    const int top = std::numeric_limits<int>::max();
+    h.services().store.setInt("VisibleCoreLevelNo", top);
+    h.services().store.setInt("CoreLevelNo", top);
+    levels.UpdateLevelIndex();
+    EXPECT_EQ(h.services().store.getInt("VisibleCoreLevelNo"), top);
+    const int next = h.services().store.getInt("CoreLevelNo");
+    EXPECT_TRUE(next >= 0 && next < 3) << next;
 }
 
 TEST(LevelFlow, AReloadRegistersTheNewManager) {

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 using chonk::CashManager;
@@ -133,6 +135,20 @@ TEST_F(SavedProgress, UpdateCashCountsUpOverHalfASecondStoringEveryStep) {
     EXPECT_EQ(writes.back(), 1300);
     for (size_t i = 1; i < writes.size(); ++i) EXPECT_GE(writes[i], writes[i - 1]);
     store().setOnWrite(nullptr);
+}
+
+TEST_F(SavedProgress, UpdateCashStaysInsideTheSavedRange) {
+    engine.install<eng::Tweens>();
+    eng::Object& o = engine.createObject("Wallet");
+    auto& wallet = o.addComponent<CashManager>();
+    const int top = std::numeric_limits<int>::max();
+    wallet.UpdateCashAmount(top - 10);
+    wallet.UpdateCash(1000);
+    run(0.6);
+    EXPECT_EQ(store().getInt("Coins"), top);
+    wallet.UpdateCash(-300);
+    run(0.6);
+    EXPECT_EQ(store().getInt("Coins"), top - 300) << "a negative amount counts down";
 }
 
 TEST_F(SavedProgress, WalletStartReloadsItsCacheAndShowsTheBalance) {
