@@ -5,10 +5,16 @@
 //                               reloaded into the next level.
 //   level_NN_fail_<what>.input  loses level NN: "Level Failed Due to " + reason and
 //                               ["Level_NN","Failed"], with the saved level numbers unchanged.
+// A script may state its own outcome in a comment line instead:
+//   # expect: knockbacks N      the run neither wins nor fails; the runner is thrown back by
+//                               walls at least N times (walls never fail a level by themselves).
 #include "app/common/input_script.h"
+#include "game/flow/game_manager.h"
+#include "game/player/player_controller.h"
 #include "harness.h"
 
 #include <filesystem>
+#include <fstream>
 #include <regex>
 
 namespace {
@@ -17,7 +23,18 @@ struct Replay {
     std::string file;
     int level = 0;
     bool fail = false;
+    int knockbacks = -1;  // >= 0: an "expect: knockbacks" run
 };
+
+int expectedKnockbacks(const std::string& file) {
+    std::ifstream in(file);
+    std::string line;
+    const std::regex expect(R"(#\s*expect:\s*knockbacks\s+(\d+)\s*)");
+    std::smatch m;
+    while (std::getline(in, line))
+        if (std::regex_match(line, m, expect)) return std::stoi(m[1]);
+    return -1;
+}
 
 std::vector<Replay> findReplays() {
     std::vector<Replay> out;
@@ -28,7 +45,8 @@ std::vector<Replay> findReplays() {
         std::smatch m;
         const std::string fn = e.path().filename().string();
         if (!std::regex_match(fn, m, name)) continue;
-        out.push_back({e.path().string(), std::stoi(m[1]), m[2].matched});
+        out.push_back({e.path().string(), std::stoi(m[1]), m[2].matched,
+                       expectedKnockbacks(e.path().string())});
     }
     std::sort(out.begin(), out.end(), [](auto& a, auto& b) { return a.file < b.file; });
     return out;
@@ -62,11 +80,15 @@ TEST_P(LevelReplay, PlaysToItsEnd) {
     size_t next = 0;
     bool pendingUp = false;
     int scenesAtStart = static_cast<int>(h.services().trace.ofKind("scene").size());
+    int knockbacks = 0;
+    auto previous = chonk::PlayerController::State::Idle;
     auto finished = [&] {
+        if (r.knockbacks >= 0) return false;
         if (r.fail) return logged(h, "Level Failed Due to ");
         return static_cast<int>(h.services().trace.ofKind("scene").size()) > scenesAtStart;
     };
-    while (h.time() < lastEvent + 60.0 && !finished()) {
+    const double limit = lastEvent + (r.knockbacks >= 0 ? 5.0 : 60.0);
+    while (h.time() < limit && !finished()) {
         if (pendingUp) {
             h.up();
             pendingUp = false;
@@ -83,8 +105,18 @@ TEST_P(LevelReplay, PlaysToItsEnd) {
             }
         }
         h.frame();
+        if (auto* gm = chonk::GameManager::Instance.get())
+            if (auto* p = gm->Player.get()) {
+                using S = chonk::PlayerController::State;
+                if (p->CharacterState == S::HitFall && previous != S::HitFall) ++knockbacks;
+                previous = p->CharacterState;
+            }
     }
-    if (r.fail) {
+    if (r.knockbacks >= 0) {
+        EXPECT_GE(knockbacks, r.knockbacks) << r.file;
+        EXPECT_FALSE(logged(h, "Level Failed Due to ")) << r.file;
+        EXPECT_FALSE(logged(h, "Level Completed")) << r.file;
+    } else if (r.fail) {
         EXPECT_TRUE(logged(h, "Level Failed Due to ")) << r.file;
         EXPECT_TRUE(hasAnalytics(h, name, "Failed")) << r.file;
         EXPECT_FALSE(hasAnalytics(h, name, "Completed")) << r.file;
