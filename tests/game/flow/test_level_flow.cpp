@@ -138,17 +138,19 @@ TEST(LevelFlow, FailingALevelRunsItsStepsInOrderAndKeepsTheLevel) {
 TEST(LevelFlow, AfterTheLastLevelALevelIsDrawnAtRandomNeverTheSameTwice) {
     gametest::Harness h(AtLevel(3));
     chonk::LevelsManager& levels = *Manager(h).Levels_Manager;
-    ASSERT_EQ(levels.AllLevels_.size(), 3u);
+    const int n = static_cast<int>(levels.AllLevels_.size());
+    ASSERT_GE(n, 3);
     std::set<int> seen;
-    for (int i = 0; i < 40; ++i) {
-        h.services().store.setInt("CoreLevelNo", 2);  // the last level of the list
+    const int draws = 20 * n;
+    for (int i = 0; i < draws; ++i) {
+        h.services().store.setInt("CoreLevelNo", n - 1);  // the last level of the list
         levels.UpdateLevelIndex();
         const int next = h.services().store.getInt("CoreLevelNo");
-        EXPECT_TRUE(next == 0 || next == 1) << next;
+        EXPECT_TRUE(next >= 0 && next < n - 1) << next;
         seen.insert(next);
     }
-    EXPECT_EQ(seen.size(), 2u) << "both other levels come up";
-    EXPECT_EQ(h.services().store.getInt("VisibleCoreLevelNo"), 3 + 40)
+    EXPECT_EQ(static_cast<int>(seen.size()), n - 1) << "every other level comes up";
+    EXPECT_EQ(h.services().store.getInt("VisibleCoreLevelNo"), 3 + draws)
         << "the shown number keeps counting";
     // Inside the list the next level simply follows.
     h.services().store.setInt("CoreLevelNo", 0);
@@ -172,7 +174,8 @@ TEST(LevelFlow, ALevelListOfOneLevelStaysOnThatLevel) {
 }
 
 TEST(LevelFlow, ASavedIndexOutsideTheListPlaysTheFirstLevelAndRepairsTheKey) {
-    for (int saved : {3, 7, -3, 1000000}) {
+    // Below the list, and past its end as after a shortened list (the list holds far fewer).
+    for (int saved : {-3, -1, 1000, std::numeric_limits<int>::max()}) {
         gametest::HarnessOptions o;
         o.store = {{"CoreLevelNo", saved}, {"VisibleCoreLevelNo", 9}};
         gametest::Harness h(o);  // through the splash: the saved keys stay as they are
@@ -199,7 +202,7 @@ TEST(LevelFlow, SavedNumbersAtTheTopOfTheRangeDoNotOverflow) {
     levels.UpdateLevelIndex();
     EXPECT_EQ(h.services().store.getInt("VisibleCoreLevelNo"), top);
     const int next = h.services().store.getInt("CoreLevelNo");
-    EXPECT_TRUE(next >= 0 && next < 3) << next;
+    EXPECT_TRUE(next >= 0 && next < static_cast<int>(levels.AllLevels_.size())) << next;
 }
 
 TEST(LevelFlow, AReloadRegistersTheNewManager) {
