@@ -205,6 +205,38 @@ TEST(LevelFlow, SavedNumbersAtTheTopOfTheRangeDoNotOverflow) {
     EXPECT_TRUE(next >= 0 && next < static_cast<int>(levels.AllLevels_.size())) << next;
 }
 
+TEST(LevelFlow, ATestSceneUsesTheLevelAlreadyThere) {
+    gametest::Harness h(AtLevel(1));
+    h.frame();
+    GameManager& gm = Manager(h);
+    chonk::LevelsManager& levels = *gm.Levels_Manager;
+    eng::Ref<chonk::Level> present = levels.CurrentLevel;
+    ASSERT_TRUE(present);
+    const size_t before = h.engine().findObjectsOfType<chonk::Level>().size();
+    levels.IsTest = true;
+    gm.SetupGame();
+    levels.SetupLevels();
+    EXPECT_EQ(h.engine().findObjectsOfType<chonk::Level>().size(), before) << "nothing cloned";
+    EXPECT_EQ(levels.CurrentLevel.get(), present.get());
+}
+
+TEST(LevelFlow, AWrestlingLevelHandsItsBoutManagerToTheGameManager) {
+    gametest::Harness h(AtLevel(1));
+    h.frame();
+    GameManager& gm = Manager(h);
+    chonk::LevelsManager& levels = *gm.Levels_Manager;
+    ASSERT_FALSE(gm.Wrestling_Manager) << "empty on an ordinary level";
+    // Make the first template a wrestling level whose bout manager is a component inside it.
+    chonk::Level& tmpl = *levels.AllLevels_[0];
+    tmpl.IsLevelWrestling = true;
+    tmpl.WrestlingManager = &tmpl;
+    levels.PlaceLevel();
+    ASSERT_TRUE(levels.CurrentLevel);
+    EXPECT_NE(levels.CurrentLevel.get(), &tmpl);
+    EXPECT_EQ(gm.Wrestling_Manager.get(), levels.CurrentLevel.get())
+        << "the placed clone's own bout manager, not the template's";
+}
+
 TEST(LevelFlow, AReloadRegistersTheNewManager) {
     gametest::Harness h(AtLevel(1));
     eng::Ref<GameManager> first = GameManager::Instance;
