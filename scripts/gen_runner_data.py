@@ -257,7 +257,7 @@ def level(number, player_type, tiles, placements, finish_tile):
     """tiles: number of track tiles before the finish; placements: (prefab, x, z, overrides)."""
     children = []
     track = {"name": "Track", "children": []}
-    total_tiles = tiles + 4  # the finish run and room for the launched character
+    total_tiles = tiles + 4  # the finish run; the finale brings the runway after it
     for i in range(total_tiles):
         track["children"].append({"name": "Tile_%02d" % i, "prefab": "prefabs/track/floor_tile",
                                   "position": [0, 0, i * TILE_LENGTH]})
@@ -274,18 +274,11 @@ def level(number, player_type, tiles, placements, finish_tile):
         items["children"].append(entry)
     children.append(items)
 
+    # The finale of the runner type (scripts/gen_finale_data.py): triggers, points, camera
+    # poses, the finish character and the runway it flies down.
     finish_z = finish_tile * TILE_LENGTH
-    finish = {"name": "Finish", "children": [
-        trigger("FinishLine", "Untagged", finish_z - 2.0, extra=[{"type": "FinishLine"}]),
-        trigger("FinishGame", "FinishGame", finish_z),
-        {"name": "FinishStart", "position": [0, 0, finish_z + 2.0]},
-        trigger("FinishJump", "FinishJump", finish_z + 14.0),
-        {"name": "FinishJumpDestination", "position": [0, 0, finish_z + 17.0]},
-        {"name": "CamPose0", "position": [4.5, 3.2, finish_z + 11.0], "rotation": [12, -35, 0]},
-        {"name": "CamPose1", "position": [3.0, 4.0, finish_z + 20.0], "rotation": [12, -35, 0]},
-        # Where the finish character stands until the finale places one.
-        {"name": "Character", "position": [0, 0, finish_z + 18.5]},
-    ]}
+    finish = {"name": "Finish", "prefab": "prefabs/finale/finale_" + player_type.lower(),
+              "position": [0, 0, finish_z]}
     children.append(finish)
     return {
         "name": "Level_%02d" % number,
@@ -295,7 +288,9 @@ def level(number, player_type, tiles, placements, finish_tile):
             "FinishJump": "Finish/FinishJump",
             "FinishJumpDestination": "Finish/FinishJumpDestination",
             "CameraPositions": ["Finish/CamPose0", "Finish/CamPose1"],
-            "FinishCharacter_Root": "Finish/Character", "Offset": [0, 4.5, -8],
+            "Character": "Finish/Character:FinishCharacter",
+            "FinishCharacter_Root": "Finish/Character", "HitFx": "Finish/HitFx:ParticleSystem",
+            "Offset": [0, 4.5, -8],
         }],
         "children": children,
     }
