@@ -30,7 +30,7 @@ ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data")
 
 TILE = 7.94
 WIDTH = 6.0
-FINISH_RUN_LENGTH = 4 * TILE  # the level's tiles past the "FinishGame" trigger
+FINISH_RUN_LENGTH = 3.5 * TILE  # the level's tiles past the "FinishGame" trigger (centred tiles)
 RUNWAY_LENGTH = 240.0         # flights go up to 200 units, the bounce 20 more, then the slide
 
 
