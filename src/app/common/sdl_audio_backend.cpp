@@ -1,0 +1,99 @@
+// Built only with the window backend.
+#if CHONK_HAS_WINDOW
+#include "app/common/sdl_audio_backend.h"
+
+#include "platform/sdl/audio.h"
+
+#include <algorithm>
+
+namespace chonkapp {
+
+int SdlAudioBackend::clipId(const eng::AudioClip& clip) {
+    if (clip.samples.empty()) return 0;
+    // A clip replaced under the same name is a new clip: its samples live elsewhere.
+    const std::string key = clip.name + '#' + std::to_string(clip.samples.size()) + '@' +
+                            std::to_string(reinterpret_cast<uintptr_t>(clip.samples.data()));
+    auto it = clips_.find(key);
+    if (it != clips_.end()) return it->second;
+    const int id =
+        player_.loadClip(clip.samples.data(), clip.samples.size(), eng::AudioClip::kSampleRate);
+    if (id > 0) clips_.emplace(key, id);
+    return id;
+}
+
+void SdlAudioBackend::playOneShot(const eng::AudioClip& clip, float volume) {
+    if (paused_) return;
+    if (const int id = clipId(clip)) player_.play(id, volume);
+}
+
+void SdlAudioBackend::startLoop(eng::VoiceId voice, const eng::AudioClip& clip, float volume,
+                                bool loop) {
+    stopLoop(voice);
+    const int id = clipId(clip);
+    if (id == 0) return;
+    if (!loop) {
+        // Once through: nothing to stop later.
+        if (!paused_) player_.play(id, volume);
+        return;
+    }
+    Voice v;
+    v.clip = id;
+    v.volume = volume;
+    v.seconds = player_.clipSeconds(id);
+    if (music_ == 0) {
+        music_ = voice;
+        musicVolume_ = volume;
+        player_.playMusic(id, paused_ ? 0.0f : volume);
+    } else {
+        if (v.seconds <= 0) return;
+        if (!paused_) player_.play(id, volume);
+        v.nextPass = now_ + v.seconds;
+    }
+    voices_[voice] = v;
+}
+
+void SdlAudioBackend::stopLoop(eng::VoiceId voice) {
+    if (voices_.erase(voice) == 0) return;
+    if (voice == music_) {
+        player_.stopMusic();
+        music_ = 0;
+    }
+}
+
+void SdlAudioBackend::setLoopVolume(eng::VoiceId voice, float volume) {
+    auto it = voices_.find(voice);
+    if (it == voices_.end()) return;
+    it->second.volume = volume;
+    if (voice == music_) {
+        musicVolume_ = volume;
+        if (!paused_) player_.setMusicVolume(volume);
+    }
+}
+
+void SdlAudioBackend::update(double seconds) {
+    now_ += std::max(0.0, seconds);
+    if (paused_) return;
+    for (auto& [id, v] : voices_) {
+        if (id == music_ || v.seconds <= 0) continue;
+        if (now_ + 1e-9 < v.nextPass) continue;
+        player_.play(v.clip, v.volume);
+        // Far behind (a long frame): carry on from now rather than stacking passes.
+        v.nextPass = std::max(v.nextPass + v.seconds, now_ + v.seconds * 0.5);
+    }
+}
+
+void SdlAudioBackend::setPaused(bool paused) {
+    if (paused == paused_) return;
+    paused_ = paused;
+    if (paused) {
+        player_.stopEffects();
+        player_.setMusicVolume(0);
+    } else {
+        player_.setMusicVolume(musicVolume_);
+        for (auto& [id, v] : voices_)
+            if (id != music_) v.nextPass = now_;  // the hum picks up again at once
+    }
+}
+
+}  // namespace chonkapp
+#endif  // CHONK_HAS_WINDOW
