@@ -92,8 +92,6 @@ def cheese_wall(hole_x, is_left, max_fat):
         base.mesh("Rind", "box", CHEESE_RIND, position=((left + right) / 2, WALL_HEIGHT + 0.04,
                                                         (z0 + z1) / 2),
                   scale=(right - left, 0.08, WALL_DEPTH)),
-        # A little arrow on the floor in front of the hole shows where the runner will dive.
-        base.mesh("Arrow", "wedge", "#FFFFFF", position=(0, 0.01, -0.3), scale=(0.5, 0.01, 0.6)),
     ]
     return {
         "name": "CheeseWall",
@@ -149,17 +147,18 @@ def raised_platform(length):
     it glides down on its wings to the track GLIDE_DISTANCE further on. Pillars outside the
     track hold it up; the track below stays clear for a runner who did not take the bonus."""
     h = PLATFORM_HEIGHT
+    # The camera follows the gliding runner down through the deck's height just behind its end:
+    # the deck is drawn thin (its collider is thicker) so that moment is over in a frame or two.
     deck = {
         "name": "Deck", "layer": "Ground", "position": [0, h, length / 2],
         "components": [box((WIDTH, 1, length), center=(0, -0.5, 0))],
         "children": [
-            base.mesh("Surface", "box", "#C39BD3", position=(0, -0.5, 0), scale=(WIDTH, 1, length)),
+            base.mesh("Surface", "box", "#C39BD3", position=(0, -0.1, 0),
+                      scale=(WIDTH, 0.2, length)),
             base.mesh("StripeLeft", "box", "#F4D03F", position=(-WIDTH / 2 + 0.1, 0.005, 0),
                       scale=(0.12, 0.01, length)),
             base.mesh("StripeRight", "box", "#F4D03F", position=(WIDTH / 2 - 0.1, 0.005, 0),
                       scale=(0.12, 0.01, length)),
-            base.mesh("Underside", "box", "#7D3C98", position=(0, -1.2, 0),
-                      scale=(WIDTH - 0.4, 0.4, length - 0.4)),
         ],
     }
     pillars = []
