@@ -6,9 +6,14 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$(nproc)"
-if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-  exec ./build/release/chonkrun "$@"
-fi
 out="${CHONK_DEMO_DIR:-$PWD/demo-screenshots}"
-echo "No display found: playing a headless demo of level 1, screenshots in $out"
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  # Exit code 3: the display named in the environment cannot open a window.
+  status=0
+  ./build/release/chonkrun "$@" || status=$?
+  [ "$status" = 3 ] || exit "$status"
+  echo "No usable display found: playing a headless demo of level 1, screenshots in $out"
+else
+  echo "No display found: playing a headless demo of level 1, screenshots in $out"
+fi
 exec bash scripts/demo.sh "$out"

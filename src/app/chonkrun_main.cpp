@@ -7,6 +7,8 @@
 // window ends the run; progress is saved as it happens, so nothing is lost.
 //
 //   chonkrun [--level N] [--data DIR]     (no options are needed to play)
+//
+// Exit codes: 0 closed by the player, 1 the game cannot start, 2 bad option, 3 no display.
 #include "app/common/frame_builder.h"
 #include "app/common/game_app.h"
 #include "app/common/local_services.h"
@@ -30,6 +32,8 @@
 #include <string>
 
 namespace {
+
+constexpr int kNoWindow = 3;  // no display to open the window on (scripts/play.sh checks it)
 
 using Clock = std::chrono::steady_clock;
 namespace sdl = eng::sdl;
@@ -122,7 +126,7 @@ int main(int argc, char** argv) {
     auto window = sdl::GlWindow::create(wo, &reason);
     if (!window) {
         std::fprintf(stderr, "chonkrun: cannot open the game window: %s\n", reason.c_str());
-        return 1;
+        return kNoWindow;
     }
     sdl::GlRenderer renderer;
     if (!renderer.init()) {

@@ -105,31 +105,23 @@ sdl::UiItem item(sdl::UiKind kind, const Placed& p) {
 
 float roundedRadius(glm::vec2 size) { return std::min(std::min(size.x, size.y) * 0.5f, 48.0f); }
 
-// A drop with its point up (a flame): a circle below and a turned rounded square above it.
+// A flame: an upturned heart (the point licks upwards, the lobes are the flame's foot) with
+// a paler core.
 void addFlame(sdl::UiLayer& ui, const Placed& p) {
-    const float d = std::min(p.size.x, p.size.y / 1.35f);
-    const auto piece = [&](glm::vec2 offset, float diameter, glm::vec4 color) {
+    const auto heart = [&](glm::vec2 offset, float scale, glm::vec4 color) {
         Placed q = p;
+        q.center = p.center + turned(offset, p.rotation);
+        q.size = p.size * scale;
+        q.rotation = p.rotation + 180.0f;
         q.color = color;
-        const float side = diameter * 0.7071f;
-        Placed c = q;
-        c.center = p.center + turned(offset + glm::vec2(0, diameter * 0.18f), p.rotation);
-        c.size = glm::vec2(diameter);
-        sdl::UiItem circle = item(sdl::UiKind::Icon, c);
-        circle.icon = sdl::IconShape::Circle;
-        ui.items.push_back(circle);
-        Placed s = q;
-        s.center = p.center + turned(offset + glm::vec2(0, -diameter * 0.12f), p.rotation);
-        s.size = glm::vec2(side);
-        s.rotation = p.rotation + 45.0f;
-        sdl::UiItem tip = item(sdl::UiKind::Rect, s);
-        tip.cornerRadius = side * 0.12f;
-        ui.items.push_back(tip);
+        sdl::UiItem it = item(sdl::UiKind::Icon, q);
+        it.icon = sdl::IconShape::Heart;
+        ui.items.push_back(it);
     };
-    piece({0, 0}, d, p.color);
-    glm::vec4 core = mixColor(p.color, glm::vec4(1, 0.95f, 0.7f, p.color.a), 0.6f);
+    heart({0, 0}, 1.0f, p.color);
+    glm::vec4 core = mixColor(p.color, glm::vec4(1, 0.96f, 0.75f, 1), 0.55f);
     core.a = p.color.a;
-    piece({0, d * 0.18f}, d * 0.5f, core);
+    heart({0, p.size.y * 0.16f}, 0.52f, core);
 }
 
 // A video camera: a rounded body and a lens triangle on its right.
