@@ -5,6 +5,10 @@
 #include "game/ui/ui_manager.h"
 #include "platform/fields.h"
 
+// ---- reward panel ----
+#include "game/ui/reward_panel.h"
+// ---- end reward panel ----
+
 namespace chonk {
 
 void registerUiTypes(eng::TypeRegistry& registry) {
@@ -13,6 +17,10 @@ void registerUiTypes(eng::TypeRegistry& registry) {
     registry.add<SplashStartup>();
     registry.add<SceneFader>();
     AddStaticReset(&SceneFader::ResetStatics);
+    // ---- reward panel ----
+    registry.add<UI_XRewardPanel>();
+    registry.add<RewardedAdButton>();
+    // ---- end reward panel ----
 }
 
 }  // namespace chonk

@@ -1,0 +1,198 @@
+#!/usr/bin/env python3
+"""Writes the designer data of the multiplier track, the power bar's dial and the coin burst:
+
+    data/prefabs/finale/multiplier_platform.json   one platform: slab, label, trigger volume
+    data/prefabs/finale/multiplier_track.json      the track, built when the level starts
+    data/prefabs/ui/power_bar_dial.json            needle and the seven zones "1x" .. "7x"
+    data/prefabs/ui/coin.json                      one interface coin
+    data/prefabs/ui/coin_burst.json                the burst of the level-complete panel
+
+Run from anywhere: python3 scripts/gen_track_dial_data.py. The output is committed; edit the
+tables below and run it again rather than editing the JSON by hand.
+
+The finale prefabs use the track as one child entry pointing it at their start point:
+    {"name": "MultiplierTrack", "prefab": "prefabs/finale/multiplier_track",
+     "components": [{"type": "MultiplierManager", "_StartingMultiplier": "MultiplierStart"}]}
+The game scene puts the dial under Ending_1_Bar and the burst under the reward panel.
+"""
+import json
+import math
+import os
+import sys
+
+sys.dont_write_bytecode = True
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data")
+
+
+def write(rel, doc):
+    path = os.path.join(ROOT, rel)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        json.dump(doc, f, indent=2)
+        f.write("\n")
+
+
+def r(v, nd=2):
+    return [round(x, nd) for x in v]
+
+
+# ---- multiplier track ----------------------------------------------------------------------
+#
+# Platform j sits 7.5 j past the track start (MultiplierManager's rule). Its slab and trigger
+# cover the 7.5 units from half a unit past its origin on, so the character standing at the
+# start (capsule radius 0.35) is inside none of them before it flies. The trigger reaches 24
+# units up: a 200 fat flight rises 20.
+
+SPACING = 7.5
+FOOTPRINT_START = 0.5
+WIDTH = 5.6
+TRIGGER_HEIGHT = 25.0
+MAX_PUNCH_STRENGTH = 5.0  # 26 platforms: 195 units, the longest flight is 200
+# Platform colours along the track: green, yellow, orange, red, purple at the far end.
+GRADIENT = {"colors": [[0.0, 0.36, 0.85, 0.42], [0.3, 1.0, 0.86, 0.25],
+                       [0.6, 1.0, 0.55, 0.15], [0.85, 0.93, 0.25, 0.25],
+                       [1.0, 0.62, 0.25, 0.85]],
+            "alphas": [[0.0, 1.0], [1.0, 1.0]]}
+PLATFORM_GREY = "#A7B0BA"
+
+
+def multiplier_platform():
+    mid = FOOTPRINT_START + SPACING / 2
+    return {
+        "name": "MultiplierPlatform",
+        "layer": "IgnorePlayer",
+        "components": [
+            {"type": "BoxCollider", "isTrigger": True,
+             "size": [WIDTH, TRIGGER_HEIGHT, SPACING],
+             "center": [0, TRIGGER_HEIGHT / 2 - 1, mid]},
+            {"type": "SetColor", "ren": "Slab:MeshRenderer", "color": [1, 1, 1, 1],
+             "propertyColor": "_Color", "propertyTexture": "_MainTex", "changeTexture": False,
+             "MatIndex": 0, "texture": None, "SetOnStart": False},
+            {"type": "MutiplierPlatform", "MaterialManager": ".:SetColor",
+             "_Text": "Label:TextMesh"},
+        ],
+        "children": [
+            {"name": "Slab", "position": [0, 0.03, mid], "scale": [WIDTH, 0.06, SPACING - 0.3],
+             "components": [{"type": "MeshRenderer", "mesh": "box",
+                             "material": {"name": "multiplier_platform",
+                                          "color": PLATFORM_GREY},
+                             "castShadows": False}]},
+            {"name": "Label", "position": [0, 0.7, FOOTPRINT_START + 0.6],
+             "components": [{"type": "TextMesh", "text": "X  0.0", "size": 0.9,
+                             "color": "#FFFFFF"}]},
+        ],
+    }
+
+
+def multiplier_track():
+    return {
+        "name": "MultiplierTrack",
+        "components": [
+            {"type": "MultiplierManager",
+             "_MultiplierPrefab": "@prefabs/finale/multiplier_platform:MutiplierPlatform",
+             "_StartingMultiplier": None, "_MaxPunchStrength": MAX_PUNCH_STRENGTH,
+             "_PrefabCount": 0, "_GradientColor": GRADIENT, "BuildAtLoad": True},
+        ],
+    }
+
+
+# ---- power bar dial ------------------------------------------------------------------------
+#
+# Canvas units, in the space of Ending_1_Bar (960 x 150 at the bottom of the screen). The
+# needle turns about its foot below the bar; its tip (a small 2D box) sweeps an arc through
+# the zones. The swing covers -46..+46 degrees (positive turns the tip left); the seven zones
+# split it evenly, the best factor in the middle.
+
+PIVOT = (0, -330)
+NEEDLE_LENGTH = 430
+ZONE_RADIUS = 405
+ZONE_SIZE = (80, 130)  # the needle at either end (46 degrees) touches none
+SWING = 46.0
+# Left to right on screen; the needle starts on the right (-46 degrees).
+ZONE_ORDER = ["1x", "3x", "5x", "7x", "6x", "4x", "2x"]
+ZONE_COLORS = {"1x": "#6C7A89", "2x": "#4FA3E0", "3x": "#3CC5A8", "4x": "#7BD151",
+               "5x": "#F2C94C", "6x": "#F2994A", "7x": "#EB5757"}
+
+
+def rect(size, pos, pivot=None, anchor=(0.5, 0.5)):
+    c = {"type": "RectTransform", "anchorMin": list(anchor), "anchorMax": list(anchor),
+         "sizeDelta": list(size), "anchoredPosition": r(pos)}
+    if pivot:
+        c["pivot"] = list(pivot)
+    return c
+
+
+def text(value, size, color="#FFFFFF"):
+    return {"type": "Text", "text": value, "fontSize": size, "color": color,
+            "alignment": "MiddleCenter", "raycastTarget": False}
+
+
+def image(color, sprite="ui/rounded"):
+    return {"type": "Image", "color": color, "raycastTarget": False, "sprite": sprite}
+
+
+def zone(tag, index):
+    step = 2 * SWING / len(ZONE_ORDER)
+    angle = SWING - step * (index + 0.5)  # degrees, positive = left of upright
+    a = math.radians(angle)
+    pos = (PIVOT[0] - ZONE_RADIUS * math.sin(a), PIVOT[1] + ZONE_RADIUS * math.cos(a))
+    return {
+        "name": "Zone_" + tag, "tag": tag, "rotation": [0, 0, round(angle, 3)],
+        "components": [rect(ZONE_SIZE, pos), image(ZONE_COLORS[tag]),
+                       {"type": "BoxCollider2D", "isTrigger": True,
+                        "size": list(ZONE_SIZE)}],
+        "children": [{"name": "Label", "components": [rect(ZONE_SIZE, (0, 0)),
+                                                      text(tag.upper(), 44)]}],
+    }
+
+
+def power_bar_dial():
+    return {
+        "name": "Dial",
+        "components": [rect((960, 150), (0, 0))],
+        "children": [zone(tag, i) for i, tag in enumerate(ZONE_ORDER)] + [
+            {"name": "Needle",
+             "components": [
+                 rect((22, NEEDLE_LENGTH), PIVOT, pivot=(0.5, 0)),
+                 image("#FFFFFF", "ui/needle"),
+                 {"type": "Rigidbody2D", "isKinematic": True},
+                 {"type": "BoxCollider2D", "isTrigger": False, "size": [8, 40],
+                  "offset": [0, ZONE_RADIUS]},
+                 {"type": "EndingPowerBar", "Multiplier": 1, "ValueText": "Value:Text",
+                  "IsEnding_1": True, "PunchPower": 0, "AllowedInput": False},
+             ]},
+            {"name": "Value", "components": [rect((300, 100), (0, -170)),
+                                             text("1X", 84, "#FFE27A")]},
+        ],
+    }
+
+
+# ---- coins -----------------------------------------------------------------------------------
+
+
+def coin():
+    return {"name": "Coin", "components": [rect((96, 96), (0, 0)),
+                                           image("#FFD23F", "ui/coin")]}
+
+
+def coin_burst():
+    # Shown with the level-complete panel: the coins spring out of the earned-coins block and
+    # fly to the wallet. The game scene points Destination at the wallet's coin icon.
+    return {"name": "CoinBurst",
+            "components": [rect((10, 10), (0, 360)),
+                           {"type": "CoinsSpawner", "Coin_Prefab": "@prefabs/ui/coin",
+                            "Spawn_Point": None, "SpawningRadius": 220, "Destination": None,
+                            "IsAutoSpawn": True, "AutoSpawnDelay": 0.4, "quantity": 15}]}
+
+
+def main():
+    write("prefabs/finale/multiplier_platform.json", multiplier_platform())
+    write("prefabs/finale/multiplier_track.json", multiplier_track())
+    write("prefabs/ui/power_bar_dial.json", power_bar_dial())
+    write("prefabs/ui/coin.json", coin())
+    write("prefabs/ui/coin_burst.json", coin_burst())
+
+
+if __name__ == "__main__":
+    main()

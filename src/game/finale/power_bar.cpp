@@ -1,0 +1,82 @@
+#include "game/finale/power_bar.h"
+
+#include "game/device/sound_manager.h"
+#include "game/device/vibration_requests.h"
+#include "game/flow/game_manager.h"
+#include "game/player/player_controller.h"
+#include "platform/input.h"
+#include "platform/physics.h"
+#include "platform/tween.h"
+#include "platform/ui.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+namespace chonk {
+
+void EndingPowerBar::Describe(eng::FieldList<EndingPowerBar>& f) {
+    f.add("Multiplier", &EndingPowerBar::Multiplier)
+        .add("ValueText", &EndingPowerBar::ValueText)
+        .add("IsEnding_1", &EndingPowerBar::IsEnding_1)
+        .add("PunchPower", &EndingPowerBar::PunchPower)
+        .add("AllowedInput", &EndingPowerBar::AllowedInput);
+}
+
+int EndingPowerBar::ZoneFactor(std::string_view tag) {
+    static constexpr std::array<std::string_view, 7> kZones = {"1x", "2x", "3x", "4x",
+                                                               "5x", "6x", "7x"};
+    for (size_t i = 0; i < kZones.size(); ++i)
+        if (kZones[i] == tag) return static_cast<int>(i) + 1;
+    return 0;
+}
+
+int EndingPowerBar::MultipliedFat(int fat, int factor) {
+    const long long product = static_cast<long long>(fat) * factor;
+    return static_cast<int>(std::clamp<long long>(product, 0, kMaxFat));
+}
+
+void EndingPowerBar::GetMultiplier(std::string_view tag) {
+    if (const int factor = ZoneFactor(tag)) Multiplier = factor;
+    UpdateText();
+}
+
+void EndingPowerBar::UpdateText() {
+    eng::Text* text = ValueText.get();
+    if (!text) return;
+    if (IsEnding_1)
+        text->text = std::to_string(Multiplier) + "X";
+    else
+        text->text = std::to_string(static_cast<long long>(PunchPower) * Multiplier);
+}
+
+void EndingPowerBar::OnEnable() {
+    eng::Transform& needle = transform();
+    needle.setLocalEulerAngles(eng::Vec3(0, 0, -kSwingAngle));
+    tweens()
+        .localRotate(needle, eng::Vec3(0, 0, kSwingAngle), kSwingSeconds)
+        .setEase(eng::Ease::Linear)
+        .setLoops(-1, eng::LoopType::Yoyo);
+    AllowedInput = true;
+}
+
+void EndingPowerBar::OnDisable() { tweens().kill(transform()); }
+
+void EndingPowerBar::Update() {
+    if (!AllowedInput || !input().getMouseButtonDown(0)) return;
+    AllowedInput = false;
+    tweens().kill(transform());  // the needle stops where it is
+    GameManager* gm = GameManager::Instance.get();
+    if (PlayerController* runner = gm ? gm->Player.get() : nullptr) {
+        runner->Fat = MultipliedFat(runner->Fat, Multiplier);
+        runner->RunForJump();
+    }
+    SoundManager::Shot(SoundType::BtnClick, 1.0f);
+    Vibration::Vibrate(*this, kTapVibrationMs);
+}
+
+void EndingPowerBar::OnTriggerEnter2D(eng::Collider2D& other) {
+    GetMultiplier(other.object().tag());
+}
+
+}  // namespace chonk
