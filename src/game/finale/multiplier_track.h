@@ -1,3 +1,10 @@
+// NOTE for the finale prefabs (scripts/gen_finale_data.py): the track joins a finale as one
+// child entry pointing it at the finale's start point, e.g.
+//   {"name": "MultiplierTrack", "prefab": "prefabs/finale/multiplier_track",
+//    "components": [{"type": "MultiplierManager", "_StartingMultiplier": "MultiplierStart"}]}
+// It builds its 26 platforms (strength 5) when the level starts; the platforms' triggers light
+// for colliders tagged "FlyingCharacter", so the finish character's collider needs that tag.
+//
 // The multiplier track: a row of platforms along the finish character's flight path, labelled
 // "X  0.2", "X  0.4", ... and coloured from a gradient. A platform shows its colour once the
 // launched character (tagged "FlyingCharacter") passes through its trigger volume, so the lit
