@@ -44,6 +44,7 @@ class PoleWalkingManager : public eng::Component {
 class BalanceBarManager : public eng::Component {
     ENG_COMPONENT(BalanceBarManager)
   public:
+    static constexpr int kExecutionOrder = 50;   // after the runner: shows this frame's lean
     static constexpr float kLeanScale = 70;      // lean that puts the needle at full swing
     static constexpr float kNeedleDegrees = 38;  // the needle's full swing
 
