@@ -104,9 +104,10 @@ def multiplier_track():
 # the zones. The swing covers -46..+46 degrees (positive turns the tip left); the seven zones
 # split it evenly, the best factor in the middle.
 
-PIVOT = (0, -330)
-NEEDLE_LENGTH = 430
-ZONE_RADIUS = 405
+PIVOT = (0, -360)
+NEEDLE_LENGTH = 410
+BLADE_START = 200  # the needle is drawn from here out to its tip
+ZONE_RADIUS = 380
 ZONE_SIZE = (80, 130)  # the needle at either end (46 degrees) touches none
 SWING = 46.0
 # Left to right on screen; the needle starts on the right (-46 degrees).
@@ -155,13 +156,16 @@ def power_bar_dial():
             {"name": "Needle",
              "components": [
                  rect((22, NEEDLE_LENGTH), PIVOT, pivot=(0.5, 0)),
-                 image("#FFFFFF", "ui/needle"),
                  {"type": "Rigidbody2D", "isKinematic": True},
                  {"type": "BoxCollider2D", "isTrigger": False, "size": [8, 40],
                   "offset": [0, ZONE_RADIUS]},
                  {"type": "EndingPowerBar", "Multiplier": 1, "ValueText": "Value:Text",
                   "IsEnding_1": True, "PunchPower": 0, "AllowedInput": False},
-             ]},
+             ],
+             "children": [{"name": "Blade", "components": [
+                 rect((20, NEEDLE_LENGTH - BLADE_START), (0, BLADE_START), pivot=(0.5, 0),
+                      anchor=(0.5, 0)),
+                 image("#FFFFFF", "ui/needle")]}]},
             {"name": "Value", "components": [rect((300, 100), (0, -170)),
                                              text("1X", 84, "#FFE27A")]},
         ],
