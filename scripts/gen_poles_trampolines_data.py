@@ -285,6 +285,16 @@ class Script:
             self.x = x0 + dx * i / n
             self.lines.append("%.2f move %d %d" % ((k0 + i) * STEP, round(self.x), FINGER_Y))
 
+    def claim_reward(self, won, lift):
+        """After the finale: lift the finger, claim the multiplied coins with the rewarded
+        advert; if the advert is declined, take the plain coins."""
+        self.note("The reward panel (the level is won at about %.1f s): lift the finger, claim the" % won)
+        self.note("multiplied coins with the rewarded advert; if the advert is declined, take the plain")
+        self.note("coins (a tap that does nothing once a claim has paid).")
+        self.up(lift)
+        self.lines.append("%.2f tap 540 1290" % (lift + 1.5))
+        self.lines.append("%.2f tap 540 1520" % (lift + 3.0))
+
     def text(self):
         return "\n".join(self.lines) + "\n"
 
@@ -317,6 +327,7 @@ leans further left every frame and falls off: "Level Failed Due to Fall From Pol
     s.note("after the landing: back towards the middle for the cake, the burger and the pizza")
     s.drag(17.6, 18.6, -steer(1.0))
     s.drag(19.2, 19.8, -steer(0.45))
+    s.claim_reward(*WON_06)
     return s
 
 
@@ -351,6 +362,7 @@ drops into the gap: "Level Failed Due to Failed To Bouce on Trempoline".""")
     s.drag(w + 1.6 + half, POLE_07_END - 0.3, POLE_07_DRAG / 2)
     s.up(POLE_07_END - 0.25)
     s.down(POLE_07_END - 0.2, 540)
+    s.claim_reward(*WON_07)
     return s
 
 
@@ -360,6 +372,9 @@ TRAMP_07_START = 3.03
 POLE_07_WALK = 11.28
 POLE_07_END = 18.9
 POLE_07_DRAG = 1100
+# When the finale has won the level, and when the finger lifts for the reward panel.
+WON_06 = (31.2, 31.75)
+WON_07 = (33.2, 33.67)
 
 
 def write_script(name, script):
