@@ -149,7 +149,6 @@ int main(int argc, char** argv) {
     cfg.level = options.level;
     cfg.screenWidth = drawW;
     cfg.screenHeight = drawH;
-    int exitCode = 0;
     {
         chonkapp::GameApp app(services.view(), cfg);
         eng::Engine& engine = app.engine();
@@ -246,5 +245,5 @@ int main(int argc, char** argv) {
         services.log.write("Chonk Run closed");
         engine.get<eng::Audio>().setBackend(nullptr);
     }
-    return exitCode;
+    return 0;
 }

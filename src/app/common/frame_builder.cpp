@@ -195,7 +195,7 @@ sdl::UiItem textItem(const eng::UiDrawItem& d, const Placed& p, const sdl::Font*
                : column == 2 ? sdl::TextAlign::Right
                              : sdl::TextAlign::Center;
     // A soft dark rim keeps text readable over the bright scene.
-    it.outlineWidth = std::max(2.0f, size * 0.06f);
+    it.outlineWidth = std::clamp(size * 0.045f, 2.0f, 7.0f);
     it.outlineColor = glm::vec4(0.12f, 0.08f, 0.22f, 0.45f * p.color.a);
     return it;
 }

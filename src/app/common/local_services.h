@@ -52,10 +52,10 @@ class LocalServices {
     const std::filesystem::path& dataDir() const { return dataDir_; }
 
   private:
-    std::filesystem::path dataDir_;  // first: the members below are made in it
+    std::filesystem::path dataDir_;  // declared first: the services below keep files in it
 
   public:
-    eng::Trace trace;  // no sink: the windowed game keeps no trace
+    eng::Trace trace;  // no sink: the windowed game writes no trace
     FileLog log;
     eng::Store store;
     eng::Random random;
