@@ -32,6 +32,7 @@ TILE = 7.94
 WIDTH = 6.0
 FINISH_RUN_LENGTH = 3.5 * TILE  # the level's tiles past the "FinishGame" trigger (centred tiles)
 RUNWAY_LENGTH = 240.0         # flights go up to 200 units, the bounce 20 more, then the slide
+RUNWAY_DEPTH = 10.0
 
 
 def write(rel, doc):
@@ -128,6 +129,28 @@ SKIN_PIECES = {
 }
 
 
+# The direction each bone runs in, in its own space (the twist axis of its joint), and how far
+# it may swing from its rest pose and twist about it, in degrees.
+JOINT_LIMITS = {
+    "Chest": ((0, 1, 0), 35, 20), "Head": ((0, 1, 0), 50, 40),
+    "UpperArm.L": (ARM_L, 100, 45), "LowerArm.L": (ARM_L, 80, 20),
+    "UpperArm.R": (ARM_R, 100, 45), "LowerArm.R": (ARM_R, 80, 20),
+    "UpperLeg.L": ((0, -1, 0), 75, 25), "LowerLeg.L": ((0, -1, 0), 75, 10),
+    "UpperLeg.R": ((0, -1, 0), 75, 25), "LowerLeg.R": ((0, -1, 0), 75, 10),
+}
+ENGINE_JOINTS = os.environ.get("CHONK_ENGINE_JOINTS") == "1"
+
+
+def joint(connected, anchor, connected_anchor, bone):
+    if not ENGINE_JOINTS:
+        return {"type": "RagdollJoint", "connectedBody": connected, "anchor": anchor,
+                "connectedAnchor": connected_anchor}
+    axis, swing, twist = JOINT_LIMITS[bone]
+    return {"type": "CharacterJoint", "connectedBody": connected, "anchor": anchor,
+            "connectedAnchor": connected_anchor, "autoConfigureConnectedAnchor": False,
+            "axis": r3(axis), "swingLimit": swing, "twistLimit": twist}
+
+
 def bone_tree(ragdoll):
     """The bone tree of the model (ragdoll False) or of the ragdoll; returns the root's children
     and the bone paths below the tree root."""
@@ -168,9 +191,8 @@ def bone_tree(ragdoll):
                 off = [a + b for a, b in zip(off, up_entry[2])]
                 up = up_entry[1]
             if up is not None:
-                node["components"].append(
-                    {"type": "RagdollJoint", "connectedBody": "Ragdoll/" + paths[up] + ":Rigidbody",
-                     "anchor": anchor, "connectedAnchor": r3(off)})
+                node["components"].append(joint("Ragdoll/" + paths[up] + ":Rigidbody", anchor,
+                                                r3(off), name))
             bodies[name] = True
     return roots, paths
 
@@ -231,8 +253,9 @@ def runway():
     """The floor of the flight, from the end of the finish run on, with low side rails."""
     z = FINISH_RUN_LENGTH + RUNWAY_LENGTH / 2
     return {"name": "Runway", "layer": "Ground", "position": [0, 0, z],
-            "components": [{"type": "BoxCollider", "size": [WIDTH, 1, RUNWAY_LENGTH],
-                            "center": [0, -0.5, 0]}],
+            # Deep, so that a ragdoll part pressed into it always comes out on top.
+            "components": [{"type": "BoxCollider", "size": [WIDTH, RUNWAY_DEPTH, RUNWAY_LENGTH],
+                            "center": [0, -RUNWAY_DEPTH / 2, 0]}],
             "children": [
                 mesh("Surface", "box", "#5D8AA8", (0, -0.5, 0), (WIDTH, 1, RUNWAY_LENGTH)),
                 mesh("RailLeft", "box", "#ECF0F1", (-WIDTH / 2 - 0.1, 0.15, 0),
@@ -274,6 +297,10 @@ def finale(kind):
             hit_fx(f["destination"] + 0.5),
             # Where the multiplier track starts: under the character's take-off.
             {"name": "MultiplierStart", "position": [0, 0, f["character"]]},
+            # The multiplier track (scripts/gen_track_dial_data.py) builds itself from there.
+            {"name": "MultiplierTrack", "prefab": "prefabs/finale/multiplier_track",
+             "components": [{"type": "MultiplierManager",
+                             "_StartingMultiplier": "MultiplierStart"}]},
             runway(),
         ],
     }

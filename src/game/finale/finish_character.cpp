@@ -186,6 +186,8 @@ void RagdollJoint::FixedUpdate() {
     const Vec3 impulse = glm::inverse(k) * -(relative + correction);
     a->addForceAtPosition(impulse, pa, eng::ForceMode::Impulse);
     b->addForceAtPosition(-impulse, pb, eng::ForceMode::Impulse);
+    // The rest of the gap: this body is moved (a teleport at this step; its velocity stays).
+    if (projection > 0 && !a->isKinematic) transform().translate((pb - pa) * projection);
 }
 
 void RagdollJoint::Describe(eng::FieldList<RagdollJoint>& f) {
@@ -193,7 +195,8 @@ void RagdollJoint::Describe(eng::FieldList<RagdollJoint>& f) {
         .add("anchor", &RagdollJoint::anchor)
         .add("connectedAnchor", &RagdollJoint::connectedAnchor)
         .add("stiffness", &RagdollJoint::stiffness)
-        .add("maxCorrectionSpeed", &RagdollJoint::maxCorrectionSpeed);
+        .add("maxCorrectionSpeed", &RagdollJoint::maxCorrectionSpeed)
+        .add("projection", &RagdollJoint::projection);
 }
 
 // ---- skin -----------------------------------------------------------------------------------

@@ -89,8 +89,10 @@ class FinishCharacter : public eng::Component {
 
 // A ball joint between this object's body and `connectedBody`: the point `anchor` of this
 // body and the point `connectedAnchor` of the other are pulled together before every physics
-// step. Each step closes `stiffness` of the gap left and removes the points' relative
-// velocity, with impulses at the points (so the bodies also turn about the joint).
+// step, with impulses at the points (so the bodies also turn about the joint) that remove the
+// points' relative velocity and close `stiffness` of the gap. What friction with the ground
+// undoes is taken up by moving this body (and what hangs on it) `projection` of the way onto
+// the joint, so that limbs lying on the ground stay attached.
 class RagdollJoint : public eng::Component {
     ENG_COMPONENT(RagdollJoint)
   public:
@@ -99,6 +101,7 @@ class RagdollJoint : public eng::Component {
     eng::Vec3 connectedAnchor{0, 0, 0};      // designer: in the connected body's local space
     float stiffness = 0.25f;                 // designer: share of the gap closed per step
     float maxCorrectionSpeed = 4.0f;         // designer: units per second
+    float projection = 0.5f;                 // designer: share of the gap moved away per step
 
     // The distance between the two anchor points now.
     float Gap() const;

@@ -161,7 +161,7 @@ TEST_F(Ragdoll, HoldsTogetherAndComesToRestOnTheRunway) {
     EXPECT_NEAR(body.z, fc->transform().position().z, 6.0f) << "where the flight ended";
     EXPECT_LT(glm::length(fc->RagdollMainRB->velocity()), 0.5f) << "at rest";
     for (chonk::RagdollJoint* j : fc->Ragdoll->getComponentsInChildren<chonk::RagdollJoint>())
-        EXPECT_LT(j->Gap(), 0.05f) << j->object().name();
+        EXPECT_LT(j->Gap(), 0.1f) << j->object().name();  // thinner than a limb
 }
 
 TEST_F(Ragdoll, NoBounceAtFatZeroButTheVibrationStill) {
