@@ -20,6 +20,8 @@ Physics::Physics(Engine& engine) : impl_(std::make_unique<Impl>(engine)) {
                 impl_->addCollider(*k);
             else if (auto* a = dynamic_cast<Collider2D*>(c.get()))
                 impl_->addArea(*a);
+            else if (auto* j = dynamic_cast<Joint*>(c.get()))
+                impl_->addJoint(*j);
         }
     }
 }
@@ -63,6 +65,13 @@ size_t Physics::simulatedBodyCount() const {
     return n;
 }
 
+size_t Physics::simulatedJointCount() const {
+    size_t n = 0;
+    for (auto& j : impl_->joints)
+        if (j->constraint) ++n;
+    return n;
+}
+
 void Physics::fixedStep(double dt) {
     Impl& m = *impl_;
     m.step(dt);
@@ -79,6 +88,8 @@ void Physics::componentDestroyed(Component& c) {
         if (PhysicsColliderState* s = PhysicsAccess::state(*k)) impl_->removeCollider(*s);
     } else if (auto* a = dynamic_cast<Collider2D*>(&c)) {
         if (PhysicsArea2DState* s = PhysicsAccess::state(*a)) impl_->removeArea(*s);
+    } else if (auto* j = dynamic_cast<Joint*>(&c)) {
+        if (PhysicsJointState* s = PhysicsAccess::state(*j)) impl_->removeJoint(*s);
     }
 }
 

@@ -1,4 +1,4 @@
-// Rigid bodies, colliders, trigger volumes, ray casts and 2D trigger areas (over Bullet).
+// Rigid bodies, colliders, trigger volumes, joints, ray casts and 2D trigger areas (over Bullet).
 //
 // Install once: engine.install<Physics>() (components awoken earlier join at install).
 // Components reach it with Component::physics(). Gravity is (0, -9.81, 0); the engine calls
@@ -61,6 +61,34 @@
 // one area is a trigger and at least one belongs to a Rigidbody2D (on its object or a parent)
 // gets OnTriggerEnter2D / OnTriggerStay2D / OnTriggerExit2D with the same timing and rules.
 //
+// Joints (a ragdoll is several bodies joined): a joint component ties the Rigidbody on its own
+// object (body A) to its `connectedBody` (body B), or to a fixed point of the world when
+// `connectedBody` is empty. `anchor` is a point in A's local space; `connectedAnchor` the
+// matching point in B's local space (world space when joined to the world). With
+// `autoConfigureConnectedAnchor` (the default) the module computes `connectedAnchor` when the
+// joint connects, from the pose at that moment, and writes it to the field; set it false to
+// have the designer's `connectedAnchor` pulled onto the anchor instead. The relative pose at
+// connection is the rest pose the angle limits are measured from.
+//   - A joint connects at the first sync where it is enabled, its object is active and both
+//     bodies are simulated (at least one of them dynamic); it disconnects when the joint is
+//     disabled, either object is deactivated, or either side is destroyed, and what it held
+//     moves freely again. A connectedBody that was set and then destroyed frees body A; it
+//     never turns the joint into a world joint. Switched back on, a joint reconnects from the
+//     pose of that moment.
+//   - A body rebuilt by the module (a changed collider, mass, kinematic flag or layer) keeps
+//     its joints and their rest pose. Changing a joint's own fields reconnects it from the
+//     current pose.
+//   - With `enableCollision` false (the default) the two bodies neither touch nor trigger each
+//     other (child colliders included); they still meet everything else.
+//   - Angle limits hold at rest; a fast hit may overshoot by a few degrees for a step or two.
+// CharacterJoint: ball and socket; `axis` (A's, the twist axis) stays within swingLimit degrees
+//   of its rest direction relative to B, and A's turn about it within +-twistLimit (both 180:
+//   a free ball).
+// FixedJoint: keeps the two bodies' relative pose.
+// HingeJoint: turns only about `axis` through the anchor; with useLimits the angle (A's turn
+//   relative to B, positive as angleAxis(angle, axis), 0 at the rest pose) stays within
+//   [limits.min, limits.max] degrees.
+//
 // Runs are deterministic: the same scene and inputs give the same poses, bit for bit.
 #pragma once
 
@@ -81,6 +109,7 @@ class Collider2D;
 struct PhysicsBodyState;
 struct PhysicsColliderState;
 struct PhysicsArea2DState;
+struct PhysicsJointState;
 struct PhysicsAccess;
 
 // ---- forces and constraints ------------------------------------------------------------------
@@ -269,6 +298,69 @@ class BoxCollider2D : public Collider2D {
     static void Describe(FieldList<BoxCollider2D>& f);
 };
 
+// ---- joints ----------------------------------------------------------------------------------
+// Base of the joints (see the top of this file); it joins nothing by itself. A joint needs a
+// Rigidbody on its own object.
+class Joint : public Component {
+    ENG_COMPONENT(Joint)
+  public:
+    Ref<Rigidbody> connectedBody;   // empty: the world
+    Vec3 anchor{0, 0, 0};           // in this object's local space
+    Vec3 axis{1, 0, 0};             // in this object's local space: hinge axis, twist axis
+    Vec3 connectedAnchor{0, 0, 0};  // in connectedBody's local space (world: world space)
+    bool autoConfigureConnectedAnchor = true;
+    bool enableCollision = false;  // the two bodies collide with each other
+
+    // True while the joint holds its bodies in the simulation (as of the last sync).
+    bool isConnected() const;
+
+    static void Describe(FieldList<Joint>& f);
+    void Awake() override;
+
+  private:
+    friend struct PhysicsAccess;
+    PhysicsJointState* state_ = nullptr;
+};
+
+class CharacterJoint : public Joint {
+    ENG_COMPONENT(CharacterJoint)
+  public:
+    float swingLimit = 45;  // degrees, 0..180: the cone `axis` may swing in
+    float twistLimit = 20;  // degrees, 0..180: +- turn about `axis`
+    static void Describe(FieldList<CharacterJoint>& f);
+};
+
+class FixedJoint : public Joint {
+    ENG_COMPONENT(FixedJoint)
+  public:
+    static void Describe(FieldList<FixedJoint>& f);
+};
+
+// Hinge angle range in degrees, written in data as {"min": -30, "max": 45}.
+struct JointLimits {
+    float min = 0;
+    float max = 0;
+    bool operator==(const JointLimits&) const = default;
+};
+template <>
+struct FieldTraits<JointLimits> {
+    static const char* expected() { return "an object {\"min\": degrees, \"max\": degrees}"; }
+    static bool read(JointLimits& v, const Json& j, LoadContext&, std::string& err);
+    static void copy(const JointLimits& s, JointLimits& d, const CloneMap&) { d = s; }
+};
+
+class HingeJoint : public Joint {
+    ENG_COMPONENT(HingeJoint)
+  public:
+    bool useLimits = false;
+    JointLimits limits;  // degrees, -180..180; applied only with useLimits
+
+    // The hinge angle in degrees now (0 while not connected).
+    float angle() const;
+
+    static void Describe(FieldList<HingeJoint>& f);
+};
+
 // ---- queries ---------------------------------------------------------------------------------
 constexpr uint32_t kAllLayers = 0xffffffffu;
 constexpr uint32_t kDefaultRaycastLayers = ~(1u << layers::IgnoreRaycast);
@@ -312,7 +404,8 @@ class Physics : public Module {
 
     // Counters for tests and tools.
     uint64_t stepCount() const;
-    size_t simulatedBodyCount() const;  // bodies in the simulation now
+    size_t simulatedBodyCount() const;   // bodies in the simulation now
+    size_t simulatedJointCount() const;  // joints holding bodies now
 
     void fixedStep(double dt) override;
     void componentDestroyed(Component& c) override;
@@ -324,7 +417,8 @@ class Physics : public Module {
     std::unique_ptr<Impl> impl_;
 };
 
-// Registers Rigidbody, BoxCollider, SphereCollider, CapsuleCollider, Rigidbody2D, BoxCollider2D.
+// Registers Rigidbody, BoxCollider, SphereCollider, CapsuleCollider, Rigidbody2D, BoxCollider2D,
+// CharacterJoint, FixedJoint and HingeJoint.
 void registerPhysicsTypes(TypeRegistry& registry);
 
 }  // namespace eng

@@ -355,6 +355,9 @@ void registerPhysicsTypes(TypeRegistry& registry) {
     registry.add<CapsuleCollider>();
     registry.add<Rigidbody2D>();
     registry.add<BoxCollider2D>();
+    registry.add<CharacterJoint>();
+    registry.add<FixedJoint>();
+    registry.add<HingeJoint>();
 }
 
 }  // namespace eng

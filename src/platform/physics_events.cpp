@@ -43,6 +43,7 @@ bool Physics::Impl::pairAllowed(const btCollisionObject& a, const btCollisionObj
     if (!sa.body && !sb.body) return false;
     if (sa.body == sb.body) return false;
     if (!collides(sa.layer, sb.layer)) return false;
+    if (sa.body && sb.body && linked(*sa.body, *sb.body)) return false;
     if (sa.trigger || sb.trigger) return true;
     // Solid contacts need something that moves under the simulation.
     return (sa.body && !sa.body->kinematic) || (sb.body && !sb.body->kinematic);
@@ -74,12 +75,12 @@ struct OverlapCollector : btCollisionWorld::ContactResultCallback {
     }
 };
 
+}  // namespace
+
 void sortUnique(std::vector<PairKey>& v) {
     std::sort(v.begin(), v.end());
     v.erase(std::unique(v.begin(), v.end()), v.end());
 }
-
-}  // namespace
 
 void Physics::Impl::detectTriggers() {
     scratchPairs.clear();

@@ -86,6 +86,36 @@ struct PhysicsArea2DState {
     Vec2 corners[4];
 };
 
+// The designer values a joint connected with; any change reconnects it from the current pose.
+struct JointSetup {
+    enum Kind { None, Character, Fixed, Hinge };
+    Kind kind = None;
+    const Rigidbody* connected = nullptr;  // identity only: may be dead
+    Vec3 anchor{0, 0, 0};
+    Vec3 axis{1, 0, 0};
+    Vec3 connectedAnchor{0, 0, 0};  // zero when configured automatically
+    bool autoConfigure = true;
+    bool enableCollision = false;
+    float swing = 0, twist = 0;  // character
+    bool useLimits = false;      // hinge
+    float min = 0, max = 0;
+    bool operator==(const JointSetup&) const = default;
+};
+
+// Every Joint has a PhysicsJointState. Its frames (in the bodies' frames) are taken when it
+// connects and kept while it stays wanted, so rebuilding a body re-creates the same constraint.
+struct PhysicsJointState {
+    Joint* comp = nullptr;
+    uint32_t id = 0;
+    std::unique_ptr<btTypedConstraint> constraint;  // in the world while set
+    bool captured = false;  // the fields below describe the current connection
+    PhysicsBodyState* a = nullptr;
+    PhysicsBodyState* b = nullptr;  // nullptr: the world
+    JointSetup setup;
+    btTransform frameA = btTransform::getIdentity();
+    btTransform frameB = btTransform::getIdentity();
+};
+
 // A contact between two colliders (or areas): their ids, the smaller one in the high half.
 using PairKey = uint64_t;
 inline PairKey makePair(uint32_t x, uint32_t y) {
@@ -140,12 +170,15 @@ struct Physics::Impl {
     std::unique_ptr<btDiscreteDynamicsWorld> world;
     PhysicsPairFilter filter{*this};
     btEmptyShape emptyShape;
-    uint32_t layerMask[layers::Count];  // bit j of layerMask[i]: layer i collides with j
+    std::unique_ptr<btRigidBody> worldAnchor;  // static, never in the world: B of world joints
+    uint32_t layerMask[layers::Count];         // bit j of layerMask[i]: layer i collides with j
 
     std::vector<std::unique_ptr<PhysicsBodyState>> bodies;  // registration order
     std::vector<PhysicsBodyState*> writeOrder;              // parents first
     std::vector<std::unique_ptr<PhysicsColliderState>> colliders;
     std::vector<std::unique_ptr<PhysicsArea2DState>> areas;
+    std::vector<std::unique_ptr<PhysicsJointState>> joints;  // registration order
+    std::vector<PairKey> linkedBodies;  // body ids joined without collision, sorted
     std::unordered_map<uint32_t, PhysicsColliderState*> colliderById;
     std::unordered_map<uint32_t, PhysicsArea2DState*> areaById;
     std::unordered_map<const Object*, PhysicsBodyState*> bodyOfObject;
@@ -193,6 +226,18 @@ struct Physics::Impl {
     void applyMoves();
     void writeBack();
 
+    // ---- joints (physics_joints.cpp) ----
+    void addJoint(Joint& j);
+    void removeJoint(PhysicsJointState& s);
+    void syncJoints();  // after the bodies are in the world and placed
+    void captureJoint(PhysicsJointState& s, PhysicsBodyState* a, PhysicsBodyState* b);
+    void connectJoint(PhysicsJointState& s);
+    void disconnectJoint(PhysicsJointState& s);
+    // Takes the constraints off a body leaving the world; `forget` when its state goes away.
+    void detachJoints(PhysicsBodyState& b, bool forget);
+    void relink(std::vector<PairKey>& next);
+    bool linked(const PhysicsBodyState& a, const PhysicsBodyState& b) const;
+
     // ---- contacts (physics_events.cpp) ----
     PairSide sideOf(const btCollisionObject& o) const;
     bool pairAllowed(const btCollisionObject& a, const btCollisionObject& b) const;
@@ -212,6 +257,7 @@ struct PhysicsAccess {
     static PhysicsBodyState*& state(const Rigidbody& r) { return r.state_; }
     static PhysicsColliderState*& state(Collider& c) { return c.state_; }
     static PhysicsArea2DState*& state(Collider2D& c) { return c.state_; }
+    static PhysicsJointState*& state(const Joint& j) { return const_cast<Joint&>(j).state_; }
     static Physics::Impl* impl(const Engine& e) {
         Physics* p = e.find<Physics>();
         return p ? p->impl_.get() : nullptr;
@@ -220,6 +266,7 @@ struct PhysicsAccess {
 };
 
 PhysicsColliderState* colliderOf(const btCollisionObject* o, int childIndex);
+void sortUnique(std::vector<PairKey>& v);
 btTransform poseOf(const Transform& t);
 btCollisionShape* makeShape(const ColliderShape& desc, const Vec3& scale);
 

@@ -103,11 +103,15 @@ Physics::Impl::Impl(Engine& e) : engine(e) {
     for (uint32_t& m : layerMask) m = kAllLayers;
     layerMask[layers::IgnorePlayer] &= ~layerBit(layers::Player);
     layerMask[layers::Player] &= ~layerBit(layers::IgnorePlayer);
+    btRigidBody::btRigidBodyConstructionInfo anchorInfo(0, nullptr, &emptyShape);
+    worldAnchor = std::make_unique<btRigidBody>(anchorInfo);
 }
 
 Physics::Impl::~Impl() {
     // Components normally unregister as they are destroyed; whatever is left is only taken out
     // of the world here (its components may already be gone).
+    for (auto& j : joints)
+        if (j->constraint) world->removeConstraint(j->constraint.get());
     for (auto& c : colliders)
         if (c->object) world->removeCollisionObject(c->object.get());
     for (auto& b : bodies)
@@ -155,6 +159,7 @@ void Physics::Impl::addArea(Collider2D& c) {
 }
 
 void Physics::Impl::removeBody(PhysicsBodyState& b) {
+    detachJoints(b, true);
     // Its colliders become static (or join a body above) at the next sync.
     for (PhysicsColliderState* c : std::vector<PhysicsColliderState*>(b.colliders))
         unbuildCollider(*c, false);
@@ -215,6 +220,7 @@ void Physics::Impl::sync() {
             b->stamp = stamp;
         }
     }
+    syncJoints();
     if (writeOrderDirty) {
         std::stable_sort(writeOrder.begin(), writeOrder.end(),
                          [](const PhysicsBodyState* a, const PhysicsBodyState* b) {
@@ -424,6 +430,7 @@ void Physics::Impl::flushDirtyBodies() {
 void Physics::Impl::rebuildBody(PhysicsBodyState& b) {
     btRigidBody& rb = *b.body;
     if (b.inWorld) {
+        detachJoints(b, false);
         world->removeRigidBody(&rb);
         b.inWorld = false;
     }
