@@ -141,3 +141,36 @@ TEST(SetColor, PutsColourAndTextureOnOneSlotOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MultiplierTrack, TheFlightLightsTheStretchItPassesInTheLevel) {
+    gametest::Harness h(flowtest::AtLevel(1));
+    h.frame();
+    MultiplierManager* track = h.find<MultiplierManager>();
+    ASSERT_NE(track, nullptr) << "the level's finale brings a track";
+    const auto platforms = track->Platforms();
+    ASSERT_EQ(platforms.size(), 26u);
+    for (MutiplierPlatform* p : platforms) EXPECT_FALSE(Lit(*p));
+    ASSERT_TRUE(finaletest::ReachPowerBar(h));
+    // The runner reaches the character without a tap: its fat decides the flight.
+    int fat = 0;
+    ASSERT_TRUE(h.runUntil(
+        [&] {
+            fat = finaletest::Runner(h).Fat;
+            return flowtest::Manager(h).Game_State.get() == chonk::GameState::Completed;
+        },
+        20.0));
+    // Platform j covers 0.5 + 7.5 j .. 0.5 + 7.5 (j + 1) past the start. The character flies
+    // D = max(30, fat), hops fat / 10 more, and the ragdoll slides a little further.
+    const float flight = std::max(30.0f, static_cast<float>(fat));
+    const float hop = std::max(0, fat) / 10.0f;
+    int lit = 0;
+    for (MutiplierPlatform* p : platforms) lit += Lit(*p) ? 1 : 0;
+    for (int j = 0; j < lit; ++j) EXPECT_TRUE(Lit(*platforms[j])) << "one stretch from the start";
+    EXPECT_GE(0.5f + 7.5f * lit, flight) << "every platform under the flight is lit";
+    EXPECT_LE(0.5f + 7.5f * (lit - 1), flight + hop + 12.0f) << "and none far beyond it";
+    EXPECT_LT(lit, 26);
+}
+
+}  // namespace
