@@ -138,15 +138,13 @@ JOINT_LIMITS = {
     "UpperLeg.L": ((0, -1, 0), 75, 25), "LowerLeg.L": ((0, -1, 0), 75, 10),
     "UpperLeg.R": ((0, -1, 0), 75, 25), "LowerLeg.R": ((0, -1, 0), 75, 10),
 }
-ENGINE_JOINTS = os.environ.get("CHONK_ENGINE_JOINTS") == "1"
 
 
-def joint(connected, anchor, connected_anchor, bone):
-    if not ENGINE_JOINTS:
-        return {"type": "RagdollJoint", "connectedBody": connected, "anchor": anchor,
-                "connectedAnchor": connected_anchor}
+def joint(connected, connected_anchor, bone):
+    """A ball joint at this bone's origin, to the same point of the parent body, with limits
+    measured from the rest pose the ragdoll joins in (the model's positions, its own turns)."""
     axis, swing, twist = JOINT_LIMITS[bone]
-    return {"type": "CharacterJoint", "connectedBody": connected, "anchor": anchor,
+    return {"type": "CharacterJoint", "connectedBody": connected, "anchor": [0, 0, 0],
             "connectedAnchor": connected_anchor, "autoConfigureConnectedAnchor": False,
             "axis": r3(axis), "swingLimit": swing, "twistLimit": twist}
 
@@ -184,15 +182,14 @@ def bone_tree(ragdoll):
                 dict(collider)]
             # The joint sits at this bone's origin; in the nearest parent body's space it lies
             # at the sum of the offsets from that body down to here.
-            anchor, up = [0.0, 0.0, 0.0], parent
-            off = list(offset)
+            up, off = parent, list(offset)
             while up is not None and up not in bodies:
                 up_entry = next(b for b in BONES if b[0] == up)
                 off = [a + b for a, b in zip(off, up_entry[2])]
                 up = up_entry[1]
             if up is not None:
-                node["components"].append(joint("Ragdoll/" + paths[up] + ":Rigidbody", anchor,
-                                                r3(off), name))
+                node["components"].append(joint("Ragdoll/" + paths[up] + ":Rigidbody", r3(off),
+                                                name))
             bodies[name] = True
     return roots, paths
 
