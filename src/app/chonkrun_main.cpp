@@ -29,6 +29,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 
 namespace {
@@ -128,8 +129,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "chonkrun: cannot open the game window: %s\n", reason.c_str());
         return kNoWindow;
     }
-    sdl::GlRenderer renderer;
-    if (!renderer.init()) {
+    auto renderer = std::make_unique<sdl::GlRenderer>();
+    if (!renderer->init()) {
         std::fprintf(stderr, "chonkrun: the OpenGL driver cannot run the game's renderer\n");
         return 1;
     }
@@ -163,7 +164,7 @@ int main(int argc, char** argv) {
         // The size the game was given; window pixels are scaled to it.
         int screenW = drawW, screenH = drawH;
 
-        chonkapp::FrameBuilder builder(&renderer);
+        chonkapp::FrameBuilder builder(renderer.get());
         sdl::DrawList list;
         Pointers pointers;
         bool running = true, paused = false;
@@ -237,7 +238,7 @@ int main(int argc, char** argv) {
             if (drawW > 0 && drawH > 0) {
                 builder.build(engine, drawW, drawH, list);
                 if (paused) addPausedLayer(list.ui);
-                renderer.render(list);
+                renderer->render(list);
             }
             window->swap();
             if (paused) SDL_Delay(50);  // nothing moves: no need to spin
@@ -245,5 +246,9 @@ int main(int argc, char** argv) {
         services.log.write("Chonk Run closed");
         engine.get<eng::Audio>().setBackend(nullptr);
     }
+    player.close();
+    renderer.reset();  // its GL objects go while the context lives
+    window.reset();
+    SDL_Quit();
     return 0;
 }
