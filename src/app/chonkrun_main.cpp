@@ -29,7 +29,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <memory>
 #include <string>
 
 namespace {
@@ -129,8 +128,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "chonkrun: cannot open the game window: %s\n", reason.c_str());
         return kNoWindow;
     }
-    auto renderer = std::make_unique<sdl::GlRenderer>();
-    if (!renderer->init()) {
+    sdl::GlRenderer renderer;
+    if (!renderer.init()) {
         std::fprintf(stderr, "chonkrun: the OpenGL driver cannot run the game's renderer\n");
         return 1;
     }
@@ -164,7 +163,7 @@ int main(int argc, char** argv) {
         // The size the game was given; window pixels are scaled to it.
         int screenW = drawW, screenH = drawH;
 
-        chonkapp::FrameBuilder builder(renderer.get());
+        chonkapp::FrameBuilder builder(&renderer);
         sdl::DrawList list;
         Pointers pointers;
         bool running = true, paused = false;
@@ -238,7 +237,7 @@ int main(int argc, char** argv) {
             if (drawW > 0 && drawH > 0) {
                 builder.build(engine, drawW, drawH, list);
                 if (paused) addPausedLayer(list.ui);
-                renderer->render(list);
+                renderer.render(list);
             }
             window->swap();
             if (paused) SDL_Delay(50);  // nothing moves: no need to spin
@@ -246,9 +245,5 @@ int main(int argc, char** argv) {
         services.log.write("Chonk Run closed");
         engine.get<eng::Audio>().setBackend(nullptr);
     }
-    player.close();
-    renderer.reset();  // its GL objects go while the context lives
-    window.reset();
-    SDL_Quit();
     return 0;
 }

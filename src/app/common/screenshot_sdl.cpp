@@ -67,9 +67,7 @@ std::unique_ptr<Screenshooter> Screenshooter::create(GameApp& app, std::string& 
     o.resizable = false;
     o.vsync = false;
     o.offscreen = true;  // never a window on the desktop, display or not
-    // No multisampling: Mesa keeps the multisampled buffers of a destroyed offscreen context
-    // to the end of the run, which leak checkers report.
-    o.msaaSamples = 0;
+    o.msaaSamples = 4;
     std::string reason;
     auto window = eng::sdl::GlWindow::create(o, &reason);
     if (!window) {

@@ -1,3 +1,10 @@
+// NOTE for the finale prefabs (scripts/gen_finale_data.py): the track joins a finale as one
+// child entry pointing it at the finale's start point, e.g.
+//   {"name": "MultiplierTrack", "prefab": "prefabs/finale/multiplier_track",
+//    "components": [{"type": "MultiplierManager", "_StartingMultiplier": "MultiplierStart"}]}
+// It builds its 26 platforms (strength 5) when the level starts; the platforms' triggers light
+// for colliders tagged "FlyingCharacter", so the finish character's collider needs that tag.
+//
 // The multiplier track: a row of platforms along the finish character's flight path, labelled
 // "X  0.2", "X  0.4", ... and coloured from a gradient. A platform shows its colour once the
 // launched character (tagged "FlyingCharacter") passes through its trigger volume, so the lit
@@ -10,10 +17,6 @@
 // A track built while designing a level keeps only what is stored with it: the colours, not
 // the applied property blocks. With BuildAtLoad the level's clone builds its own track at start
 // the same way and then drops the blocks, so it looks exactly like a stored one.
-//
-// A finale prefab takes the track as one child entry pointed at its start point:
-//   {"name": "MultiplierTrack", "prefab": "prefabs/finale/multiplier_track",
-//    "components": [{"type": "MultiplierManager", "_StartingMultiplier": "MultiplierStart"}]}
 //
 // SetColor puts a colour (and optionally a texture) on one material slot of a renderer through
 // a per-renderer property block; the shared material is never changed.
