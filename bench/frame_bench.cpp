@@ -1,7 +1,8 @@
 // One frame of the windowed game on the CPU: level 1 running with the finger held, drawn
 // offscreen at 1080 x 1920. Measures the median CPU time per frame of the game update
 // (GameApp::frame) and of the render submission (frame builder + renderer), printed beside
-// the cost of an empty frame (clear and swap) measured in the same run.
+// the cost of an empty frame (clear and swap) measured in the same run, and the frame
+// builder's own share of the submission.
 //
 // Each drawn frame ends with glFinish so frames don't pile up in the driver: "CPU" is the
 // submitting thread's own work (a software rasteriser's worker threads are not counted).
@@ -154,8 +155,34 @@ void BM_RenderSubmission(benchmark::State& state) {
     state.counters["meshes"] = double(r.list.meshes.size());
 }
 
+// The frame builder's share of the submission: the draw list alone, nothing drawn.
+void BM_FrameBuild(benchmark::State& state) {
+    Rig& r = rig();
+    if (!r.window) {
+        state.SkipWithError(r.reason.c_str());
+        return;
+    }
+    Game game;
+    if (!game.restart()) {
+        state.SkipWithError(game.error.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        const bool ok = game.step();
+        state.ResumeTiming();
+        if (!ok) {
+            state.SkipWithError(game.error.c_str());
+            return;
+        }
+        r.builder->build(game.app->engine(), kWidth, kHeight, r.list);
+        benchmark::DoNotOptimize(r.list.meshes.data());
+    }
+}
+
 BENCHMARK(BM_EmptyFrame)->Repetitions(7)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GameUpdate)->Repetitions(7)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameBuild)->Repetitions(7)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderSubmission)
     ->Repetitions(7)
     ->ReportAggregatesOnly(true)
@@ -182,7 +209,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     auto& cpu = reporter.cpu;
-    const char *kEmpty = "BM_EmptyFrame", *kUpdate = "BM_GameUpdate",
+    const char *kEmpty = "BM_EmptyFrame", *kUpdate = "BM_GameUpdate", *kBuild = "BM_FrameBuild",
                *kRender = "BM_RenderSubmission";
     if (cpu.count(kEmpty) && cpu[kEmpty] > 0) {
         std::printf("median CPU per frame at %d x %d: empty frame %.3f ms", kWidth, kHeight,
@@ -192,6 +219,7 @@ int main(int argc, char** argv) {
         if (cpu.count(kRender))
             std::printf(", render submission %.3f ms (%.1fx)", cpu[kRender],
                         cpu[kRender] / cpu[kEmpty]);
+        if (cpu.count(kBuild)) std::printf(" of which the frame builder %.3f ms", cpu[kBuild]);
         std::printf("\n");
     } else if (!rig().window) {
         std::printf("frame bench skipped: %s\n", rig().reason.c_str());

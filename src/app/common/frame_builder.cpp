@@ -398,7 +398,11 @@ void FrameBuilder::addScene(eng::Engine& engine, sdl::DrawList& out) {
                 l.text = d.text;
                 l.size = d.textSize * glm::length(glm::vec3(d.world[1]));
                 l.color = d.textColor;
-                l.billboard = true;
+                // An unturned label stands in its XY plane, read from behind (-Z) like the
+                // track; the backend can't turn labels otherwise, so turned ones face the camera.
+                const glm::vec3 forward = glm::normalize(glm::vec3(d.world[2]));
+                const glm::vec3 up = glm::normalize(glm::vec3(d.world[1]));
+                l.billboard = forward.z < 0.999f || up.y < 0.999f;
                 out.labels.push_back(l);
                 break;
             }
