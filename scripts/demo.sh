@@ -26,8 +26,8 @@ if [ ! -f "$input" ]; then
   printf '# hold the finger down the middle of the track\n0.50 down 540 1400\n' >"$input"
 fi
 trace="$out/level_01.trace.jsonl"
-run=(--level 1 --input "$input" --seed 1 --ads grant --max-seconds 45)
-"$sim" "${run[@]}" --sample 0.05 --trace "$trace"
+run=(--level 1 --input "$input" --seed 1 --ads grant)
+"$sim" "${run[@]}" --max-seconds 45 --sample 0.05 --trace "$trace"
 
 echo "Level 1 played with $input"
 echo "The road (game seconds, metres along the track, metres off the middle, body fat):"
@@ -73,8 +73,9 @@ awk '
 ' "$trace"
 
 echo "Screenshots:"
-for at in 0.3 2.5 5.0 8.0 11.5 14.0 19.0 26.0; do
+# The menu, the run, the finale, the reward panel and the next level's start.
+for at in 0.3 2.5 5.0 8.0 11.5 14.0 19.0 24.5 31.0; do
   png="$out/level_01_t$(printf '%04.1f' "$at").png"
-  "$sim" "${run[@]}" --screenshot "$png" --at "$at"
+  "$sim" "${run[@]}" --max-seconds "$(awk "BEGIN { print $at + 0.1 }")" --screenshot "$png" --at "$at"
   echo "  $png"
 done
