@@ -258,6 +258,28 @@ TEST_F(GameScreens, AFatRunnerIsWiderAtTheWaistThanAThinOne) {
     EXPECT_GT(fat, thin * 1.3f) << "thin " << thin << ", fat " << fat;
 }
 
+TEST_F(GameScreens, AViewportOfAnotherShapeSeesTheSameViewWithItsOwnAspect) {
+    ASSERT_NE(runner(), nullptr);
+    hold();
+    game_->run(2.0);
+    // The render model's view, given the game's own screen, projects like the main camera.
+    const eng::CameraView view = game_->engine().get<eng::RenderWorld>().camera();
+    const sdl::Camera same = chonkapp::backendCamera(view, kWidth, kHeight);
+    const glm::vec3 chest = runner()->transform().position() + glm::vec3(0, 1.15f, 0);
+    const glm::vec3 expected = onScreen({0, 1.15f, 0});
+    const glm::vec4 clip = same.projection * same.view * glm::vec4(chest, 1.0f);
+    const glm::vec2 px((clip.x / clip.w * 0.5f + 0.5f) * kWidth,
+                       (0.5f - clip.y / clip.w * 0.5f) * kHeight);
+    EXPECT_NEAR(px.x, expected.x, 1.0f);
+    EXPECT_NEAR(px.y, expected.y, 1.0f);
+    // A landscape viewport keeps the vertical field of view, so nothing is stretched.
+    sdl::DrawList wide;
+    builder_->build(game_->engine(), 1280, 720, wide);
+    EXPECT_EQ(wide.camera.viewportWidth, 1280);
+    EXPECT_NEAR(wide.camera.projection[1][1] / wide.camera.projection[0][0], 1280.0f / 720.0f,
+                1e-3f);
+}
+
 TEST_F(GameScreens, TheAdvertOverlayCoversTheGameWithACountdownAndACloseButton) {
     eng::LocalAds ads(nullptr, 3.0);
     ads.showRewarded("DoubleCoins", [] {});

@@ -301,7 +301,10 @@ void FrameBuilder::addScene(eng::Engine& engine, sdl::DrawList& out) {
     const eng::RenderSnapshot snap = world.collect();
     const int w = out.camera.viewportWidth, h = out.camera.viewportHeight;
 
-    if (const eng::Camera* cam = eng::Camera::main(engine)) {
+    // The main camera's own matrices when the viewport is the game's screen (its pixels then
+    // match Camera::worldToScreenPoint); otherwise the same view with the viewport's aspect.
+    const eng::Camera* cam = eng::Camera::main(engine);
+    if (cam && cam->pixelSize() == glm::vec2(float(w), float(h))) {
         out.camera.view = cam->viewMatrix();
         out.camera.projection = cam->projectionMatrix();
     } else {
@@ -479,7 +482,7 @@ void FrameBuilder::addAdvertLayer(const eng::LocalAds& ads, sdl::UiLayer& ui) {
             sdl::uiRect({kHalfW, 1850}, {sdl::kCanvasWidth * 3, 140}, rgba(34, 30, 58, 0.94f)));
         ui.items.push_back(sdl::uiRect({150, 1850}, {150, 64}, rgba(255, 200, 61), 14));
         text("AD", {150, 1850}, 44, rgba(34, 30, 58));
-        text("Snack Stack: build the tallest burger!", {620, 1850}, 40, rgba(255, 255, 255));
+        text("Snack Stack - play free!", {620, 1850}, 44, rgba(255, 255, 255));
     }
     if (!ads.overlayActive()) return;
 
