@@ -33,6 +33,7 @@ WIDTH = 6.0
 FINISH_RUN_LENGTH = 3.5 * TILE  # the level's tiles past the "FinishGame" trigger (centred tiles)
 RUNWAY_LENGTH = 240.0         # flights go up to 200 units, the bounce 20 more, then the slide
 RUNWAY_DEPTH = 10.0
+RUNWAY_TOP = 0.06  # the multiplier platforms' slabs (scripts/gen_track_dial_data.py)
 
 
 def write(rel, doc):
@@ -138,15 +139,13 @@ JOINT_LIMITS = {
     "UpperLeg.L": ((0, -1, 0), 75, 25), "LowerLeg.L": ((0, -1, 0), 75, 10),
     "UpperLeg.R": ((0, -1, 0), 75, 25), "LowerLeg.R": ((0, -1, 0), 75, 10),
 }
-ENGINE_JOINTS = os.environ.get("CHONK_ENGINE_JOINTS") == "1"
 
 
-def joint(connected, anchor, connected_anchor, bone):
-    if not ENGINE_JOINTS:
-        return {"type": "RagdollJoint", "connectedBody": connected, "anchor": anchor,
-                "connectedAnchor": connected_anchor}
+def joint(connected, connected_anchor, bone):
+    """A ball joint at this bone's origin, to the same point of the parent body, with limits
+    measured from the rest pose the ragdoll joins in (the model's positions, its own turns)."""
     axis, swing, twist = JOINT_LIMITS[bone]
-    return {"type": "CharacterJoint", "connectedBody": connected, "anchor": anchor,
+    return {"type": "CharacterJoint", "connectedBody": connected, "anchor": [0, 0, 0],
             "connectedAnchor": connected_anchor, "autoConfigureConnectedAnchor": False,
             "axis": r3(axis), "swingLimit": swing, "twistLimit": twist}
 
@@ -184,15 +183,14 @@ def bone_tree(ragdoll):
                 dict(collider)]
             # The joint sits at this bone's origin; in the nearest parent body's space it lies
             # at the sum of the offsets from that body down to here.
-            anchor, up = [0.0, 0.0, 0.0], parent
-            off = list(offset)
+            up, off = parent, list(offset)
             while up is not None and up not in bodies:
                 up_entry = next(b for b in BONES if b[0] == up)
                 off = [a + b for a, b in zip(off, up_entry[2])]
                 up = up_entry[1]
             if up is not None:
-                node["components"].append(joint("Ragdoll/" + paths[up] + ":Rigidbody", anchor,
-                                                r3(off), name))
+                node["components"].append(joint("Ragdoll/" + paths[up] + ":Rigidbody", r3(off),
+                                                name))
             bodies[name] = True
     return roots, paths
 
@@ -253,9 +251,11 @@ def runway():
     """The floor of the flight, from the end of the finish run on, with low side rails."""
     z = FINISH_RUN_LENGTH + RUNWAY_LENGTH / 2
     return {"name": "Runway", "layer": "Ground", "position": [0, 0, z],
-            # Deep, so that a ragdoll part pressed into it always comes out on top.
+            # Deep, so that a ragdoll part pressed into it always comes out on top; its top is
+            # the top of the multiplier platforms' slabs lying on the surface, so that the
+            # ragdoll lands on them rather than sinking into them.
             "components": [{"type": "BoxCollider", "size": [WIDTH, RUNWAY_DEPTH, RUNWAY_LENGTH],
-                            "center": [0, -RUNWAY_DEPTH / 2, 0]}],
+                            "center": [0, RUNWAY_TOP - RUNWAY_DEPTH / 2, 0]}],
             "children": [
                 mesh("Surface", "box", "#5D8AA8", (0, -0.5, 0), (WIDTH, 1, RUNWAY_LENGTH)),
                 mesh("RailLeft", "box", "#ECF0F1", (-WIDTH / 2 - 0.1, 0.15, 0),
@@ -271,7 +271,8 @@ def runway():
 FINALES = {
     # Bum: a 4-unit jump 7.5 high, landing back first against the character.
     "bum": {"jump": 11.0, "destination": 15.0, "character": 16.0,
-            "pose0": ((6.0, 4.5, 8.0), (16, -42, 0)), "pose1": ((5.0, 4.0, 11.5), (16, -42, 0))},
+            # Off to the side and level with the top of the jump, so that it all stays in view.
+            "pose0": ((10.0, 5.0, 3.0), (2, -42, 0)), "pose1": ((8.5, 4.5, 6.0), (2, -42, 0))},
     # Chest: 3 units in 1.5 s, then the last 2 in 0.5 s, chest first into the character.
     "chest": {"jump": 11.0, "destination": 16.0, "character": 17.0,
               "pose0": ((5.0, 2.8, 9.0), (10, -40, 0)), "pose1": ((4.5, 3.0, 12.0), (10, -40, 0))},

@@ -1,4 +1,4 @@
-// The finish character's flight and ragdoll, and the ragdoll's joints and skin.
+// The finish character's flight and ragdoll, and the ragdoll's skin.
 #include "game/finale/finish_character.h"
 
 #include "game/device/vibration_requests.h"
@@ -132,71 +132,6 @@ void FinishCharacter::Describe(eng::FieldList<FinishCharacter>& f) {
         .method("EnableRagdoll", &FinishCharacter::EnableRagdoll)
         .method("DisableRagdoll", &FinishCharacter::DisableRagdoll)
         .method("GetRagdollOfCharacter", &FinishCharacter::GetRagdollOfCharacter);
-}
-
-// ---- joints ---------------------------------------------------------------------------------
-
-namespace {
-
-Vec3 PointVelocity(const eng::Rigidbody& b, const Vec3& p) {
-    return b.velocity() + glm::cross(b.angularVelocity(), p - b.position());
-}
-
-// How the velocity of point `p` of body `b` changes per unit impulse at `p` along each axis
-// (columns). The body's inertia is not visible from here, so it is measured: each probe
-// impulse is taken back at once. A kinematic or resting-out-of-the-world body does not move.
-glm::mat3 PointResponse(eng::Rigidbody& b, const Vec3& p) {
-    glm::mat3 k(0.0f);
-    if (b.isKinematic) return k;
-    const Vec3 v0 = PointVelocity(b, p);
-    for (int i = 0; i < 3; ++i) {
-        Vec3 e(0.0f);
-        e[i] = 1.0f;
-        b.addForceAtPosition(e, p, eng::ForceMode::Impulse);
-        k[i] = PointVelocity(b, p) - v0;
-        b.addForceAtPosition(-e, p, eng::ForceMode::Impulse);
-    }
-    return k;
-}
-
-}  // namespace
-
-float RagdollJoint::Gap() const {
-    const eng::Rigidbody* a = object().getComponent<eng::Rigidbody>();
-    const eng::Rigidbody* b = connectedBody.get();
-    if (!a || !b) return 0.0f;
-    const Vec3 pa = a->position() + a->rotation() * anchor;
-    const Vec3 pb = b->position() + b->rotation() * connectedAnchor;
-    return glm::length(pa - pb);
-}
-
-void RagdollJoint::FixedUpdate() {
-    eng::Rigidbody* a = object().getComponent<eng::Rigidbody>();
-    eng::Rigidbody* b = connectedBody.get();
-    if (!a || !b || !b->object().activeInHierarchy()) return;
-    const Vec3 pa = a->position() + a->rotation() * anchor;
-    const Vec3 pb = b->position() + b->rotation() * connectedAnchor;
-    const glm::mat3 k = PointResponse(*a, pa) + PointResponse(*b, pb);
-    if (std::abs(glm::determinant(k)) < 1e-12f) return;  // neither side can move
-    // Velocity of the two points apart, and the speed that closes a share of the gap.
-    const Vec3 relative = PointVelocity(*a, pa) - PointVelocity(*b, pb);
-    Vec3 correction = (pa - pb) * (stiffness / time().fixedDeltaTime());
-    const float speed = glm::length(correction);
-    if (speed > maxCorrectionSpeed) correction *= maxCorrectionSpeed / speed;
-    const Vec3 impulse = glm::inverse(k) * -(relative + correction);
-    a->addForceAtPosition(impulse, pa, eng::ForceMode::Impulse);
-    b->addForceAtPosition(-impulse, pb, eng::ForceMode::Impulse);
-    // The rest of the gap: this body is moved (a teleport at this step; its velocity stays).
-    if (projection > 0 && !a->isKinematic) transform().translate((pb - pa) * projection);
-}
-
-void RagdollJoint::Describe(eng::FieldList<RagdollJoint>& f) {
-    f.add("connectedBody", &RagdollJoint::connectedBody)
-        .add("anchor", &RagdollJoint::anchor)
-        .add("connectedAnchor", &RagdollJoint::connectedAnchor)
-        .add("stiffness", &RagdollJoint::stiffness)
-        .add("maxCorrectionSpeed", &RagdollJoint::maxCorrectionSpeed)
-        .add("projection", &RagdollJoint::projection);
 }
 
 // ---- skin -----------------------------------------------------------------------------------

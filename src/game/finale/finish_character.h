@@ -12,11 +12,11 @@
 // The two delayed actions run on this component's own routines and do not wait for the bounce.
 //
 // The ragdoll is a copy of the model's tree (bones with skin pieces) with a body on each bone,
-// held together by RagdollJoints. CharacterRig and RagdollRig list the two trees node for node
-// (the object first, then its descendants depth first), so entry k of both is the same node.
-// Taking over copies each node's world position (not its rotation) and pushes RagdollMainRB
-// forward at 10 units per second. The tweens keep moving the character's own transform, which
-// carries the ragdoll along until they end.
+// held together by the physics' CharacterJoints (ball joints with swing and twist limits).
+// CharacterRig and RagdollRig list the two trees node for node (the object first, then its
+// descendants depth first), so entry k of both is the same node. Taking over copies each node's
+// world position (not its rotation) and pushes RagdollMainRB forward at 10 units per second. The
+// tweens keep moving the character's own transform, which carries the ragdoll along until they end.
 #pragma once
 
 #include "platform/animation.h"
@@ -54,7 +54,6 @@ class FinishCharacter : public eng::Component {
     static constexpr float kMinDistance = 30.0f;
     static constexpr float kSpeed = 65.0f;  // units per second; shorter flights take 1 s
     static constexpr float kMinDuration = 1.0f;
-    static constexpr float kRagdollShare = 0.9f;   // of T
     static constexpr float kCompleteDelay = 2.0f;  // after T
     static constexpr float kRagdollPush = 10.0f;   // units per second along +Z
     static constexpr float kBounceSpeed = 13.0f;   // units per second
@@ -85,30 +84,6 @@ class FinishCharacter : public eng::Component {
     void Awake() override;
 
     static void Describe(eng::FieldList<FinishCharacter>& f);
-};
-
-// A ball joint between this object's body and `connectedBody`: the point `anchor` of this
-// body and the point `connectedAnchor` of the other are pulled together before every physics
-// step, with impulses at the points (so the bodies also turn about the joint) that remove the
-// points' relative velocity and close `stiffness` of the gap. What friction with the ground
-// undoes is taken up by moving this body (and what hangs on it) `projection` of the way onto
-// the joint, so that limbs lying on the ground stay attached.
-class RagdollJoint : public eng::Component {
-    ENG_COMPONENT(RagdollJoint)
-  public:
-    eng::Ref<eng::Rigidbody> connectedBody;  // designer: the parent bone's body
-    eng::Vec3 anchor{0, 0, 0};               // designer: in this object's local space
-    eng::Vec3 connectedAnchor{0, 0, 0};      // designer: in the connected body's local space
-    float stiffness = 0.25f;                 // designer: share of the gap closed per step
-    float maxCorrectionSpeed = 4.0f;         // designer: units per second
-    float projection = 0.5f;                 // designer: share of the gap moved away per step
-
-    // The distance between the two anchor points now.
-    float Gap() const;
-
-    void FixedUpdate() override;
-
-    static void Describe(eng::FieldList<RagdollJoint>& f);
 };
 
 // Holds a skin piece of the ragdoll at the local pose it was created with. Taking over copies

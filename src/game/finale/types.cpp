@@ -17,7 +17,6 @@ namespace chonk {
 void registerFinaleTypes(eng::TypeRegistry& registry) {
     // ---- finish run, launched character, face-off ----
     registry.add<FinishCharacter>();
-    registry.add<RagdollJoint>();
     registry.add<FixedLocalPose>();
     registry.add<EndingManager>();
     // ---- end finish run, launched character, face-off ----

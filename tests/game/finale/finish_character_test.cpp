@@ -160,8 +160,16 @@ TEST_F(Ragdoll, HoldsTogetherAndComesToRestOnTheRunway) {
     EXPECT_LT(body.y, 1.0f) << "lying down";
     EXPECT_NEAR(body.z, fc->transform().position().z, 6.0f) << "where the flight ended";
     EXPECT_LT(glm::length(fc->RagdollMainRB->velocity()), 0.5f) << "at rest";
-    for (chonk::RagdollJoint* j : fc->Ragdoll->getComponentsInChildren<chonk::RagdollJoint>())
-        EXPECT_LT(j->Gap(), 0.1f) << j->object().name();  // thinner than a limb
+    const auto joints = fc->Ragdoll->getComponentsInChildren<eng::CharacterJoint>();
+    EXPECT_EQ(joints.size(), BodyNodes().size() - 1) << "every body but the main one is joined";
+    for (const eng::CharacterJoint* j : joints) {
+        EXPECT_TRUE(j->isConnected()) << j->object().name();
+        const eng::Rigidbody* a = j->object().getComponent<eng::Rigidbody>();
+        const eng::Rigidbody* b = j->connectedBody.get();
+        const Vec3 pa = a->position() + a->rotation() * j->anchor;
+        const Vec3 pb = b->position() + b->rotation() * j->connectedAnchor;
+        EXPECT_LT(glm::length(pa - pb), 0.1f) << j->object().name();  // thinner than a limb
+    }
 }
 
 TEST_F(Ragdoll, NoBounceAtFatZeroButTheVibrationStill) {

@@ -100,11 +100,14 @@ TEST_F(ChestFinale, PowerBarPopsAndHidesOnePointTwoFiveSecondsAfterTheFirstCall)
     EXPECT_FLOAT_EQ(bar().transform().localScale().x, 1.5f);
     Play(0.95);
     EXPECT_FLOAT_EQ(bar().transform().localScale().x, 1.5f) << "held for 1 s";
-    // The runner reaches "FinishJump" meanwhile and calls again: the scale is set back to 1.5
-    // but the first exit still hides the bar on time.
-    Play(1.25 - 0.95 - 3 * kFrame);
-    EXPECT_TRUE(bar().activeSelf());
-    EXPECT_LT(bar().transform().localScale().x, 1.5f);
+    Play(0.1);
+    const float shrinking = bar().transform().localScale().x;
+    EXPECT_LT(shrinking, 1.5f);
+    EXPECT_GT(shrinking, 0.0f);
+    // A second call while it shrinks pops it back to 1.5, but the first exit goes on and
+    // hides the bar on time.
+    pc->RunForJump();
+    EXPECT_FLOAT_EQ(bar().transform().localScale().x, 1.5f);
     ASSERT_TRUE(PlayUntil([&] { return !bar().activeSelf(); }, 1.0));
     EXPECT_NEAR(h.time() - first, 1.25, 2 * kTol);
 }
