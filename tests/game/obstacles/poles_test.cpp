@@ -35,6 +35,7 @@ float NeedleAngle(BalanceBarManager& bar) {
 
 TEST(PoleLevel, WithoutTouchTheRunnerLeansLeftEveryFrameAndFallsAtTheFirstFrameAbove70) {
     LevelGame g(6);
+    ASSERT_TRUE(g.started());
     g.run(0.5);
     g.down();  // held, never dragged
     auto& pc = g.runner();
@@ -90,6 +91,7 @@ TEST(PoleLevel, WithoutTouchTheRunnerLeansLeftEveryFrameAndFallsAtTheFirstFrameA
 
 TEST(PoleLevel, TheReferenceDragHoldsTheRunnerUpAndTheStepOffHandsControlBack) {
     LevelGame g(6);
+    ASSERT_TRUE(g.started());
     auto& pc = g.runner();
     float maxLean = 0, minLean = 0;
     double walkStart = -1, walkEnd = -1;
@@ -129,6 +131,7 @@ TEST(PoleLevel, TheReferenceDragHoldsTheRunnerUpAndTheStepOffHandsControlBack) {
 
 TEST(PoleLevel, ReachingTheEndWithoutAFingerStopsTheRunner) {
     LevelGame g(6);
+    ASSERT_TRUE(g.started());
     g.run(0.5);
     g.down();
     auto& pc = g.runner();
@@ -163,6 +166,7 @@ TEST(PoleBalance, OneFrameOfDragAndDrift) {
         {"lying past 90 degrees has no drift", 120, 0, 120, 0},
     };
     LevelGame g(6);
+    ASSERT_TRUE(g.started());
     auto& pc = g.runner();
     pc.MaxTiltAngle = 180;  // only the model of one frame is tested here
     for (const BalanceCase& c : cases) {
@@ -190,6 +194,7 @@ TEST(PoleBalance, TheLimitItselfHoldsAndAnyLeanBeyondFallsThatWay) {
                  {-70.05f, "Fall to the Right", State::RopeFallRight}};
     for (const Case& c : cases) {
         LevelGame g(6);
+        ASSERT_TRUE(g.started());
         auto& pc = g.runner();
         pc.transform().setEulerAngles(Vec3(0, 0, c.lean));
         pc.CheckForMaxFellAngle();
@@ -207,6 +212,7 @@ TEST(PoleBalance, TheLimitItselfHoldsAndAnyLeanBeyondFallsThatWay) {
 
 TEST(PoleBalance, ARightLeanKeepsDriftingRightUntilItFallsRight) {
     LevelGame g(6);
+    ASSERT_TRUE(g.started());
     auto& pc = g.runner();
     pc.FallingOverValue_ = -60;
     pc.transform().setEulerAngles(Vec3(0, 0, -60));
@@ -220,6 +226,7 @@ TEST(PoleBalance, ARightLeanKeepsDriftingRightUntilItFallsRight) {
 
 TEST(PoleBalanceBar, TheNeedleFollowsTheLeanAndDoesNotFollowTheTiltLimit) {
     LevelGame g(6);
+    ASSERT_TRUE(g.started());
     g.run(0.5);
     g.down();
     auto& pc = g.runner();

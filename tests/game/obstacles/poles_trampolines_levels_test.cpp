@@ -40,7 +40,7 @@ TEST_P(PoleTrampolineLevels, PlayToTheirEnd) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Scripts, PoleTrampolineLevels,
+INSTANTIATE_TEST_SUITE_P(Levels6And7, PoleTrampolineLevels,
                          ::testing::Values(ScriptRun{"level_06.input", 6, nullptr},
                                            ScriptRun{"level_06_fail_poles.input", 6,
                                                      "Fall From Pole"},

@@ -59,6 +59,7 @@ void SteerOverTheNextBouncer(LevelGame& g) {
 
 TEST(TrampolineRun, CleanHopsOfThreeGiveTheInputBackFiveSecondsAfterTheStart) {
     LevelGame g(6);
+    ASSERT_TRUE(g.started());
     StartBeforeTheRun(g);
     auto& pc = g.runner();
     ASSERT_TRUE(g.runUntil([&] { return !pc.IsInputAllowed_; }, 5)) << "never reached the run";
@@ -128,6 +129,7 @@ TEST(TrampolineRun, CleanHopsOfThreeGiveTheInputBackFiveSecondsAfterTheStart) {
 
 TEST(TrampolineRun, ComingDownBesideTheSecondBouncerFailsAtTheSecondHop) {
     LevelGame g(6);
+    ASSERT_TRUE(g.started());
     StartBeforeTheRun(g);  // and never steers: the second trampoline is off to the left
     auto& pc = g.runner();
     ASSERT_TRUE(g.runUntil([&] { return !pc.IsInputAllowed_; }, 5));
@@ -154,6 +156,7 @@ TEST(TrampolineRun, ComingDownBesideTheSecondBouncerFailsAtTheSecondHop) {
 
 TEST(TrampolineRun, ABouncerManagerSwitchesTheAnimationOnlyTheFirstTime) {
     LevelGame g(6);
+    ASSERT_TRUE(g.started());
     auto& pc = g.runner();
     auto* flag = Trampoline(g, 1).find("Bouncer")->object().getComponent<TrampolineManager>();
     ASSERT_TRUE(flag && flag->Flag);
@@ -167,6 +170,7 @@ TEST(TrampolineRun, ABouncerManagerSwitchesTheAnimationOnlyTheFirstTime) {
 
 TEST(TrampolineRun, TheRewardedHopWithoutAnimatorsCannotFailAndCountsNothing) {
     LevelGame g(6);
+    ASSERT_TRUE(g.started());
     auto& pc = g.runner();
     eng::Object& target = g.engine().createObject("Target");
     target.transform().setPosition(pc.transform().position() + Vec3(0, 2, 4));
@@ -187,6 +191,7 @@ TEST(TrampolineRun, TheRewardedHopWithoutAnimatorsCannotFailAndCountsNothing) {
 
 TEST(TrampolineRun, ASecondRunFindsItsHopsUsedUpAndOnlyLands) {
     LevelGame g(6);
+    ASSERT_TRUE(g.started());
     auto& pc = g.runner();
     // Standing just past the start trigger, at the edge of the gap, after the level's run.
     pc.RB_->setPosition(Vec3(0, 0, RunStart(g).transform().position().z + 1));
@@ -214,6 +219,7 @@ chonk::SpringJump& PlaceFan(LevelGame& g) {
 
 TEST(SpringPad, ADeclinedAdvertChangesNothing) {
     LevelGame g(6, eng::AdsMode::Decline);
+    ASSERT_TRUE(g.started());
     chonk::SpringJump& fan = PlaceFan(g);
     auto& pc = g.runner();
     g.run(0.5);
@@ -238,6 +244,7 @@ TEST(SpringPad, ADeclinedAdvertChangesNothing) {
 
 TEST(SpringPad, AGrantedBonusHidesTheAdvertIconAndSwitchesThePadOff) {
     LevelGame g(6, eng::AdsMode::Grant);
+    ASSERT_TRUE(g.started());
     chonk::SpringJump& fan = PlaceFan(g);
     auto& pc = g.runner();
     g.run(0.5);
