@@ -67,7 +67,9 @@ std::unique_ptr<Screenshooter> Screenshooter::create(GameApp& app, std::string& 
     o.resizable = false;
     o.vsync = false;
     o.offscreen = true;  // never a window on the desktop, display or not
-    o.msaaSamples = 4;
+    // No multisampling: Mesa keeps the multisampled buffers of a destroyed offscreen context
+    // to the end of the run, which leak checkers report.
+    o.msaaSamples = 0;
     std::string reason;
     auto window = eng::sdl::GlWindow::create(o, &reason);
     if (!window) {
