@@ -1,6 +1,7 @@
 #include "platform/animation.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -78,22 +79,19 @@ class RunnerAnimationTest : public AnimationBase {
     RunnerAnimationTest() : AnimationBase(std::filesystem::path(CHONK_SOURCE_DIR) / "data") {}
 };
 
-// Fixture files in a data folder of its own.
-class AnimationTest : public AnimationBase {
+// Fixture files in a data folder of its own. The folder is a base so that it exists before
+// the animation library that reads it is installed.
+struct AnimationData {
+    testutil::ScratchDir data{"chonk-animation"};
+};
+
+class AnimationTest : private AnimationData, public AnimationBase {
   protected:
-    AnimationTest() : AnimationBase(folder()) {
+    AnimationTest() : AnimationBase(data.path()) {
         write("animations/test.json", kTestController);
         write("animations/avatars/test.json", R"({"bones": {"UpperLeg.L": "thigh_l"}})");
     }
-    ~AnimationTest() override { std::filesystem::remove_all(folder()); }
-    static std::filesystem::path folder() {
-        const auto dir = std::filesystem::temp_directory_path() / "chonk_animation_data";
-        std::filesystem::create_directories(dir / "animations/avatars");
-        return dir;
-    }
-    void write(const std::string& rel, const std::string& text) {
-        std::ofstream(folder() / rel) << text;
-    }
+    void write(const std::string& rel, const std::string& text) { data.write(rel, text); }
 };
 
 TEST_F(RunnerAnimationTest, TriggerMovesToItsStateAndOffAndOnReturnsToEntry) {

@@ -1,3 +1,4 @@
+#include "scratch_dir.h"
 #include "platform/audio.h"
 #include "platform/data.h"
 #include "platform/engine.h"
@@ -211,7 +212,8 @@ TEST(AudioSynth, StandardClipsAreAllThereAndAllDifferent) {
 }
 
 TEST(AudioData, ClipFieldsResolveByNameAndLateClipsWhenPlayed) {
-    const auto dir = std::filesystem::temp_directory_path() / "chonk_audio_data";
+    const testutil::ScratchDir scratch("chonk-audio-data");
+    const std::filesystem::path& dir = scratch.path();
     std::filesystem::create_directories(dir / "prefabs");
     std::ofstream(dir / "prefabs/speaker.json")
         << R"({"name": "Speaker", "components": [{"type": "AudioSource", "clip": "coin", "volume": 0.5, "loop": true, "playOnAwake": false}]})";
@@ -262,7 +264,6 @@ TEST(AudioData, ClipFieldsResolveByNameAndLateClipsWhenPlayed) {
     EXPECT_EQ(assets.prefab("prefabs/bad", &err), nullptr);
     EXPECT_NE(err.find("clip"), std::string::npos) << err;
     EXPECT_NE(err.find("audio clip"), std::string::npos) << err;
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "scratch_dir.h"
 #include "platform/animation.h"
 #include "platform/data.h"
 #include "platform/engine.h"
@@ -280,7 +281,8 @@ TEST_F(RenderTest, QualityAndResolutionSettings) {
 }
 
 TEST(RenderData, RenderersLoadTheirLookFromData) {
-    const auto dir = std::filesystem::temp_directory_path() / "chonk_render_data";
+    const testutil::ScratchDir scratch("chonk-render-data");
+    const std::filesystem::path& dir = scratch.path();
     std::filesystem::create_directories(dir / "prefabs");
     std::filesystem::create_directories(dir / "materials");
     std::ofstream(dir / "materials/sky.json")
@@ -323,7 +325,6 @@ TEST(RenderData, RenderersLoadTheirLookFromData) {
     EXPECT_EQ(assets.prefab("prefabs/bad", &err), nullptr);
     EXPECT_NE(err.find("material"), std::string::npos) << err;
     EXPECT_NE(err.find("no_such"), std::string::npos) << err;
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "scratch_dir.h"
 #include "engine_fixture.h"
 
 #include "platform/data.h"
@@ -390,19 +391,13 @@ TEST_F(UiTest, MaskClipsHitsAndMarksStencil) {
 
 // ---- data files --------------------------------------------------------------------------
 struct DataDir {
-    std::filesystem::path dir;
+    testutil::ScratchDir scratch{"chonk-ui"};
+    const std::filesystem::path& dir = scratch.path();
     DataDir() {
-        dir = std::filesystem::temp_directory_path() /
-              ("chonk-ui-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-               "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir / "scenes");
         std::filesystem::create_directories(dir / "prefabs");
     }
-    ~DataDir() { std::filesystem::remove_all(dir); }
-    void write(const std::string& rel, const std::string& text) {
-        std::ofstream(dir / rel) << text;
-    }
+    void write(const std::string& rel, const std::string& text) { scratch.write(rel, text); }
 };
 
 TEST_F(UiTest, DataFilesPlaceElementsAndBindButtons) {
