@@ -80,6 +80,7 @@ void Engine::registerComponent(Component& c) {
     c.seq_ = nextSeq_++;
     addedBehaviours_.push_back(&c);
     pendingStart_.push_back(&c);
+    startsMayRun_ = true;
     if (loadDepth_ > 0) {
         pendingWake_.push_back(&c);
     } else if (c.object_->activeInHierarchy_) {
@@ -88,6 +89,7 @@ void Engine::registerComponent(Component& c) {
 }
 
 void Engine::awakeComponent(Component& c) {
+    startsMayRun_ = true;
     if (c.awoken_ || c.destroyed_) return;
     c.awoken_ = true;
     c.Awake();
@@ -114,6 +116,7 @@ void Engine::endLoad() {
 }
 
 void Engine::onComponentEnabledChanged(Component& c) {
+    startsMayRun_ = true;
     if (!c.awoken_ || !c.object_->activeInHierarchy_) {
         for (auto& m : modules_) m->enabledChanged(c);
         return;
@@ -129,6 +132,7 @@ void Engine::onComponentEnabledChanged(Component& c) {
 }
 
 void Engine::onObjectActiveChanged(Object& o) {
+    startsMayRun_ = true;
     if (o.activeInHierarchy_) {
         if (loadDepth_ == 0) {
             for (size_t i = 0; i < o.components_.size(); ++i) {
@@ -360,6 +364,7 @@ void Engine::flushDestroyed() {
     auto dead = [](const Component* c) { return c->destroyed_; };
     behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(), dead),
                       behaviours_.end());
+    phaseListsDirty_ = true;
     addedBehaviours_.erase(std::remove_if(addedBehaviours_.begin(), addedBehaviours_.end(), dead),
                            addedBehaviours_.end());
     pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), dead),
@@ -444,6 +449,7 @@ void Engine::mergeAdded() {
     for (Component* c : addedBehaviours_)
         if (!c->destroyed_) behaviours_.push_back(c);
     addedBehaviours_.clear();
+    phaseListsDirty_ = true;
     std::stable_sort(behaviours_.begin(), behaviours_.end(),
                      [](const Component* a, const Component* b) {
                          if (a->type().executionOrder != b->type().executionOrder)
@@ -453,6 +459,8 @@ void Engine::mergeAdded() {
 }
 
 void Engine::runPendingStarts() {
+    if (!startsMayRun_) return;
+    startsMayRun_ = false;
     for (int pass = 0; pass < 4 && !pendingStart_.empty(); ++pass) {
         std::vector<Component*> batch;
         batch.swap(pendingStart_);
@@ -478,10 +486,21 @@ void Engine::runPendingStarts() {
     }
 }
 
-void Engine::runPhase(void (Component::*fn)()) {
+void Engine::runPhase(void (Component::*fn)(), int phase) {
+    if (phaseListsDirty_) {
+        for (int p = 0; p < 3; ++p) {
+            phaseLists_[p].clear();
+            for (Component* c : behaviours_)
+                if (c->type().runsPhase[p]) phaseLists_[p].push_back(c);
+        }
+        phaseListsDirty_ = false;
+    }
     ++inPhase_;
-    const size_t n = behaviours_.size();
-    Component* const* list = behaviours_.data();
+    // Components added during the phase wait for the next merge, as before: the list is not
+    // rebuilt while it is walked.
+    const std::vector<Component*>& all = phaseLists_[phase];
+    const size_t n = all.size();
+    Component* const* list = all.data();
     for (size_t i = 0; i < n; ++i) {
         Component* c = list[i];
         if (c->started_ && !c->destroyed_ && c->enabled_ && c->object_->activeInHierarchy_)
@@ -505,7 +524,7 @@ void Engine::frame(double dt) {
         time_.fixedTime_ += Time::kFixedStep;
         time_.inFixedStep_ = true;
         for (auto& m : modules_) m->beforeFixedUpdate(Time::kFixedStep);
-        runPhase(&Component::FixedUpdate);
+        runPhase(&Component::FixedUpdate, 0);
         for (auto& m : modules_) m->fixedStep(Time::kFixedStep);
         time_.inFixedStep_ = false;
         mergeAdded();
@@ -513,11 +532,11 @@ void Engine::frame(double dt) {
 
     runPendingStarts();
     mergeAdded();
-    runPhase(&Component::Update);
+    runPhase(&Component::Update, 1);
     for (auto& m : modules_) m->afterUpdate(dt);
     for (auto& m : modules_) m->tweenPhase(dt);
     mergeAdded();
-    runPhase(&Component::LateUpdate);
+    runPhase(&Component::LateUpdate, 2);
     for (auto& m : modules_) m->afterLateUpdate(dt);
 
     // End of frame: delayed and deferred destruction.

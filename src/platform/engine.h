@@ -12,6 +12,7 @@
 #include "platform/timing.h"
 
 #include <functional>
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -157,7 +158,9 @@ class Engine {
     void wake(Object& o);  // Awake + OnEnable for the tree's components, ordered
     void runPendingStarts();
     void mergeAdded();
-    void runPhase(void (Component::*fn)());
+    // Calls `fn` on the started, live components whose type overrides phase `phase`
+    // (0 FixedUpdate, 1 Update, 2 LateUpdate), in execution order.
+    void runPhase(void (Component::*fn)(), int phase);
     void destroyNow(Object& o);
     void destroyComponentNow(Component& c);
     void disableTree(Object& o);
@@ -173,8 +176,13 @@ class Engine {
     std::vector<Object*> objects_;        // live objects (owned), slot = index; holes are nullptr
     std::vector<Object*> templates_;      // inert template objects (owned)
     std::vector<Component*> behaviours_;  // live components sorted by (order, seq)
-    std::vector<Component*> addedBehaviours_;  // created since the last merge
+    std::vector<Component*> addedBehaviours_;            // created since the last merge
+    std::array<std::vector<Component*>, 3> phaseLists_;  // behaviours_ filtered per phase
+    bool phaseListsDirty_ = true;
     std::vector<Component*> pendingStart_;
+    // Set by whatever can let a waiting component start (a new, woken, enabled or activated
+    // one): without it, a list of components on inactive objects is not walked every frame.
+    bool startsMayRun_ = false;
     std::vector<Component*> pendingWake_;  // created during a load batch
     std::vector<Object*> toDestroy_;
     std::vector<Component*> componentsToDestroy_;

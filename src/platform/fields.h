@@ -22,6 +22,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -302,6 +303,10 @@ struct TypeInfo {
     std::vector<FieldDesc> fields;
     std::vector<MethodDesc> methods;
     const TypeInfo* base = nullptr;  // a registered component type this one extends
+    // Which of FixedUpdate, Update and LateUpdate the type (or a base between it and
+    // Component) overrides: the frame loop calls only those, so the many components with no
+    // per-frame work (renderers, colliders, markers) cost nothing a frame.
+    std::array<bool, 3> runsPhase{true, true, true};
 
     const FieldDesc* field(std::string_view n) const;
     const MethodDesc* method(std::string_view n) const;
@@ -385,10 +390,15 @@ concept HasExecutionOrder = requires {
     T::kExecutionOrder;
 };
 
+// Whether a member function pointer still names Component's own (empty) per-frame operation.
+template <class P>
+constexpr bool namesComponentOwn = std::is_same_v<P, void (Component::*)()>;
+
 template <class T>
-TypeInfo makeTypeInfo(const char* name) {
+TypeInfo makeTypeInfo(const char* name, std::array<bool, 3> runsPhase = {true, true, true}) {
     TypeInfo info;
     info.name = name;
+    info.runsPhase = runsPhase;
     if constexpr (HasExecutionOrder<T>) info.executionOrder = T::kExecutionOrder;
     info.create = [] { return std::unique_ptr<Component>(new T()); };
     FieldList<T> list(info);
@@ -416,11 +426,14 @@ class TypeRegistry {
 }  // namespace eng
 
 // Declares the static type description of a component class. Put it first in the class body.
-#define ENG_COMPONENT(T)                                                \
-  public:                                                               \
-    static const ::eng::TypeInfo& typeInfo() {                          \
-        static const ::eng::TypeInfo info = ::eng::makeTypeInfo<T>(#T); \
-        return info;                                                    \
-    }                                                                   \
-                                                                        \
+#define ENG_COMPONENT(T)                                                                       \
+  public:                                                                                      \
+    static const ::eng::TypeInfo& typeInfo() {                                                 \
+        static const ::eng::TypeInfo info =                                                    \
+            ::eng::makeTypeInfo<T>(#T, {!::eng::namesComponentOwn<decltype(&T::FixedUpdate)>,  \
+                                        !::eng::namesComponentOwn<decltype(&T::Update)>,       \
+                                        !::eng::namesComponentOwn<decltype(&T::LateUpdate)>}); \
+        return info;                                                                           \
+    }                                                                                          \
+                                                                                               \
   private:

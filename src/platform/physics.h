@@ -28,7 +28,13 @@
 //     so "isKinematic = false; addForce(impulse)" works as written.
 //   - Constraints freeze world axes: frozen coordinates stay exactly (bit for bit) as they
 //     are, whatever pushes the body. Setting the velocity drops frozen components.
-//   - Forces on a kinematic body are ignored. Bodies the game moves never fall asleep.
+//   - Forces on a kinematic body are ignored.
+//   - Sleep: a body slower than 0.8 units/s and 1 rad/s for two seconds falls asleep (its
+//     transform is no longer written and it costs nothing). It wakes when an awake body
+//     touches it, when the game gives it a force, velocity, move or new transform, or when
+//     the static collider or body it rests on is moved, switched off or destroyed. A kinematic
+//     body sleeps the same way when the game stops moving it, so what rests on it can sleep.
+//     Triggers keep testing sleeping bodies.
 //
 // Layers (scene.h layers::) and the collision matrix: by default every pair of layers collides
 // except IgnorePlayer (8) with Player (9), which neither touch nor trigger each other. The solid

@@ -115,8 +115,7 @@ void Rigidbody::setVelocity(const Vec3& v) {
     if (!s || s->kinematic) return;
     btRigidBody& rb = *s->body;
     rb.setLinearVelocity(toBt(v) * rb.getLinearFactor());
-    s->gameMoved = true;
-    if (s->inWorld) rb.forceActivationState(DISABLE_DEACTIVATION);
+    if (s->inWorld) rb.activate(true);
 }
 
 Vec3 Rigidbody::angularVelocity() const {
@@ -129,8 +128,7 @@ void Rigidbody::setAngularVelocity(const Vec3& w) {
     if (!s || s->kinematic) return;
     btRigidBody& rb = *s->body;
     rb.setAngularVelocity(toBt(w) * rb.getAngularFactor());
-    s->gameMoved = true;
-    if (s->inWorld) rb.forceActivationState(DISABLE_DEACTIVATION);
+    if (s->inWorld) rb.activate(true);
 }
 
 Vec3 Rigidbody::position() const {
@@ -161,8 +159,7 @@ void Rigidbody::movePosition(const Vec3& p) {
     }
     s->hasMovePos = true;
     s->movePos = toBt(p);
-    s->gameMoved = true;
-    if (s->inWorld && !s->kinematic) s->body->forceActivationState(DISABLE_DEACTIVATION);
+    if (s->inWorld) s->body->activate(true);
 }
 
 void Rigidbody::moveRotation(const Quat& q) {
@@ -173,8 +170,7 @@ void Rigidbody::moveRotation(const Quat& q) {
     }
     s->hasMoveRot = true;
     s->moveRot = toBt(glm::normalize(q));
-    s->gameMoved = true;
-    if (s->inWorld && !s->kinematic) s->body->forceActivationState(DISABLE_DEACTIVATION);
+    if (s->inWorld) s->body->activate(true);
 }
 
 void Rigidbody::addForce(const Vec3& force, ForceMode mode) {
@@ -273,10 +269,7 @@ void Rigidbody::sleep() {
 void Rigidbody::wakeUp() {
     PhysicsBodyState* s = state();
     if (!s || !s->inWorld) return;
-    if (s->gameMoved || s->kinematic)
-        s->body->forceActivationState(DISABLE_DEACTIVATION);
-    else
-        s->body->activate(true);
+    s->body->activate(true);
 }
 
 bool Rigidbody::isSleeping() const {

@@ -3,6 +3,7 @@
 #include "platform/physics_internal.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace eng {
 
@@ -82,6 +83,12 @@ void sortUnique(std::vector<PairKey>& v) {
     v.erase(std::unique(v.begin(), v.end()), v.end());
 }
 
+namespace {
+bool samePose(const btTransform& a, const btTransform& b) {
+    return std::memcmp(&a, &b, sizeof(btTransform)) == 0;
+}
+}  // namespace
+
 void Physics::Impl::detectTriggers() {
     scratchPairs.clear();
     if (triggerObjects > 0) {
@@ -100,15 +107,27 @@ void Physics::Impl::detectTriggers() {
                   btCollisionObject::CF_NO_CONTACT_RESPONSE))
                 continue;
             if (!pairAllowed(*a, *b)) continue;  // a pair left over from a change of state
-            found.clear();
-            world->contactPairTest(a, b, collector);
-            for (const auto& [x, y] : found) {
-                if (!x->trigger && !y->trigger) continue;
-                scratchPairs.push_back(makePair(x->id, y->id));
+            TriggerTest& test = triggerTests[{a, b}];
+            const bool still = test.step != 0 && test.shapeRevision == shapeRevision &&
+                               samePose(test.poseA, a->getWorldTransform()) &&
+                               samePose(test.poseB, b->getWorldTransform());
+            test.step = steps + 1;
+            if (!still) {
+                test.poseA = a->getWorldTransform();
+                test.poseB = b->getWorldTransform();
+                test.shapeRevision = shapeRevision;
+                test.found.clear();
+                found.clear();
+                world->contactPairTest(a, b, collector);
+                for (const auto& [x, y] : found)
+                    if (x->trigger || y->trigger) test.found.push_back(makePair(x->id, y->id));
             }
+            scratchPairs.insert(scratchPairs.end(), test.found.begin(), test.found.end());
         }
         sortUnique(scratchPairs);
     }
+    // Pairs no longer near each other are forgotten (their objects may be gone).
+    std::erase_if(triggerTests, [&](const auto& e) { return e.second.step != steps + 1; });
     diff(triggerPairs, scratchPairs, EventKind::TriggerEnter, EventKind::TriggerStay,
          EventKind::TriggerExit, false, true);
 }

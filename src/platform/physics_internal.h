@@ -55,10 +55,9 @@ struct PhysicsBodyState {
     int depth = 0;  // transform depth: parents write back before children
     bool live = false;
     bool inWorld = false;
-    bool dirty = true;       // shape, mass, kinematic flag or layer changed: rebuild and re-add
-    bool gameMoved = false;  // the game moved it: never deactivated
-    bool moved = false;      // placed by movePosition/moveRotation this step
-    bool stepped = false;    // simulated at least once (earlier teleports are placement)
+    bool dirty = true;     // shape, mass, kinematic flag or layer changed: rebuild and re-add
+    bool moved = false;    // placed by movePosition/moveRotation this step
+    bool stepped = false;  // simulated at least once (earlier teleports are placement)
     // Applied designer values.
     bool kinematic = false;
     bool useGravity = true;
@@ -191,6 +190,23 @@ struct Physics::Impl {
     bool writeOrderDirty = false;
     int triggerObjects = 0;  // trigger collision objects in the world
 
+    // The exact trigger test of a pair of collision objects, kept while neither has moved and
+    // no shape changed: resting things in a trigger cost a lookup a step, not a GJK test.
+    struct TriggerTest {
+        btTransform poseA, poseB;
+        uint64_t shapeRevision = 0;
+        uint64_t step = 0;           // last step the pair was seen
+        std::vector<PairKey> found;  // collider pairs with a trigger among them
+    };
+    struct ObjectPairHash {
+        size_t operator()(const std::pair<const void*, const void*>& p) const {
+            return std::hash<const void*>()(p.first) * 31 + std::hash<const void*>()(p.second);
+        }
+    };
+    std::unordered_map<std::pair<const void*, const void*>, TriggerTest, ObjectPairHash>
+        triggerTests;
+    uint64_t shapeRevision = 1;  // bumped by every change of a shape or of a compound's parts
+
     // Contacts as of the last step, sorted by key.
     std::vector<PairKey> triggerPairs, collisionPairs, areaPairs;
     std::vector<PairKey> scratchPairs;
@@ -215,6 +231,8 @@ struct Physics::Impl {
     void buildCollider(PhysicsColliderState& c, PhysicsBodyState* body, const ColliderShape& desc,
                        const Vec3& scale, int layer);
     void unbuildCollider(PhysicsColliderState& c, bool flush);
+    // Wakes the sleeping bodies touching `o` (before it moves away or leaves the world).
+    void wakeNeighbours(const btCollisionObject& o);
     void updateColliderPose(PhysicsColliderState& c);
     void rebuildBody(PhysicsBodyState& b);
     void flushDirtyBodies();

@@ -10,6 +10,21 @@ namespace eng {
 namespace {
 
 constexpr float kFriction = 0.6f;
+// A body slower than these (units/s, rad/s; Bullet's own defaults, loose enough for a resting
+// ragdoll's jitter) for two seconds falls asleep: it costs nothing until something awake
+// touches it, the game moves or pushes it, or the static ground under it moves or goes.
+constexpr float kSleepLinear = 0.8f;
+constexpr float kSleepAngular = 1.0f;
+
+// Wakes every sleeping body whose bounds meet the given box.
+struct SleeperWaker : btBroadphaseAabbCallback {
+    bool process(const btBroadphaseProxy* proxy) override {
+        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (o->getUserIndex() == kBodyObject && o->getActivationState() == ISLAND_SLEEPING)
+            o->activate(true);
+        return true;
+    }
+};
 
 void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
                   const btDispatcherInfo& info) {
@@ -163,7 +178,10 @@ void Physics::Impl::removeBody(PhysicsBodyState& b) {
     // Its colliders become static (or join a body above) at the next sync.
     for (PhysicsColliderState* c : std::vector<PhysicsColliderState*>(b.colliders))
         unbuildCollider(*c, false);
-    if (b.inWorld) world->removeRigidBody(b.body.get());
+    if (b.inWorld) {
+        wakeNeighbours(*b.body);
+        world->removeRigidBody(b.body.get());
+    }
     b.inWorld = false;
     graveyard.clear();
     auto it = bodyOfObject.find(&b.comp->object());
@@ -348,6 +366,7 @@ void Physics::Impl::buildCollider(PhysicsColliderState& c, PhysicsBodyState* bod
     c.layer = layer;
     c.body = body;
     c.shape.reset(makeShape(desc, scale));
+    ++shapeRevision;
     c.shape->setUserPointer(&c);
     if (body) {
         c.local = localPose(k, *body);
@@ -375,9 +394,19 @@ void Physics::Impl::buildCollider(PhysicsColliderState& c, PhysicsBodyState* bod
     c.built = true;
 }
 
+void Physics::Impl::wakeNeighbours(const btCollisionObject& o) {
+    btVector3 lo, hi;
+    o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
+    const btVector3 reach(0.05f, 0.05f, 0.05f);  // resting contacts sit just outside the bounds
+    SleeperWaker waker;
+    world->getBroadphase()->aabbTest(lo - reach, hi + reach, waker);
+}
+
 void Physics::Impl::unbuildCollider(PhysicsColliderState& c, bool flush) {
     if (!c.built) return;
+    ++shapeRevision;
     if (c.object) {
+        if (!c.body && !c.trigger) wakeNeighbours(*c.object);
         world->removeCollisionObject(c.object.get());
         c.object.reset();
         if (c.trigger) --triggerObjects;
@@ -397,9 +426,11 @@ void Physics::Impl::unbuildCollider(PhysicsColliderState& c, bool flush) {
 void Physics::Impl::updateColliderPose(PhysicsColliderState& c) {
     const Collider& k = *c.comp;
     if (!c.body) {
+        if (!c.trigger) wakeNeighbours(*c.object);  // what rested on it where it was
         c.object->setWorldTransform(colliderPose(k));
         c.object->setInterpolationWorldTransform(c.object->getWorldTransform());
         world->updateSingleAabb(c.object.get());
+        if (!c.trigger) wakeNeighbours(*c.object);  // what it now meets
         return;
     }
     PhysicsBodyState& body = *c.body;
@@ -419,6 +450,7 @@ void Physics::Impl::updateColliderPose(PhysicsColliderState& c) {
     }
     for (int i = 0; i < compound->getNumChildShapes(); ++i)
         if (compound->getChildShape(i) == c.shape.get()) compound->updateChildTransform(i, c.local);
+    ++shapeRevision;
 }
 
 void Physics::Impl::flushDirtyBodies() {
@@ -431,10 +463,12 @@ void Physics::Impl::rebuildBody(PhysicsBodyState& b) {
     btRigidBody& rb = *b.body;
     if (b.inWorld) {
         detachJoints(b, false);
+        if (!b.live) wakeNeighbours(rb);  // gone for good: what rested on it falls
         world->removeRigidBody(&rb);
         b.inWorld = false;
     }
     b.dirty = false;
+    ++shapeRevision;
     if (!b.live) return;
     Rigidbody& r = *b.comp;
 
@@ -463,7 +497,11 @@ void Physics::Impl::rebuildBody(PhysicsBodyState& b) {
         rb.setMassProps(0, btVector3(0, 0, 0));
         rb.setCollisionFlags((rb.getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
                              btCollisionObject::CF_KINEMATIC_OBJECT);
-        rb.forceActivationState(DISABLE_DEACTIVATION);
+        // Awake while the game moves it; an unmoved one sleeps like a dynamic body, so the
+        // bodies resting on it can sleep too.
+        rb.forceActivationState(ACTIVE_TAG);
+        rb.setDeactivationTime(0);
+        rb.setSleepingThresholds(kSleepLinear, kSleepAngular);
     } else {
         btVector3 inertia(0, 0, 0);
         if (b.solidCount > 0) {
@@ -475,8 +513,9 @@ void Physics::Impl::rebuildBody(PhysicsBodyState& b) {
         rb.setMassProps(b.mass, inertia);
         rb.setCollisionFlags(rb.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT |
                                                         btCollisionObject::CF_STATIC_OBJECT));
-        rb.forceActivationState(b.gameMoved ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+        rb.forceActivationState(ACTIVE_TAG);
         rb.setDeactivationTime(0);
+        rb.setSleepingThresholds(kSleepLinear, kSleepAngular);
     }
     rb.updateInertiaTensor();
     b.useGravity = r.useGravity;
@@ -509,10 +548,7 @@ void Physics::Impl::teleport(PhysicsBodyState& b) {
     const btTransform pose = poseOf(b.comp->transform());
     rb.setWorldTransform(pose);
     rb.setInterpolationWorldTransform(pose);
-    if (!b.kinematic && b.stepped) {
-        b.gameMoved = true;
-        rb.forceActivationState(DISABLE_DEACTIVATION);
-    }
+    if (b.stepped) rb.activate(true);
     placeAttached(b);
 }
 

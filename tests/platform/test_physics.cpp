@@ -124,6 +124,51 @@ TEST_F(PhysicsTest, FallingBoxComesToRestOnTheGroundAndItsTransformFollows) {
     EXPECT_LT(glm::length(rb.velocity()), 0.05f);
 }
 
+// Resting bodies fall asleep after two still seconds, even ones the game once pushed, and
+// wake for the game's moves and for ground that moves away or is switched off under them.
+TEST_F(PhysicsTest, RestingBodiesSleepAndWakeWhenPushedOrWhenTheirGroundGoes) {
+    Object& floor = ground();
+    Object& plank = make("Plank", Vec3(5, 1, 0));  // a shelf above the floor, moved away later
+    box(plank, Vec3(2, 0.5f, 2));
+    Object& a = make("A", Vec3(0, 1, 0));
+    Object& b = make("B", Vec3(5, 2, 0));
+    box(a, Vec3(1, 1, 1));
+    box(b, Vec3(1, 1, 1));
+    Rigidbody& ra = body(a);
+    Rigidbody& rb = body(b);
+    ra.setVelocity(Vec3(0.5f, 0, 0));  // the game moved it: it may still sleep once still
+    steps(50);
+    EXPECT_FALSE(ra.isSleeping());
+    steps(150);  // 4 s in all: still for well over two
+    ASSERT_TRUE(ra.isSleeping());
+    ASSERT_TRUE(rb.isSleeping());
+    EXPECT_NEAR(b.transform().position().y, 1.75f, 0.05f);  // on the shelf, top at 1.25
+
+    // Asleep, it stays put and its transform is not written.
+    const Vec3 restA = a.transform().position();
+    steps(20);
+    EXPECT_EQ(a.transform().position(), restA);
+
+    // A velocity wakes it.
+    ra.setVelocity(Vec3(0, 3, 0));
+    steps(5);
+    EXPECT_FALSE(ra.isSleeping());
+    EXPECT_GT(a.transform().position().y, restA.y);
+
+    // Moving the plank away from under B wakes it, and it drops to the floor below.
+    plank.transform().setPosition(Vec3(5, 1, 10));
+    steps(60);
+    EXPECT_NEAR(b.transform().position().y, 1.0f, 0.05f);  // on the floor, top at 0.5
+
+    // Switching the floor off wakes everything resting on it: both fall.
+    steps(200);
+    ASSERT_TRUE(rb.isSleeping());
+    floor.getComponent<BoxCollider>()->setEnabled(false);
+    steps(30);
+    EXPECT_LT(b.transform().position().y, 0.0f);
+    EXPECT_LT(a.transform().position().y, 0.0f);
+}
+
 TEST_F(PhysicsTest, ChildCollidersAndScaleShapeTheBody) {
     ground();
     // A body whose only colliders sit on two children one metre either side.
