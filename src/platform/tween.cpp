@@ -405,6 +405,7 @@ bool Tweens::addToSequence(uint32_t seq, float at, Tween t, bool prepend) {
     SeqEntry e;
     e.start = std::max(0.0f, at) + delay;
     e.end = e.start + length;
+    e.length = length;
     e.slot = static_cast<int32_t>(t.index_);
     c.lastInsert = e.start;
     q.duration = std::max(q.duration, e.end);

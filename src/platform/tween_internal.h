@@ -103,6 +103,7 @@ struct Tweens::Slot {
 struct Tweens::SeqEntry {
     float start = 0;
     float end = 0;
+    float length = 0;   // the member's own length (end - start may differ in the last bit)
     int32_t slot = -1;  // member tween, or -1 for a callback
     std::function<void()> fn;
 };

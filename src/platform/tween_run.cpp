@@ -459,14 +459,19 @@ bool Tweens::renderSequence(uint32_t index, float from, float to, bool callbacks
             }
             const uint32_t m = static_cast<uint32_t>(e.slot);
             const Slot& ms = slot(m);
-            const float full = e.end - e.start;
-            const float local = std::min(to - e.start, full);
+            const float full = e.length;
+            const bool past = to >= e.end;  // the timeline is at or past the member's end
+            const float local = past ? full : std::min(to - e.start, full);
             const bool started = ms.flags & FStarted;
+            // A completed member has nothing left to play forwards (going back clears this).
+            if (started && (ms.flags & FCompleted)) continue;
             const float total = started ? memberTotal(ms) : 0.0f;
-            const bool needed =
-                !started || total < local || (local >= full && !(ms.flags & FCompleted));
-            if (!needed) continue;
-            if (!advance(m, std::max(0.0f, local - total), callbacks)) return false;
+            if (started && !past && total >= local) continue;
+            // Past its end, a member is taken a hair beyond it so that float rounding of its
+            // running total can never leave it short of completing (it stops at its end).
+            const float delta = past ? (full - total) + std::max(1e-6f, full * 1e-6f)
+                                     : std::max(0.0f, local - total);
+            if (!advance(m, std::max(0.0f, delta), callbacks)) return false;
             if (!rootAlive(index)) return false;
         }
     } else {
@@ -476,7 +481,7 @@ bool Tweens::renderSequence(uint32_t index, float from, float to, bool callbacks
             const uint32_t m = static_cast<uint32_t>(e.slot);
             const Slot& ms = slot(m);
             if (!(ms.flags & FStarted)) continue;
-            const float local = std::clamp(to - e.start, 0.0f, e.end - e.start);
+            const float local = std::clamp(to - e.start, 0.0f, e.length);
             const float total = memberTotal(ms);
             if (total <= local) continue;
             if (!advance(m, local - total, callbacks)) return false;

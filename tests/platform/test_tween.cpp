@@ -540,3 +540,22 @@ TEST_F(TweenTest, CompletingANestedSequenceRunsWhatIsLeftOnce) {
     play(1.0);
     EXPECT_EQ(log.size(), 4u);
 }
+
+// A member inserted part-way completes once, whatever the float rounding of its place on the
+// timeline, while the sequence runs on past it.
+TEST_F(TweenTest, InsertedMembersCompleteOnceWhileTheSequenceRunsOn) {
+    const float starts[] = {0.1f, 0.3f, 0.35f, 0.7f, 1.3f};
+    const float lengths[] = {0.1f, 0.2f, 0.3f, 0.45f, 0.7f};
+    for (float at : starts)
+        for (float len : lengths) {
+            log.clear();
+            Transform& t = make("T");
+            Sequence s = tw.sequence();
+            s.append(tw.localMoveX(t, 1.0f, 3.0f))
+                .insert(at, tw.localMoveY(t, 1.0f, len).onComplete(note("member done")))
+                .onComplete(note("sequence done"));
+            play(3.5);
+            EXPECT_EQ(count("member done"), 1) << "inserted at " << at << " for " << len;
+            EXPECT_EQ(count("sequence done"), 1);
+        }
+}
