@@ -58,6 +58,38 @@ TEST_F(AudioBackendTest, TheFirstLoopIsTheMusicAndStopsAtOnce) {
     EXPECT_TRUE(player.isMusicPlaying());
 }
 
+// A further loop has a channel of its own: one-shots never cut it, and it stops, changes
+// volume and pauses at once, not at the end of a pass.
+TEST_F(AudioBackendTest, AFurtherLoopStopsAtOnceAndOutlastsOneShots) {
+    SdlAudioBackend sound(player);
+    const eng::AudioClip music = beep("music", 1.0f), hum = beep("hum", 2.0f);
+    const eng::AudioClip click = beep("click", 0.5f);
+    sound.startLoop(1, music, 0.5f, true);
+    sound.startLoop(2, hum, 0.3f, true);
+    EXPECT_EQ(Mix_Playing(-1), 2);
+    for (int i = 0; i < 20; ++i) sound.playOneShot(click, 1.0f);  // more than the channels
+    EXPECT_EQ(Mix_Playing(-1), 8);
+    sound.stopLoop(2);
+    EXPECT_EQ(Mix_Playing(-1), 7) << "the hum goes at once; music and one-shots stay";
+
+    sound.startLoop(3, hum, 0.3f, true);  // takes the channel the first hum left
+    EXPECT_EQ(Mix_Playing(-1), 8);
+    for (int i = 0; i < 20; ++i) sound.playOneShot(click, 1.0f);
+    player.stopEffects();  // the one-shots go; the music and the hum stay
+    EXPECT_EQ(Mix_Playing(-1), 2);
+    sound.setPaused(true);
+    EXPECT_EQ(Mix_Paused(-1), 1);
+    sound.setPaused(false);
+    EXPECT_EQ(Mix_Paused(-1), 0);
+    for (int i = 0; i < 5; ++i) sound.playOneShot(click, 1.0f);
+    sound.setPaused(true);  // one-shots stop, the hum is held
+    EXPECT_EQ(Mix_Playing(-1), 2);
+    sound.setPaused(false);
+    sound.stopLoop(3);
+    sound.stopLoop(1);
+    EXPECT_EQ(Mix_Playing(-1), 0);
+}
+
 TEST_F(AudioBackendTest, EachClipIsConvertedOnceAndAReplacedClipAgain) {
     SdlAudioBackend sound(player);
     const eng::AudioClip click = beep("click", 0.05f);

@@ -45,15 +45,18 @@ void SdlAudioBackend::startLoop(eng::VoiceId voice, const eng::AudioClip& clip, 
         musicVolume_ = volume;
         player_.playMusic(id, paused_ ? 0.0f : volume);
     } else {
-        if (v.seconds <= 0) return;
-        if (!paused_) player_.play(id, volume);
-        v.nextPass = now_ + v.seconds;
+        // A channel of its own, looping in the mixer; paused with the game.
+        v.handle = player_.playLoop(id, volume);
+        if (paused_) player_.pauseLoops(true);
     }
     voices_[voice] = v;
 }
 
 void SdlAudioBackend::stopLoop(eng::VoiceId voice) {
-    if (voices_.erase(voice) == 0) return;
+    auto it = voices_.find(voice);
+    if (it == voices_.end()) return;
+    player_.stopLoop(it->second.handle);
+    voices_.erase(it);
     if (voice == music_) {
         player_.stopMusic();
         music_ = 0;
@@ -64,34 +67,24 @@ void SdlAudioBackend::setLoopVolume(eng::VoiceId voice, float volume) {
     auto it = voices_.find(voice);
     if (it == voices_.end()) return;
     it->second.volume = volume;
+    player_.setLoopVolume(it->second.handle, volume);
     if (voice == music_) {
         musicVolume_ = volume;
         if (!paused_) player_.setMusicVolume(volume);
     }
 }
 
-void SdlAudioBackend::update(double seconds) {
-    now_ += std::max(0.0, seconds);
-    if (paused_) return;
-    for (auto& [id, v] : voices_) {
-        if (id == music_ || v.seconds <= 0) continue;
-        if (now_ + 1e-9 < v.nextPass) continue;
-        player_.play(v.clip, v.volume);
-        // Far behind (a long frame): carry on from now rather than stacking passes.
-        v.nextPass = std::max(v.nextPass + v.seconds, now_ + v.seconds * 0.5);
-    }
-}
+void SdlAudioBackend::update(double seconds) { now_ += std::max(0.0, seconds); }
 
 void SdlAudioBackend::setPaused(bool paused) {
     if (paused == paused_) return;
     paused_ = paused;
+    player_.pauseLoops(paused);
     if (paused) {
         player_.stopEffects();
         player_.setMusicVolume(0);
     } else {
         player_.setMusicVolume(musicVolume_);
-        for (auto& [id, v] : voices_)
-            if (id != music_) v.nextPass = now_;  // the hum picks up again at once
     }
 }
 

@@ -1,11 +1,10 @@
 // The engine's audio backend over the SDL2_mixer player (eng::sdl::SdlAudio).
 //
 // One-shots play on the shared effect channels. The first looping voice takes the player's
-// music channel, where it can be stopped and turned up or down at once; a further looping
-// voice (the soft hum under the music) is played again each time its clip ends, so stopping
-// it or changing its volume takes effect at the end of the current pass. A voice that plays
-// once sounds to its end. Without an audio device the player is silent and all of this
-// still runs.
+// music channel; a further looping voice (the soft hum under the music) loops on an effect
+// channel of its own that one-shots never take. Either can be stopped and turned up or down
+// at once, and both pause with the game. A voice that plays once sounds to its end. Without
+// an audio device the player is silent and all of this still runs.
 #pragma once
 
 #include "platform/audio.h"
@@ -47,7 +46,7 @@ class SdlAudioBackend : public eng::AudioBackend {
         int clip = 0;
         float volume = 1;
         float seconds = 0;  // clip length
-        double nextPass = 0;
+        int handle = 0;     // the player's loop channel (0: on the music channel, or none)
     };
     int clipId(const eng::AudioClip& clip);
 

@@ -64,10 +64,12 @@ bool SdlAudio::open(int channels, std::string* reason) {
     Mix_AllocateChannels(channels_);
     Mix_ReserveChannels(1);  // channel 0: music only
     Mix_GroupChannels(1, channels_ - 1, kEffectsGroup);
+    loopOn_.assign(size_t(channels_), 0);
     return true;
 }
 
 void SdlAudio::close() {
+    loopOn_.clear();
     if (open_) {
         Mix_HaltChannel(-1);
         for (Clip& c : clips_) {
@@ -115,6 +117,60 @@ void SdlAudio::play(int clip, float volume) {
     if (ch < 0) return;
     Mix_Volume(ch, mixVolume(volume));
     Mix_PlayChannel(ch, chunk, 0);
+}
+
+int SdlAudio::playLoop(int clip, float volume) {
+    if (!open_ || clip <= 0 || size_t(clip) > clips_.size()) return 0;
+    Mix_Chunk* chunk = clips_[size_t(clip) - 1].chunk;
+    if (!chunk) return 0;
+    const int ch = Mix_GroupAvailable(kEffectsGroup);
+    if (ch < 0) return 0;  // every channel busy: never cut a sound for a hum
+    Mix_GroupChannel(ch, -1);
+    Mix_Volume(ch, mixVolume(volume));
+    if (Mix_PlayChannel(ch, chunk, -1) < 0) {
+        Mix_GroupChannel(ch, kEffectsGroup);
+        return 0;
+    }
+    const int handle = nextLoop_++;
+    loopOn_[size_t(ch)] = handle;
+    return handle;
+}
+
+namespace {
+int channelOf(const std::vector<int>& loopOn, int handle) {
+    if (handle <= 0) return -1;
+    for (size_t ch = 0; ch < loopOn.size(); ++ch)
+        if (loopOn[ch] == handle) return int(ch);
+    return -1;
+}
+}  // namespace
+
+void SdlAudio::setLoopVolume(int handle, float volume) {
+    const int ch = channelOf(loopOn_, handle);
+    if (ch >= 0) Mix_Volume(ch, mixVolume(volume));
+}
+
+void SdlAudio::stopLoop(int handle) {
+    const int ch = channelOf(loopOn_, handle);
+    if (ch < 0) return;
+    Mix_HaltChannel(ch);
+    Mix_GroupChannel(ch, kEffectsGroup);
+    loopOn_[size_t(ch)] = 0;
+}
+
+void SdlAudio::pauseLoops(bool paused) {
+    for (size_t ch = 0; ch < loopOn_.size(); ++ch) {
+        if (loopOn_[ch] == 0) continue;
+        if (paused)
+            Mix_Pause(int(ch));
+        else
+            Mix_Resume(int(ch));
+    }
+}
+
+bool SdlAudio::isLoopPlaying(int handle) const {
+    const int ch = channelOf(loopOn_, handle);
+    return ch >= 0 && Mix_Playing(ch) != 0 && Mix_Paused(ch) == 0;
 }
 
 void SdlAudio::stopEffects() {

@@ -40,6 +40,14 @@ class SdlAudio {
     void play(int clip, float volume = 1.0f);
     void stopEffects();
 
+    // Loops a clip on an effects channel of its own, taken out of the one-shots' rotation so
+    // they never cut it. Returns a handle > 0, or 0 when silent or no channel is free.
+    int playLoop(int clip, float volume = 1.0f);
+    void setLoopVolume(int handle, float volume);
+    void stopLoop(int handle);  // at once; unknown or stopped handles are ignored
+    void pauseLoops(bool paused);
+    bool isLoopPlaying(int handle) const;
+
     // Loops a clip as music on the reserved channel, replacing the current music.
     void playMusic(int clip, float volume = 1.0f);
     void setMusicVolume(float volume);
@@ -52,6 +60,8 @@ class SdlAudio {
         float seconds = 0.0f;
     };
     std::vector<Clip> clips_;  // id - 1
+    std::vector<int> loopOn_;  // per channel: the loop handle playing there, 0 for none
+    int nextLoop_ = 1;
     bool open_ = false;
     bool sdlAudio_ = false;
     bool musicOn_ = false;
