@@ -60,6 +60,9 @@ TEST(MeshGeometry, ClosedMeshesFaceOutwardWithTheirNominalVolume) {
         {MeshKind::Wedge, 0.5f, 0.001f},
         {MeshKind::Cone, pi * 0.25f / 3 * k(14), 0.001f},
         {MeshKind::Coin, pi * 0.25f * 0.08f, 0.01f},
+        // Tube area times centre-line length, both polygons: 16 x 8 and 20 x 6 sides.
+        {MeshKind::Torus, pi * 0.125f * 0.125f * k(8) * 2 * pi * 0.375f * k(16), 0.003f},
+        {MeshKind::Ring, pi * 0.05f * 0.05f * k(6) * 2 * pi * 0.45f * k(20), 0.001f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.kind));

@@ -59,24 +59,6 @@ sdl::MeshInstance instance(sdl::MeshKind kind, const glm::mat4& model, glm::vec4
     return m;
 }
 
-// A loop of stretched spheres lying in the XZ plane, outer diameter 1: the torus (a fat tube)
-// and the ring (a thin one).
-void addLoop(std::vector<sdl::MeshInstance>& out, const glm::mat4& world, float radius, float tube,
-             const sdl::MeshInstance& proto) {
-    constexpr int kPieces = 16;
-    const float chord = 2.0f * radius * std::sin(eng::kPi / kPieces);
-    for (int i = 0; i < kPieces; ++i) {
-        const float a = 2.0f * eng::kPi * float(i) / kPieces;
-        glm::mat4 m = glm::translate(world, {radius * std::cos(a), 0, radius * std::sin(a)});
-        m = glm::rotate(m, -a, glm::vec3(0, 1, 0));  // local +Z along the loop
-        m = glm::scale(m, {tube, tube, chord * 1.5f});
-        sdl::MeshInstance piece = proto;
-        piece.kind = sdl::MeshKind::Sphere;
-        piece.model = m;
-        out.push_back(piece);
-    }
-}
-
 sdl::ParticleShape particleShape(std::string_view objectName) {
     if (containsNoCase(objectName, "star")) return sdl::ParticleShape::Star;
     if (containsNoCase(objectName, "spark") || containsNoCase(objectName, "hit"))
@@ -211,6 +193,7 @@ bool backendMeshKind(std::string_view mesh, sdl::MeshKind& out) {
         {"tile", sdl::MeshKind::Tile},       {"quad", sdl::MeshKind::Quad},
         {"coin", sdl::MeshKind::Coin},       {"wedge", sdl::MeshKind::Wedge},
         {"cone", sdl::MeshKind::Cone},       {"disc", sdl::MeshKind::Disc},
+        {"torus", sdl::MeshKind::Torus},     {"ring", sdl::MeshKind::Ring},
     };
     for (const auto& [name, kind] : kinds)
         if (name == mesh) {
@@ -365,11 +348,7 @@ void FrameBuilder::addScene(eng::Engine& engine, sdl::DrawList& out) {
                 sdl::MeshKind kind = sdl::MeshKind::Box;
                 const sdl::MeshInstance proto =
                     instance(kind, d.world, look.color, texture, transparent, unlit);
-                if (d.mesh == "torus") {
-                    addLoop(out.meshes, d.world, 0.375f, 0.25f, proto);
-                } else if (d.mesh == "ring") {
-                    addLoop(out.meshes, d.world, 0.45f, 0.1f, proto);
-                } else if (d.mesh == "plane") {
+                if (d.mesh == "plane") {
                     sdl::MeshInstance m = proto;
                     m.model = glm::scale(d.world, {10.0f, 0.01f, 10.0f});
                     out.meshes.push_back(m);

@@ -12,8 +12,7 @@
 // - The game's character shapes are 0 = belly, 1 = bottom, 2 = chest; the backend's humanoid
 //   has a belly swell and a bottom swell, so belly and chest both drive the belly swell.
 // - The character's material colour is its outfit: it dresses the shirt.
-// - Meshes the backend lacks are built from the ones it has ("torus" and "ring" from a loop
-//   of small pieces, "plane" from a thin box).
+// - Meshes the backend lacks are built from the ones it has ("plane" from a thin box).
 // - Interface canvas units (origin at the centre, +y up) become the backend's canvas units
 //   (origin top-left, +y down); both fit the 1080 x 1920 reference canvas to the viewport the
 //   same way, so elements stretched past the reference area still reach the screen edges.

@@ -75,6 +75,8 @@ struct Environment {
 //   Wedge     ramp: 1 x 1 x 1, bottom face full, rising from height 0 at -Z to 1 at +Z.
 //   Cone      height 1 along Y (apex at +0.5), base diameter 1.
 //   Disc      flat disc of diameter 1 in the XZ plane facing +Y (blob shadows, rings).
+//   Torus     fat loop lying in the XZ plane: outer diameter 1, tube diameter 0.25 (doughnuts).
+//   Ring      thin loop lying in the XZ plane: outer diameter 1, tube diameter 0.1.
 enum class MeshKind : uint8_t {
     Box,
     Sphere,
@@ -85,9 +87,11 @@ enum class MeshKind : uint8_t {
     Coin,
     Wedge,
     Cone,
-    Disc
+    Disc,
+    Torus,
+    Ring
 };
-constexpr int kMeshKindCount = 10;
+constexpr int kMeshKindCount = 12;
 
 struct MeshInstance {
     MeshKind kind = MeshKind::Box;

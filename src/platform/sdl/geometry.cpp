@@ -124,6 +124,18 @@ void wedge(TriangleSink& s) {
     s.tri(v({h, -h, -h}, {0, 0}), v({h, -h, h}, {1, 0}), v({h, h, h}, {1, 1}), {1, 0, 0});
 }
 
+// A loop about Y in the XZ plane: a circle of radius `tube` swept round at radius `radius`.
+void torus(TriangleSink& s, float radius, float tube, int segments, int sides) {
+    std::vector<glm::vec2> profile;
+    for (int i = 0; i <= sides; ++i) {
+        // Counter-clockwise in the (radius, height) plane from the bottom, so lathe()'s outward
+        // normals point away from the tube's centre line.
+        const float t = -kTau / 4 + kTau * float(i) / float(sides);
+        profile.emplace_back(radius + tube * std::cos(t), tube * std::sin(t));
+    }
+    lathe(s, profile, segments);
+}
+
 // Turns a mesh built about Y so that its axis lies along Z (Y -> -Z, keeping it left-handed).
 void yToZ(std::vector<MeshVertex>& verts, size_t from) {
     for (size_t i = from; i < verts.size(); ++i) {
@@ -189,6 +201,12 @@ std::vector<MeshVertex> buildMesh(MeshKind kind) {
                 auto uv = [](glm::vec3 p) { return glm::vec2(p.x + 0.5f, p.z + 0.5f); };
                 s.tri(v({0, 0, 0}, {0.5f, 0.5f}), v(p0, uv(p0)), v(p1, uv(p1)), {0, 1, 0});
             }
+            break;
+        case MeshKind::Torus:
+            torus(s, 0.375f, 0.125f, 16, 8);
+            break;
+        case MeshKind::Ring:
+            torus(s, 0.45f, 0.05f, 20, 6);
             break;
     }
     return out;
