@@ -467,17 +467,7 @@ void pushQuad(std::vector<UiVertex>& out, const UiVertex& proto, glm::vec2 lo, g
 
 }  // namespace
 
-static bool skip(const char* w) { const char* e = getenv("SKIP"); return e && strstr(e, w); }
-void GlRenderer::render(const DrawList& dl0) {
-    DrawList dl = dl0;
-    if (skip("mesh")) dl.meshes.clear();
-    if (skip("sphere")) std::erase_if(dl.meshes, [](auto& m){return m.kind==MeshKind::Sphere;});
-    if (skip("box")) std::erase_if(dl.meshes, [](auto& m){return m.kind==MeshKind::Box;});
-    if (skip("cyl")) std::erase_if(dl.meshes, [](auto& m){return m.kind==MeshKind::Cylinder||m.kind==MeshKind::Capsule;});
-    if (skip("char")) dl.characters.clear();
-    if (skip("label")) dl.labels.clear();
-    if (skip("ui")) dl.ui.items.clear();
-    if (skip("part")) dl.particles.clear();
+void GlRenderer::render(const DrawList& dl) {
     drawCalls_ = 0;
     if (!ready()) return;
     Impl& m = *impl_;
