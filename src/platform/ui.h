@@ -256,7 +256,8 @@ class Graphic : public Component {
 };
 
 // A picture (by sprite name; none draws a plain rectangle of `color`), optionally shown in part.
-// Data: "color", "raycastTarget", "sprite", "type" ("Simple", "Sliced", "Tiled", "Filled"),
+// Data: "color", "raycastTarget", "sprite", "imageType" ("Simple", "Sliced", "Tiled", "Filled";
+// a component entry's own "type" key names the component, so the image's type has this name),
 // "fillMethod" ("Horizontal", "Vertical", "Radial90", "Radial180", "Radial360"), "fillOrigin",
 // "fillAmount", "fillClockwise", "preserveAspect". Game image types may derive from it.
 class Image : public Graphic {

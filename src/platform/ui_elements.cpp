@@ -204,7 +204,7 @@ void FieldTraits<AnchoredPlacement>::copy(const AnchoredPlacement& s, AnchoredPl
 void Image::Describe(FieldList<Image>& f) {
     describeGraphic(f);
     f.add("sprite", &Image::sprite)
-        .addEnum("type", &Image::type, {"Simple", "Sliced", "Tiled", "Filled"})
+        .addEnum("imageType", &Image::type, {"Simple", "Sliced", "Tiled", "Filled"})
         .addEnum("fillMethod", &Image::fillMethod,
                  {"Horizontal", "Vertical", "Radial90", "Radial180", "Radial360"})
         .add("fillOrigin", &Image::fillOrigin)

@@ -406,7 +406,8 @@ TEST_F(UiTest, DataFilesPlaceElementsAndBindButtons) {
       "children": [
         {"name": "Panel", "components": [
           {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
-          {"type": "Image", "color": [0, 0, 0, 0.5], "fillAmount": 3}],
+          {"type": "Image", "color": [0, 0, 0, 0.5], "imageType": "Filled",
+           "fillMethod": "Vertical", "fillAmount": 3}],
          "children": [{"name": "Retry", "components": [
           {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
            "sizeDelta": [200, 100], "anchoredPosition": [50, 60]},
@@ -428,7 +429,10 @@ TEST_F(UiTest, DataFilesPlaceElementsAndBindButtons) {
     Object* retry = engine.find("Retry");
     ASSERT_NE(retry, nullptr);
     expectNear(ui.canvasPosition(retry->transform()), {-540 + 50, -960 + 60}, "retry placed");
-    EXPECT_FLOAT_EQ(engine.find("Panel")->getComponent<Image>()->fillAmount(), 1);
+    const Image* panel = engine.find("Panel")->getComponent<Image>();
+    EXPECT_FLOAT_EQ(panel->fillAmount(), 1);
+    EXPECT_EQ(panel->type, Image::Type::Filled);
+    EXPECT_EQ(panel->fillMethod, Image::FillMethod::Vertical);
 
     tap({-540 + 150, -960 + 110});
     EXPECT_EQ(retry->getComponent<Clicker>()->pings, 1);
