@@ -2,6 +2,8 @@
 // contacts from Bullet's manifolds, the 2D areas, and the delivery of enter/stay/exit calls.
 #include "platform/physics_internal.h"
 
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -76,6 +78,36 @@ struct OverlapCollector : btCollisionWorld::ContactResultCallback {
     }
 };
 
+// The convex parts of a collision object: itself, or the children of its compound.
+template <class Fn>
+bool forEachConvexPart(const btCollisionObject& o, Fn&& fn) {
+    const btCollisionShape* shape = o.getCollisionShape();
+    if (shape->isCompound()) {
+        const auto* compound = static_cast<const btCompoundShape*>(shape);
+        for (int i = 0; i < compound->getNumChildShapes(); ++i) {
+            const btCollisionShape* child = compound->getChildShape(i);
+            if (!child->isConvex()) return false;
+            fn(static_cast<const btConvexShape*>(child),
+               o.getWorldTransform() * compound->getChildTransform(i));
+        }
+        return true;
+    }
+    if (!shape->isConvex()) return false;
+    fn(static_cast<const btConvexShape*>(shape), o.getWorldTransform());
+    return true;
+}
+
+// Whether two convex shapes touch or overlap: GJK on their cores, then their margins. The
+// same geometry Bullet's contact tests use, without the penetration depth they also work out.
+bool convexOverlap(const btConvexShape& a, const btTransform& ta, const btConvexShape& b,
+                   const btTransform& tb) {
+    btGjkEpaSolver2::sResults r;
+    const btVector3 guess = tb.getOrigin() - ta.getOrigin();
+    if (!btGjkEpaSolver2::Distance(&a, ta, &b, tb, guess, r))
+        return r.status == btGjkEpaSolver2::sResults::Penetrating;
+    return r.distance <= a.getMargin() + b.getMargin();
+}
+
 }  // namespace
 
 void sortUnique(std::vector<PairKey>& v) {
@@ -88,6 +120,36 @@ bool samePose(const btTransform& a, const btTransform& b) {
     return std::memcmp(&a, &b, sizeof(btTransform)) == 0;
 }
 }  // namespace
+
+// The overlapping collider pairs of two objects made of convex parts; false (nothing added)
+// when either has a part of another kind.
+static bool convexPairs(
+    const btCollisionObject& a, const btCollisionObject& b,
+    std::vector<std::pair<PhysicsColliderState*, PhysicsColliderState*>>& found) {
+    struct Part {
+        const btConvexShape* shape;
+        btTransform pose;
+    };
+    thread_local std::vector<Part> partsA, partsB;
+    partsA.clear();
+    partsB.clear();
+    auto collect = [](std::vector<Part>& out) {
+        return [&out](const btConvexShape* s, const btTransform& t) { out.push_back({s, t}); };
+    };
+    if (!forEachConvexPart(a, collect(partsA)) || !forEachConvexPart(b, collect(partsB)))
+        return false;
+    for (const Part& pa : partsA)
+        for (const Part& pb : partsB) {
+            auto* x = static_cast<PhysicsColliderState*>(pa.shape->getUserPointer());
+            auto* y = static_cast<PhysicsColliderState*>(pb.shape->getUserPointer());
+            if (!x || !y || x == y) continue;
+            if (!convexOverlap(*pa.shape, pa.pose, *pb.shape, pb.pose)) continue;
+            bool seen = false;
+            for (const auto& p : found) seen |= (p.first == x && p.second == y);
+            if (!seen) found.emplace_back(x, y);
+        }
+    return true;
+}
 
 void Physics::Impl::detectTriggers() {
     scratchPairs.clear();
@@ -118,7 +180,7 @@ void Physics::Impl::detectTriggers() {
                 test.shapeRevision = shapeRevision;
                 test.found.clear();
                 found.clear();
-                world->contactPairTest(a, b, collector);
+                if (!convexPairs(*a, *b, found)) world->contactPairTest(a, b, collector);
                 for (const auto& [x, y] : found)
                     if (x->trigger || y->trigger) test.found.push_back(makePair(x->id, y->id));
             }
