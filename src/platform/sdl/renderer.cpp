@@ -1,6 +1,7 @@
 #include "platform/sdl/renderer.h"
 
 #include "platform/sdl/character.h"
+#include "platform/sdl/culling.h"
 #include "platform/sdl/geometry.h"
 #include "platform/sdl/shaders.h"
 
@@ -13,6 +14,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <string>
 #include <string_view>
@@ -54,6 +56,25 @@ struct Batch {
 };
 
 const glm::vec3 kLightDir = glm::normalize(glm::vec3(-0.35f, 0.85f, -0.45f));
+
+// Farthest any part of the humanoid gets from its hips joint, however it is posed: the reach
+// of the longest bone chain (hips to a hand, 1.2) with room for the blend shapes' swelling.
+constexpr float kCharacterReach = 1.5f;
+
+// Distance past which the fog hides everything: only when the sky behind is the fog's own
+// colour (otherwise fully fogged things still show as flat shapes against the sky).
+float invisibleBeyond(const Environment& env) {
+    const Fog& fog = env.fog;
+    const float none = std::numeric_limits<float>::infinity();
+    if (!fog.enabled || env.sky.rampTexture != 0 || !(fog.end > 0.0f)) return none;
+    const auto same = [&](glm::vec4 c) {
+        const glm::vec3 d = glm::abs(glm::vec3(c) - glm::vec3(fog.color));
+        return std::max({d.r, d.g, d.b}) <= 0.5f / 255.0f;
+    };
+    if (!same(env.sky.top) || !same(env.sky.bottom) || (env.sky.hasMiddle && !same(env.sky.middle)))
+        return none;
+    return fog.end;
+}
 
 GLuint compileShader(GLenum type, const std::string& source) {
     GLuint s = glCreateShader(type);
@@ -202,6 +223,9 @@ struct GlRenderer::Impl {
     std::vector<UiVertex> uiVerts;
     std::vector<std::pair<size_t, GLuint>> uiBatches;  // first vertex, image texture
     std::vector<GlyphQuad> glyphs;
+    std::vector<uint8_t> visible, charVisible;
+    std::vector<float> depth;
+    std::vector<SkinMatrices> skins;
 
     GLuint tex(int id) const {
         if (id == 0) return whiteTex;
@@ -469,6 +493,7 @@ void pushQuad(std::vector<UiVertex>& out, const UiVertex& proto, glm::vec2 lo, g
 
 void GlRenderer::render(const DrawList& dl) {
     drawCalls_ = 0;
+    stats_ = {};
     if (!ready()) return;
     Impl& m = *impl_;
     const Camera& cam = dl.camera;
@@ -483,6 +508,7 @@ void GlRenderer::render(const DrawList& dl) {
     const glm::vec3 camPos(camWorld[3]);
     const glm::vec3 camRight = glm::normalize(glm::vec3(camWorld[0]));
     const glm::vec3 camUp = glm::normalize(glm::vec3(camWorld[1]));
+    const Frustum frustum(viewProj, camPos, invisibleBeyond(env));
 
     glViewport(0, 0, vw, vh);
     glDisable(GL_SCISSOR_TEST);
@@ -528,9 +554,14 @@ void GlRenderer::render(const DrawList& dl) {
         m.instances.push_back({mi.model, mi.color});
     };
 
+    // What is wholly outside the view never reaches the driver.
+    m.visible.assign(dl.meshes.size(), 0);
+    for (size_t i = 0; i < dl.meshes.size(); ++i)
+        m.visible[i] = frustum.meshVisible(dl.meshes[i].kind, dl.meshes[i].model);
+
     m.order.clear();
     for (uint32_t i = 0; i < dl.meshes.size(); ++i)
-        if (!dl.meshes[i].transparent) m.order.push_back(i);
+        if (!dl.meshes[i].transparent && m.visible[i]) m.order.push_back(i);
     std::sort(m.order.begin(), m.order.end(), [&](uint32_t a, uint32_t b) {
         const MeshInstance &x = dl.meshes[a], &y = dl.meshes[b];
         if (x.kind != y.kind) return x.kind < y.kind;
@@ -539,32 +570,49 @@ void GlRenderer::render(const DrawList& dl) {
     });
     for (uint32_t i : m.order) addBatch(m.opaque, dl.meshes[i]);
 
-    std::vector<SkinMatrices> skins;
-    skins.reserve(dl.characters.size());
-    for (const CharacterInstance& ch : dl.characters) skins.push_back(skinMatrices(ch));
+    // Characters: bound by a sphere round the hips joint (which no pose moves) that holds every
+    // limb however it is turned; only those in view are skinned and drawn.
+    m.skins.resize(dl.characters.size());
+    m.charVisible.assign(dl.characters.size(), 0);
+    const glm::vec3 hipsBind = bindJoint(Bone::Hips);
+    for (size_t c = 0; c < dl.characters.size(); ++c) {
+        const CharacterInstance& ch = dl.characters[c];
+        if (ch.opacity <= 0.0f) continue;
+        const glm::vec3 hips(ch.model * glm::vec4(hipsBind, 1.0f));
+        if (!frustum.sphereVisible(hips, kCharacterReach * maxScale(ch.model))) {
+            ++stats_.charactersCulled;
+            continue;
+        }
+        m.charVisible[c] = 1;
+        m.skins[c] = skinMatrices(ch);
+    }
     const size_t shadowFirst = m.instances.size();
     for (size_t c = 0; c < dl.characters.size(); ++c) {
         const CharacterInstance& ch = dl.characters[c];
-        if (!ch.shadow) continue;
-        const glm::vec3 hips(ch.model * skins[c][0] * glm::vec4(bindJoint(Bone::Hips), 1.0f));
+        if (!ch.shadow || ch.opacity <= 0.0f) continue;
+        const glm::vec3 hips(ch.model * glm::vec4(hipsBind, 1.0f));
         const float weight = std::max(ch.blendWeights[0], ch.blendWeights[1]) / 100.0f;
         const float size = 0.9f * (1.0f + 0.6f * std::clamp(weight, 0.0f, 1.0f)) *
                            glm::length(glm::vec3(ch.model[0]));
         glm::mat4 model =
             glm::translate(glm::mat4(1.0f), glm::vec3(hips.x, ch.groundY + 0.02f, hips.z));
         model = glm::scale(model, glm::vec3(size, 1.0f, size));
+        if (!frustum.meshVisible(MeshKind::Disc, model)) continue;
         m.instances.push_back({model, glm::vec4(0.05f, 0.05f, 0.12f, 0.32f * ch.opacity)});
     }
     const size_t shadowCount = m.instances.size() - shadowFirst;
 
     m.order.clear();
     for (uint32_t i = 0; i < dl.meshes.size(); ++i)
-        if (dl.meshes[i].transparent) m.order.push_back(i);
-    std::vector<float> depth(dl.meshes.size(), 0.0f);
-    for (uint32_t i : m.order) depth[i] = (cam.view * dl.meshes[i].model[3]).z;
+        if (dl.meshes[i].transparent && m.visible[i]) m.order.push_back(i);
+    m.depth.resize(dl.meshes.size());
+    for (uint32_t i : m.order) m.depth[i] = (cam.view * dl.meshes[i].model[3]).z;
     std::stable_sort(m.order.begin(), m.order.end(),
-                     [&](uint32_t a, uint32_t b) { return depth[a] > depth[b]; });
+                     [&](uint32_t a, uint32_t b) { return m.depth[a] > m.depth[b]; });
     for (uint32_t i : m.order) addBatch(m.transparent, dl.meshes[i]);
+    const size_t drawnMeshes = m.instances.size() - shadowCount;
+    stats_.meshesDrawn = int(drawnMeshes);
+    stats_.meshesCulled = int(dl.meshes.size() - drawnMeshes);
 
     glBindBuffer(GL_ARRAY_BUFFER, m.instanceVbo);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m.instances.size() * sizeof(InstanceData)),
@@ -607,7 +655,7 @@ void GlRenderer::render(const DrawList& dl) {
         bool programSet = false;
         for (size_t c = 0; c < dl.characters.size(); ++c) {
             const CharacterInstance& ch = dl.characters[c];
-            if ((ch.opacity < 1.0f) != seeThrough || ch.opacity <= 0.0f) continue;
+            if (!m.charVisible[c] || (ch.opacity < 1.0f) != seeThrough) continue;
             if (!programSet) {
                 glUseProgram(m.charProg);
                 m.lightUniforms(m.chr.l, viewProj, camPos, env.fog);
@@ -615,7 +663,7 @@ void GlRenderer::render(const DrawList& dl) {
                 programSet = true;
             }
             glUniformMatrix4fv(m.chr.model, 1, GL_FALSE, glm::value_ptr(ch.model));
-            glUniformMatrix4fv(m.chr.skin, kBoneCount, GL_FALSE, glm::value_ptr(skins[c][0]));
+            glUniformMatrix4fv(m.chr.skin, kBoneCount, GL_FALSE, glm::value_ptr(m.skins[c][0]));
             glUniform2f(m.chr.weights, std::clamp(ch.blendWeights[0], 0.0f, 100.0f) / 100.0f,
                         std::clamp(ch.blendWeights[1], 0.0f, 100.0f) / 100.0f);
             const glm::vec4 palette[kCharacterSlotCount] = {
@@ -625,6 +673,7 @@ void GlRenderer::render(const DrawList& dl) {
             glUniform1f(m.chr.opacity, std::clamp(ch.opacity, 0.0f, 1.0f));
             glDrawElements(GL_TRIANGLES, m.charCount, GL_UNSIGNED_SHORT, nullptr);
             ++drawCalls_;
+            ++stats_.charactersDrawn;
         }
     };
     drawCharacters(false);
@@ -666,13 +715,20 @@ void GlRenderer::render(const DrawList& dl) {
     // Particles, back to front.
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
-    if (!dl.particles.empty()) {
-        m.order.clear();
-        for (uint32_t i = 0; i < dl.particles.size(); ++i) m.order.push_back(i);
-        std::vector<float> pd(dl.particles.size());
-        for (uint32_t i : m.order) pd[i] = (cam.view * glm::vec4(dl.particles[i].position, 1.0f)).z;
+    m.order.clear();
+    for (uint32_t i = 0; i < dl.particles.size(); ++i) {
+        const Particle& p = dl.particles[i];
+        // The turned quad's corners lie within 0.71 sizes of its centre.
+        if (frustum.sphereVisible(p.position, 0.71f * std::abs(p.size))) m.order.push_back(i);
+    }
+    stats_.particlesDrawn = int(m.order.size());
+    stats_.particlesCulled = int(dl.particles.size() - m.order.size());
+    if (!m.order.empty()) {
+        m.depth.resize(dl.particles.size());
+        for (uint32_t i : m.order)
+            m.depth[i] = (cam.view * glm::vec4(dl.particles[i].position, 1.0f)).z;
         std::sort(m.order.begin(), m.order.end(),
-                  [&](uint32_t a, uint32_t b) { return pd[a] > pd[b]; });
+                  [&](uint32_t a, uint32_t b) { return m.depth[a] > m.depth[b]; });
         m.particles.clear();
         for (uint32_t i : m.order) {
             const Particle& p = dl.particles[i];
@@ -727,8 +783,15 @@ void GlRenderer::render(const DrawList& dl) {
         for (const Label3D& lb : dl.labels) {
             const glm::vec3 right = lb.billboard ? camRight : glm::vec3(1, 0, 0);
             const glm::vec3 up = lb.billboard ? camUp : glm::vec3(0, 1, 0);
-            m.glyphs.clear();
             const float w = font_.measure(lb.text, lb.size);
+            // Glyphs stay within half the width sideways and a line height up or down.
+            const float reach = 0.5f * w + std::abs(lb.size) * 1.5f;
+            if (!frustum.sphereVisible(lb.position, reach)) {
+                ++stats_.labelsCulled;
+                continue;
+            }
+            ++stats_.labelsDrawn;
+            m.glyphs.clear();
             font_.layoutLine(lb.text, lb.size, -w * 0.5f, font_.capHeight(lb.size) * 0.5f,
                              m.glyphs);
             UiVertex proto{};
@@ -738,9 +801,11 @@ void GlRenderer::render(const DrawList& dl) {
                 pushQuad(m.uiVerts, proto, {g.x0, g.y0}, {g.x1, g.y1}, {g.u0, g.v0}, {g.u1, g.v1},
                          [&](glm::vec2 l) { return lb.position + right * l.x - up * l.y; });
         }
-        glEnable(GL_DEPTH_TEST);
-        uiSetup(viewProj);
-        uiFlush();
+        if (!m.uiVerts.empty()) {
+            glEnable(GL_DEPTH_TEST);
+            uiSetup(viewProj);
+            uiFlush();
+        }
     }
 
     // Interface layer on the letterboxed canvas, then the fader.

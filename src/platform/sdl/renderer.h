@@ -4,7 +4,8 @@
 // mesh kind, texture and light state for the opaque ones, and one per run of equal state for
 // the sorted transparent ones, so a full level of ~1500 objects takes a few dozen calls.
 // Characters take one call each, particles one, 3D labels one, the interface one per change of
-// image texture.
+// image texture. Meshes, characters, particles and labels wholly outside the camera's view (or
+// past the distance where fog hides everything) are left out on the CPU (see culling.h).
 #pragma once
 
 #include "platform/sdl/draw_list.h"
@@ -15,6 +16,14 @@
 #include <vector>
 
 namespace eng::sdl {
+
+// What the last render() handed to the driver and what it left out as out of view.
+struct RenderStats {
+    int meshesDrawn = 0, meshesCulled = 0;  // mesh instances (blob shadows not counted)
+    int charactersDrawn = 0, charactersCulled = 0;
+    int particlesDrawn = 0, particlesCulled = 0;
+    int labelsDrawn = 0, labelsCulled = 0;
+};
 
 class GlRenderer {
   public:
@@ -34,6 +43,7 @@ class GlRenderer {
     void clear(int viewportWidth, int viewportHeight, glm::vec4 color);
     // GL draw calls issued by the last render().
     int drawCalls() const { return drawCalls_; }
+    const RenderStats& stats() const { return stats_; }
 
     // Textures from RGBA8 pixels, row 0 at the top. Ids are > 0; 0 means failure.
     int createTexture(int width, int height, const uint8_t* rgba);
@@ -53,6 +63,7 @@ class GlRenderer {
     std::unique_ptr<Impl> impl_;
     Font font_;
     int drawCalls_ = 0;
+    RenderStats stats_;
 };
 
 }  // namespace eng::sdl
