@@ -282,6 +282,7 @@ void Physics::Impl::syncBodyFields(PhysicsBodyState& b) {
     if (layer != b.layer || mass != b.mass) b.dirty = true;
     if (r.useGravity != b.useGravity) {
         b.useGravity = r.useGravity;
+        rb.activate(true);  // a sleeping body given gravity falls
         if (r.useGravity) {
             rb.setFlags(rb.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
             rb.setGravity(world->getGravity());
@@ -297,6 +298,7 @@ void Physics::Impl::syncBodyFields(PhysicsBodyState& b) {
     }
     if (r.constraints != b.constraints) {
         b.constraints = r.constraints;
+        rb.activate(true);  // freed axes take effect at once
         applyConstraints(b);
     }
 }

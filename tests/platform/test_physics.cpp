@@ -160,6 +160,19 @@ TEST_F(PhysicsTest, RestingBodiesSleepAndWakeWhenPushedOrWhenTheirGroundGoes) {
     steps(60);
     EXPECT_NEAR(b.transform().position().y, 1.0f, 0.05f);  // on the floor, top at 0.5
 
+    // Changing a sleeping body's gravity or constraints wakes it.
+    steps(150);
+    ASSERT_TRUE(ra.isSleeping());
+    ra.useGravity = false;
+    steps(1);
+    EXPECT_FALSE(ra.isSleeping());
+    ra.useGravity = true;
+    steps(150);
+    ASSERT_TRUE(ra.isSleeping());
+    ra.constraints = RigidbodyConstraints::FreezeRotation;
+    steps(1);
+    EXPECT_FALSE(ra.isSleeping());
+
     // Switching the floor off wakes everything resting on it: both fall.
     steps(200);
     ASSERT_TRUE(rb.isSleeping());
