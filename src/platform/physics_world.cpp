@@ -416,7 +416,11 @@ void Physics::Impl::unbuildCollider(PhysicsColliderState& c, bool flush) {
     if (c.body) {
         auto& list = c.body->colliders;
         list.erase(std::remove(list.begin(), list.end(), &c), list.end());
-        if (!c.trigger) c.body->dirty = true;
+        if (!c.trigger) {
+            c.body->dirty = true;
+            // A part of the body goes: what rested on it falls.
+            if (c.body->inWorld) wakeNeighbours(*c.body->body);
+        }
         c.body = nullptr;
     }
     // A body may still point at the shape until it is rebuilt.

@@ -173,6 +173,19 @@ TEST_F(PhysicsTest, RestingBodiesSleepAndWakeWhenPushedOrWhenTheirGroundGoes) {
     steps(1);
     EXPECT_FALSE(ra.isSleeping());
 
+    // A kinematic shelf losing its collider drops what sleeps on it.
+    Object& lift = make("Lift", Vec3(-5, 1, 0));
+    box(lift, Vec3(2, 0.5f, 2));
+    body(lift, true);
+    Object& c = make("C", Vec3(-5, 2, 0));
+    box(c, Vec3(1, 1, 1));
+    Rigidbody& rc = body(c);
+    steps(300);  // the unmoved shelf sleeps after two seconds, the crate two after that
+    ASSERT_TRUE(rc.isSleeping());
+    lift.getComponent<BoxCollider>()->setEnabled(false);
+    steps(60);
+    EXPECT_NEAR(c.transform().position().y, 1.0f, 0.05f);
+
     // Switching the floor off wakes everything resting on it: both fall.
     steps(200);
     ASSERT_TRUE(rb.isSleeping());
