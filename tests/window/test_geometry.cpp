@@ -1,5 +1,6 @@
 // Mesh, character and font data, checked without a GL context.
 #include "platform/sdl/character.h"
+#include "platform/sdl/culling.h"
 #include "platform/sdl/draw_list.h"
 #include "platform/sdl/font.h"
 #include "platform/sdl/geometry.h"
@@ -70,6 +71,34 @@ TEST(MeshGeometry, ClosedMeshesFaceOutwardWithTheirNominalVolume) {
         ASSERT_EQ(tris.size() % 3, 0u);
         EXPECT_NEAR(signedVolume(tris), c.volume, c.tolerance);
         EXPECT_EQ(openEdges(tris), 0);
+    }
+}
+
+TEST(MeshGeometry, EveryDetailLiesInsideTheCullingBoundsAndLowDetailIsCheaper) {
+    auto extent = [](const std::vector<MeshVertex>& tris) {
+        glm::vec3 e(0.0f);
+        for (const auto& v : tris) e = glm::max(e, glm::abs(v.pos));
+        return e;
+    };
+    for (int k = 0; k < kMeshKindCount; ++k) {
+        const MeshKind kind = MeshKind(k);
+        SCOPED_TRACE(k);
+        const auto full = buildMesh(kind, MeshDetail::Full);
+        const auto low = buildMesh(kind, MeshDetail::Low);
+        const glm::vec3 fullMax = extent(full), lowMax = extent(low),
+                        bounds = meshHalfExtents(kind);
+        for (int a = 0; a < 3; ++a) {
+            EXPECT_LE(fullMax[a], bounds[a] + 1e-5f) << a;
+            EXPECT_LE(lowMax[a], bounds[a] + 1e-5f) << a;
+            EXPECT_GE(lowMax[a], 0.9f * fullMax[a]) << a;  // not visibly smaller far away
+        }
+        if (!hasLowDetail(kind)) continue;
+        EXPECT_LT(low.size(), full.size());
+        if (kind == MeshKind::Disc) continue;  // flat, has no volume
+        EXPECT_EQ(openEdges(low), 0);
+        const float ratio = signedVolume(low) / signedVolume(full);
+        EXPECT_GT(ratio, 0.6f);
+        EXPECT_LT(ratio, 1.2f);
     }
 }
 

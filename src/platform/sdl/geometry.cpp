@@ -146,25 +146,40 @@ void yToZ(std::vector<MeshVertex>& verts, size_t from) {
 
 }  // namespace
 
-std::vector<MeshVertex> buildMesh(MeshKind kind) {
+bool hasLowDetail(MeshKind kind) {
+    switch (kind) {
+        case MeshKind::Box:
+        case MeshKind::Tile:
+        case MeshKind::Quad:
+        case MeshKind::Wedge:
+            return false;
+        default:
+            return true;
+    }
+}
+
+std::vector<MeshVertex> buildMesh(MeshKind kind, MeshDetail detail) {
     std::vector<MeshVertex> out;
     TriangleSink s{out};
+    // Round meshes far away: fewer sides (and rings) with the same size and outline.
+    const bool low = detail == MeshDetail::Low;
+    const auto sides = [low](int full, int few) { return low ? few : full; };
     switch (kind) {
         case MeshKind::Box:
             box(s, glm::vec3(0.0f), glm::vec3(0.5f));
             break;
         case MeshKind::Sphere:
-            lathe(s, sphereProfile(0.5f, 0.0f, 8, true, true), 12);
+            lathe(s, sphereProfile(0.5f, 0.0f, sides(8, 4), true, true), sides(12, 8));
             break;
         case MeshKind::Capsule: {
-            auto p = sphereProfile(0.5f, -0.5f, 6, true, false);
-            auto top = sphereProfile(0.5f, 0.5f, 6, false, true);
+            auto p = sphereProfile(0.5f, -0.5f, sides(6, 4), true, false);
+            auto top = sphereProfile(0.5f, 0.5f, sides(6, 4), false, true);
             p.insert(p.end(), top.begin(), top.end());
-            lathe(s, p, 12);
+            lathe(s, p, sides(12, 8));
             break;
         }
         case MeshKind::Cylinder:
-            lathe(s, {{0, -1}, {0.5f, -1}, {0.5f, 1}, {0, 1}}, 14);
+            lathe(s, {{0, -1}, {0.5f, -1}, {0.5f, 1}, {0, 1}}, sides(14, 8));
             break;
         case MeshKind::Tile:
             tile(s);
@@ -174,39 +189,44 @@ std::vector<MeshVertex> buildMesh(MeshKind kind) {
                    v({0.5f, 0.5f, 0}, {1, 1}), v({-0.5f, 0.5f, 0}, {0, 1}), {0, 0, -1});
             break;
         case MeshKind::Coin:
-            // Lathed about Y with a raised rim, then stood up to face -Z.
-            lathe(s,
-                  {{0, -0.04f},
-                   {0.36f, -0.04f},
-                   {0.42f, -0.05f},
-                   {0.5f, -0.03f},
-                   {0.5f, 0.03f},
-                   {0.42f, 0.05f},
-                   {0.36f, 0.04f},
-                   {0, 0.04f}},
-                  16);
+            // Lathed about Y with a raised rim, then stood up to face -Z; far away a plain disc.
+            if (low)
+                lathe(s, {{0, -0.05f}, {0.5f, -0.05f}, {0.5f, 0.05f}, {0, 0.05f}}, 10);
+            else
+                lathe(s,
+                      {{0, -0.04f},
+                       {0.36f, -0.04f},
+                       {0.42f, -0.05f},
+                       {0.5f, -0.03f},
+                       {0.5f, 0.03f},
+                       {0.42f, 0.05f},
+                       {0.36f, 0.04f},
+                       {0, 0.04f}},
+                      16);
             yToZ(out, 0);
             break;
         case MeshKind::Wedge:
             wedge(s);
             break;
         case MeshKind::Cone:
-            lathe(s, {{0, -0.5f}, {0.5f, -0.5f}, {0, 0.5f}}, 14);
+            lathe(s, {{0, -0.5f}, {0.5f, -0.5f}, {0, 0.5f}}, sides(14, 8));
             break;
-        case MeshKind::Disc:
-            for (int k = 0; k < 20; ++k) {
-                const float a0 = kTau * float(k) / 20.0f, a1 = kTau * float(k + 1) / 20.0f;
+        case MeshKind::Disc: {
+            const int n = sides(20, 10);
+            for (int k = 0; k < n; ++k) {
+                const float a0 = kTau * float(k) / float(n), a1 = kTau * float(k + 1) / float(n);
                 const glm::vec3 p0(0.5f * std::cos(a0), 0, 0.5f * std::sin(a0));
                 const glm::vec3 p1(0.5f * std::cos(a1), 0, 0.5f * std::sin(a1));
                 auto uv = [](glm::vec3 p) { return glm::vec2(p.x + 0.5f, p.z + 0.5f); };
                 s.tri(v({0, 0, 0}, {0.5f, 0.5f}), v(p0, uv(p0)), v(p1, uv(p1)), {0, 1, 0});
             }
             break;
+        }
         case MeshKind::Torus:
-            torus(s, 0.375f, 0.125f, 16, 8);
+            torus(s, 0.375f, 0.125f, sides(16, 10), sides(8, 6));
             break;
         case MeshKind::Ring:
-            torus(s, 0.45f, 0.05f, 20, 6);
+            torus(s, 0.45f, 0.05f, sides(20, 12), sides(6, 4));
             break;
     }
     return out;

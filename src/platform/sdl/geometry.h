@@ -10,6 +10,7 @@
 
 #include <glm/glm.hpp>
 
+#include <cstdint>
 #include <vector>
 
 namespace eng::sdl {
@@ -19,8 +20,15 @@ struct MeshVertex {
     glm::vec2 uv;
 };
 
-// Triangle list (3 vertices per triangle) of a built-in mesh; see MeshKind for sizes.
-std::vector<MeshVertex> buildMesh(MeshKind kind);
+// Level of detail: the renderer draws round meshes that are small on screen with fewer sides.
+enum class MeshDetail : uint8_t { Full, Low };
+constexpr int kMeshDetailCount = 2;
+
+// Triangle list (3 vertices per triangle) of a built-in mesh; see MeshKind for sizes. Every
+// detail of a kind fills the same unit bounds.
+std::vector<MeshVertex> buildMesh(MeshKind kind, MeshDetail detail = MeshDetail::Full);
+// Whether the kind has a Low detail of its own (flat-faced ones need none: Low is Full then).
+bool hasLowDetail(MeshKind kind);
 
 // Small builder shared with the character mesh: appends triangles wound outward.
 struct TriangleSink {

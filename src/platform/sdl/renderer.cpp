@@ -50,10 +50,18 @@ constexpr float kModeRect = 0, kModeImage = 1, kModeIcon = 2, kModeGlyph = 3, kM
 struct Batch {
     size_t first = 0;
     size_t count = 0;
-    MeshKind kind = MeshKind::Box;
+    int mesh = 0;  // meshIndex(): kind and detail
     int texture = 0;
     bool unlit = false;
 };
+
+// Round meshes whose bounds cover fewer pixels across than this are drawn at low detail.
+constexpr float kLowDetailPixels = 40.0f;
+
+int meshIndex(MeshKind kind, MeshDetail detail) {
+    return int(kind) * kMeshDetailCount + int(detail);
+}
+constexpr int kMeshCount = kMeshKindCount * kMeshDetailCount;
 
 const glm::vec3 kLightDir = glm::normalize(glm::vec3(-0.35f, 0.85f, -0.45f));
 
@@ -202,8 +210,9 @@ struct GlRenderer::Impl {
     } ui{};
 
     GLuint emptyVao = 0;
-    GLuint meshVao[kMeshKindCount] = {}, meshVbo[kMeshKindCount] = {}, meshIbo[kMeshKindCount] = {};
-    GLsizei meshCount[kMeshKindCount] = {};
+    // Built-in meshes by meshIndex(); a kind without a low detail has its full one in both.
+    GLuint meshVao[kMeshCount] = {}, meshVbo[kMeshCount] = {}, meshIbo[kMeshCount] = {};
+    GLsizei meshCount[kMeshCount] = {};
     GLuint instanceVbo = 0;
     GLuint charVao = 0, charVbo = 0, charIbo = 0;
     GLsizei charCount = 0;
@@ -225,6 +234,7 @@ struct GlRenderer::Impl {
     std::vector<GlyphQuad> glyphs;
     std::vector<uint8_t> visible, charVisible;
     std::vector<float> depth;
+    std::vector<int> meshOf;  // meshIndex() per visible draw-list mesh
     std::vector<SkinMatrices> skins;
 
     GLuint tex(int id) const {
@@ -256,9 +266,9 @@ GlRenderer::~GlRenderer() {
     Impl& m = *impl_;
     for (GLuint p : {m.skyProg, m.meshProg, m.charProg, m.particleProg, m.uiProg})
         if (p) glDeleteProgram(p);
-    glDeleteVertexArrays(kMeshKindCount, m.meshVao);
-    glDeleteBuffers(kMeshKindCount, m.meshVbo);
-    glDeleteBuffers(kMeshKindCount, m.meshIbo);
+    glDeleteVertexArrays(kMeshCount, m.meshVao);
+    glDeleteBuffers(kMeshCount, m.meshVbo);
+    glDeleteBuffers(kMeshCount, m.meshIbo);
     GLuint vaos[] = {m.emptyVao, m.charVao, m.particleVao, m.uiVao};
     glDeleteVertexArrays(4, vaos);
     GLuint bufs[] = {m.instanceVbo, m.charVbo, m.charIbo, m.cornerVbo, m.particleVbo, m.uiVbo};
@@ -305,10 +315,13 @@ bool GlRenderer::init(const std::string& fontPath) {
     glGenBuffers(1, &m.instanceVbo);
 
     // Built-in meshes: static vertices plus per-instance attributes (set per batch).
-    glGenVertexArrays(kMeshKindCount, m.meshVao);
-    glGenBuffers(kMeshKindCount, m.meshVbo);
-    for (int k = 0; k < kMeshKindCount; ++k) {
-        std::vector<MeshVertex> verts = buildMesh(MeshKind(k));
+    glGenVertexArrays(kMeshCount, m.meshVao);
+    glGenBuffers(kMeshCount, m.meshVbo);
+    for (int k = 0; k < kMeshCount; ++k) {
+        const MeshKind kind = MeshKind(k / kMeshDetailCount);
+        const MeshDetail detail =
+            hasLowDetail(kind) ? MeshDetail(k % kMeshDetailCount) : MeshDetail::Full;
+        std::vector<MeshVertex> verts = buildMesh(kind, detail);
         const std::vector<uint16_t> index = shareVertices(verts);
         m.meshCount[k] = GLsizei(index.size());
         glBindVertexArray(m.meshVao[k]);
@@ -540,35 +553,51 @@ void GlRenderer::render(const DrawList& dl) {
     m.instances.clear();
     m.opaque.clear();
     m.transparent.clear();
-    auto addBatch = [&](std::vector<Batch>& list, const MeshInstance& mi) {
+    auto addBatch = [&](std::vector<Batch>& list, const MeshInstance& mi, int mesh) {
         if (!list.empty()) {
             Batch& b = list.back();
-            if (b.kind == mi.kind && b.texture == mi.texture && b.unlit == mi.unlit &&
+            if (b.mesh == mesh && b.texture == mi.texture && b.unlit == mi.unlit &&
                 b.first + b.count == m.instances.size()) {
                 ++b.count;
                 m.instances.push_back({mi.model, mi.color});
                 return;
             }
         }
-        list.push_back({m.instances.size(), 1, mi.kind, mi.texture, mi.unlit});
+        list.push_back({m.instances.size(), 1, mesh, mi.texture, mi.unlit});
         m.instances.push_back({mi.model, mi.color});
     };
 
-    // What is wholly outside the view never reaches the driver.
+    // What is wholly outside the view never reaches the driver; what is small on screen gets
+    // the low detail. Pixels across per unit of bounds radius at view depth z: pxScale / z.
+    const float pxScale = std::abs(cam.projection[1][1]) * float(vh);
+    const bool ortho = cam.projection[2][3] == 0.0f;
     m.visible.assign(dl.meshes.size(), 0);
-    for (size_t i = 0; i < dl.meshes.size(); ++i)
-        m.visible[i] = frustum.meshVisible(dl.meshes[i].kind, dl.meshes[i].model);
+    m.meshOf.resize(dl.meshes.size());
+    for (size_t i = 0; i < dl.meshes.size(); ++i) {
+        const MeshInstance& mi = dl.meshes[i];
+        if (!frustum.meshVisible(mi.kind, mi.model)) continue;
+        m.visible[i] = 1;
+        MeshDetail detail = MeshDetail::Full;
+        if (hasLowDetail(mi.kind)) {
+            const float radius = glm::length(meshHalfExtents(mi.kind)) * maxScale(mi.model);
+            const float z = (cam.view * mi.model[3]).z;
+            const float depth = ortho ? 1.0f : z - radius;  // nearest the bounds come
+            if (depth > 0.0f && radius * pxScale / (ortho ? 1.0f : z) < kLowDetailPixels)
+                detail = MeshDetail::Low;
+        }
+        m.meshOf[i] = meshIndex(mi.kind, detail);
+    }
 
     m.order.clear();
     for (uint32_t i = 0; i < dl.meshes.size(); ++i)
         if (!dl.meshes[i].transparent && m.visible[i]) m.order.push_back(i);
     std::sort(m.order.begin(), m.order.end(), [&](uint32_t a, uint32_t b) {
         const MeshInstance &x = dl.meshes[a], &y = dl.meshes[b];
-        if (x.kind != y.kind) return x.kind < y.kind;
+        if (m.meshOf[a] != m.meshOf[b]) return m.meshOf[a] < m.meshOf[b];
         if (x.texture != y.texture) return x.texture < y.texture;
         return x.unlit < y.unlit;
     });
-    for (uint32_t i : m.order) addBatch(m.opaque, dl.meshes[i]);
+    for (uint32_t i : m.order) addBatch(m.opaque, dl.meshes[i], m.meshOf[i]);
 
     // Characters: bound by a sphere round the hips joint (which no pose moves) that holds every
     // limb however it is turned; only those in view are skinned and drawn.
@@ -609,7 +638,7 @@ void GlRenderer::render(const DrawList& dl) {
     for (uint32_t i : m.order) m.depth[i] = (cam.view * dl.meshes[i].model[3]).z;
     std::stable_sort(m.order.begin(), m.order.end(),
                      [&](uint32_t a, uint32_t b) { return m.depth[a] > m.depth[b]; });
-    for (uint32_t i : m.order) addBatch(m.transparent, dl.meshes[i]);
+    for (uint32_t i : m.order) addBatch(m.transparent, dl.meshes[i], m.meshOf[i]);
     const size_t drawnMeshes = m.instances.size() - shadowCount;
     stats_.meshesDrawn = int(drawnMeshes);
     stats_.meshesCulled = int(dl.meshes.size() - drawnMeshes);
@@ -625,8 +654,7 @@ void GlRenderer::render(const DrawList& dl) {
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);
 
-    auto drawBatch = [&](MeshKind kind, size_t first, size_t count, int texture, bool unlit) {
-        const int k = int(kind);
+    auto drawBatch = [&](int k, size_t first, size_t count, int texture, bool unlit) {
         glBindVertexArray(m.meshVao[k]);
         glBindBuffer(GL_ARRAY_BUFFER, m.instanceVbo);
         const size_t base = first * sizeof(InstanceData);
@@ -648,7 +676,7 @@ void GlRenderer::render(const DrawList& dl) {
     };
 
     useMeshProgram();
-    for (const Batch& b : m.opaque) drawBatch(b.kind, b.first, b.count, b.texture, b.unlit);
+    for (const Batch& b : m.opaque) drawBatch(b.mesh, b.first, b.count, b.texture, b.unlit);
 
     // Characters: opaque ones now, see-through ones after the shadows.
     auto drawCharacters = [&](bool seeThrough) {
@@ -685,7 +713,8 @@ void GlRenderer::render(const DrawList& dl) {
         glDepthMask(GL_FALSE);
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(-1.0f, -2.0f);
-        glBindVertexArray(m.meshVao[int(MeshKind::Disc)]);
+        const int disc = meshIndex(MeshKind::Disc, MeshDetail::Full);
+        glBindVertexArray(m.meshVao[disc]);
         // The shadow blob is a built-in texture, not a user id: bind it directly.
         const size_t base = shadowFirst * sizeof(InstanceData);
         glBindBuffer(GL_ARRAY_BUFFER, m.instanceVbo);
@@ -696,8 +725,8 @@ void GlRenderer::render(const DrawList& dl) {
                               reinterpret_cast<const void*>(base + offsetof(InstanceData, color)));
         glBindTexture(GL_TEXTURE_2D, m.shadowTex);
         glUniform1f(m.mesh.unlit, 1.0f);
-        glDrawElementsInstanced(GL_TRIANGLES, m.meshCount[int(MeshKind::Disc)], GL_UNSIGNED_SHORT,
-                                nullptr, GLsizei(shadowCount));
+        glDrawElementsInstanced(GL_TRIANGLES, m.meshCount[disc], GL_UNSIGNED_SHORT, nullptr,
+                                GLsizei(shadowCount));
         ++drawCalls_;
         glDisable(GL_POLYGON_OFFSET_FILL);
     }
@@ -709,7 +738,7 @@ void GlRenderer::render(const DrawList& dl) {
         useMeshProgram();
         glDepthMask(GL_FALSE);
         for (const Batch& b : m.transparent)
-            drawBatch(b.kind, b.first, b.count, b.texture, b.unlit);
+            drawBatch(b.mesh, b.first, b.count, b.texture, b.unlit);
     }
 
     // Particles, back to front.
