@@ -153,6 +153,7 @@ void BM_RenderSubmission(benchmark::State& state) {
     }
     state.counters["draw_calls"] = double(r.renderer->drawCalls());
     state.counters["meshes"] = double(r.list.meshes.size());
+    state.counters["meshes_drawn"] = double(r.renderer->stats().meshesDrawn);
 }
 
 // The frame builder's share of the submission: the draw list alone, nothing drawn.
