@@ -11,8 +11,8 @@
 #include "platform/services.h"
 #include "platform/timing.h"
 
-#include <functional>
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
