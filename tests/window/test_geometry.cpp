@@ -145,7 +145,7 @@ float torsoHalfWidth(const CharacterInstance& ch, float y) {
     return w;
 }
 
-TEST(CharacterMesh, BellyWidensTheWaistAboutEightyPercent) {
+TEST(CharacterMesh, FullBellyMoreThanDoublesTheWaist) {
     CharacterInstance ch;
     const float thin = torsoHalfWidth(ch, 1.06f);
     ch.blendWeights[kBlendBelly] = 100;
@@ -153,7 +153,7 @@ TEST(CharacterMesh, BellyWidensTheWaistAboutEightyPercent) {
     ch.blendWeights[kBlendBelly] = 250;  // out of range: clamped to 100
     EXPECT_FLOAT_EQ(torsoHalfWidth(ch, 1.06f), fat);
     ASSERT_GT(thin, 0.1f);
-    EXPECT_NEAR(fat / thin, 1.8f, 0.1f);
+    EXPECT_NEAR(fat / thin, 2.4f, 0.1f);
 }
 
 TEST(CharacterMesh, BindPoseIsIdentityAndRotationsTurnTheSubtree) {

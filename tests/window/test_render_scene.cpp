@@ -204,8 +204,8 @@ TEST_F(CharacterRender, BlendShapesWidenTheOutline) {
         float belly, bottom, height, minRatio, maxRatio;
     };
     const Case cases[] = {
-        {"belly_at_waist", 100, 0, 1.08f, 1.6f, 2.1f},
-        {"bottom_at_hips", 0, 100, 0.90f, 1.35f, 2.2f},
+        {"belly_at_waist", 100, 0, 1.08f, 2.0f, 2.7f},
+        {"bottom_at_hips", 0, 100, 0.90f, 1.7f, 2.4f},
         {"belly_leaves_the_head", 100, 0, 1.70f, 0.95f, 1.05f},
     };
     for (const Case& c : cases) {

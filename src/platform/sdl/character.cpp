@@ -136,11 +136,12 @@ void addTorso(std::vector<CharacterVertex>& out) {
         } else {
             v.bones = {float(Bone::Chest), float(Bone::Head), 0.5f};
         }
-        // +Z is the front (belly), -Z the back (bottom).
-        // The belly peaks at the waist; the chest and shoulders fill out a little with it.
+        // +Z is the front (belly), -Z the back (bottom). A full belly more than doubles the
+        // waist, so a fat runner reads as fat from the camera behind; the chest and shoulders
+        // fill out a little with it. The bottom swells the shorts, below the shirt's hem.
         const float belly = std::max(bump(y, 1.08f, 0.30f), 0.3f * bump(y, 1.36f, 0.2f));
-        v.belly = radial * 0.8f * belly * (1.0f + 0.5f * std::max(s, 0.0f));
-        v.bottom = radial * 0.75f * bump(y, 0.90f, 0.20f) * (1.0f + 0.7f * std::max(-s, 0.0f));
+        v.belly = radial * 1.4f * belly * (1.0f + 0.5f * std::max(s, 0.0f));
+        v.bottom = radial * 1.5f * bump(y, 0.87f, 0.17f) * (1.0f + 0.7f * std::max(-s, 0.0f));
         v.slot = float(slot);
         return v;
     };

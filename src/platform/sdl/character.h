@@ -3,7 +3,7 @@
 //
 // Every part hangs on one bone (the torso blends between Hips, Spine and Chest). The two blend
 // shapes are per-vertex offsets in bind space: the belly (index 0) and the bottom (index 1), each
-// at full strength at weight 100. The belly shape widens the waist about 1.8 times; with weight
+// at full strength at weight 100. The belly shape widens the waist about 2.4 times; with weight
 // the shoulders and hips also move out a little so the limbs stay outside the body.
 #pragma once
 
