@@ -14,9 +14,10 @@ using chonkapp::InputEvent;
 TEST(InputScript, ParsesActionsAndRejectsBadLinesWithFileAndLine) {
     std::vector<InputEvent> ev;
     std::string err;
-    ASSERT_TRUE(chonkapp::parseInputScript("# hold and steer\n0.5 down 540 1400\n\n1 move 700 1400\n"
-                                           "2.25 up\n3 tap 100 200\n",
-                                           "s.input", ev, err))
+    ASSERT_TRUE(
+        chonkapp::parseInputScript("# hold and steer\n0.5 down 540 1400\n\n1 move 700 1400\n"
+                                   "2.25 up\n3 tap 100 200\n",
+                                   "s.input", ev, err))
         << err;
     ASSERT_EQ(ev.size(), 4u);
     EXPECT_EQ(ev[0].action, InputEvent::Action::Down);
@@ -46,9 +47,14 @@ TEST(InputScript, ParsesActionsAndRejectsBadLinesWithFileAndLine) {
 
 TEST(Sim, BadOptionsExitTwoWithOneLine) {
     const std::vector<std::vector<std::string>> cases = {
-        {"--bogus"},         {"--level", "0"},        {"--level", "two"}, {"--ads", "maybe"},
-        {"--input", "/nonexistent/script.input"},     {"--screenshot", "x.png"},
-        {"--level", "1", "--level-file", "levels/level_01"}, {"--sample"},
+        {"--bogus"},
+        {"--level", "0"},
+        {"--level", "two"},
+        {"--ads", "maybe"},
+        {"--input", "/nonexistent/script.input"},
+        {"--screenshot", "x.png"},
+        {"--level", "1", "--level-file", "levels/level_01"},
+        {"--sample"},
         {"--data", "/nonexistent-data"},
     };
     for (const auto& args : cases) {
@@ -62,7 +68,8 @@ TEST(Sim, BadOptionsExitTwoWithOneLine) {
 
 TEST(Sim, RunsALevelAndWritesOneJsonObjectPerLine) {
     std::ostringstream out, err;
-    const int rc = chonkapp::runSim({"--level", "1", "--max-seconds", "2", "--sample", "0.5", "--trace", "-"}, out, err);
+    const int rc = chonkapp::runSim(
+        {"--level", "1", "--max-seconds", "2", "--sample", "0.5", "--trace", "-"}, out, err);
     ASSERT_EQ(rc, 0) << err.str();
     std::istringstream lines(out.str());
     std::string line;
