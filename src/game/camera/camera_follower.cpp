@@ -11,15 +11,6 @@ namespace chonk {
 
 using eng::Vec3;
 
-namespace {
-
-PlayerController* runner() {
-    GameManager* gm = GameManager::Instance.get();
-    return gm ? gm->Player.get() : nullptr;
-}
-
-}  // namespace
-
 void CameraFollower::Start() {
     UsedOffset = InitialOffset_;
     AssignedYOffset_ = InitialOffset_.y;
@@ -33,7 +24,7 @@ void CameraFollower::LateUpdate() {
     if (ControlManager::Is_CameraFollow_Allowed) FollowPlayer();
 
     const bool heightRoutineRuns = HeightRoutine_ != 0 && routines().running(HeightRoutine_);
-    const PlayerController* pc = runner();
+    const PlayerController* pc = GameManager::Runner();
     if (pc && pc->IsMoveable) {
         if (!heightRoutineRuns && !IsCameraAdjusted_ && isTransitionDone) {
             IsCameraAdjusted_ = true;
@@ -55,7 +46,7 @@ void CameraFollower::LateUpdate() {
 bool CameraFollower::CheckForAccess() const { return ControlManager::Is_CameraFollow_Allowed; }
 
 void CameraFollower::FollowPlayer() {
-    const PlayerController* pc = runner();
+    const PlayerController* pc = GameManager::Runner();
     if (!pc) return;
     const Vec3 p = pc->transform().position();
     if (!LockYAxis) YPos = p.y + UsedOffset.y;

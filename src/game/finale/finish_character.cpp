@@ -30,8 +30,7 @@ FlightPlan PlanFlight(int fat) {
 namespace {
 
 int RunnerFat() {
-    GameManager* gm = GameManager::Instance.get();
-    const PlayerController* pc = gm ? gm->Player.get() : nullptr;
+    const PlayerController* pc = GameManager::Runner();
     return pc ? pc->Fat : 0;
 }
 

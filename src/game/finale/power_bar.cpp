@@ -66,8 +66,7 @@ void EndingPowerBar::Update() {
     if (!AllowedInput || !input().getMouseButtonDown(0)) return;
     AllowedInput = false;
     tweens().kill(transform());  // the needle stops where it is
-    GameManager* gm = GameManager::Instance.get();
-    if (PlayerController* runner = gm ? gm->Player.get() : nullptr) {
+    if (PlayerController* runner = GameManager::Runner()) {
         runner->Fat = MultipliedFat(runner->Fat, Multiplier);
         runner->RunForJump();
     }

@@ -11,6 +11,11 @@
 
 namespace chonk {
 
+PlayerController* GameManager::Runner() {
+    GameManager* gm = Instance.get();
+    return gm ? gm->Player.get() : nullptr;
+}
+
 const char* GameStateName(GameState state) {
     switch (state) {
         case GameState::Idle:

@@ -48,6 +48,8 @@ class GameManager : public eng::Component {
     // The registered manager; a new scene load registers its own even though the previous,
     // destroyed one was registered.
     static inline eng::Ref<GameManager> Instance;
+    // The registered manager's runner, or null when there is none (between scenes, in tests).
+    static PlayerController* Runner();
 
     eng::Ref<PlayerController> Player;        // designer
     eng::Ref<CameraFollower> Camera_Manager;  // designer

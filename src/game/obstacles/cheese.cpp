@@ -12,26 +12,17 @@ namespace chonk {
 using eng::Vec3;
 using State = PlayerController::State;
 
-namespace {
-
-PlayerController* Runner() {
-    GameManager* gm = GameManager::Instance.get();
-    return gm ? gm->Player.get() : nullptr;
-}
-
-}  // namespace
-
 // ---- the wall ----------------------------------------------------------------------------------
 
 void CheeseWallManager::JumpThroughLeft() {
     log().write("GoingThroughLeft");
-    if (PlayerController* pc = Runner())
+    if (PlayerController* pc = GameManager::Runner())
         pc->JumpThroughHole(MaxFat, eng::Ref<eng::Transform>(&transform()));
 }
 
 void CheeseWallManager::JumpThroughRight() {
     log().write("GoingThroughRight");
-    if (PlayerController* pc = Runner())
+    if (PlayerController* pc = GameManager::Runner())
         pc->JumpThroughHole(MaxFat, eng::Ref<eng::Transform>(&transform()));
 }
 

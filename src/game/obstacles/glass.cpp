@@ -18,11 +18,6 @@ using State = PlayerController::State;
 
 namespace {
 
-PlayerController* Runner() {
-    GameManager* gm = GameManager::Instance.get();
-    return gm ? gm->Player.get() : nullptr;
-}
-
 void SetObjectActive(const eng::Ref<eng::BoxCollider>& c, bool active) {
     if (eng::BoxCollider* box = c.get()) box->object().setActive(active);
 }
@@ -40,7 +35,7 @@ void GlassGroundManager::Awake() {
 }
 
 void GlassGroundManager::CheckForFat() {
-    PlayerController* pc = Runner();
+    PlayerController* pc = GameManager::Runner();
     if (!pc || !flag) return;
     const int fat = pc->Fat;
     if (fat >= kBreaksFrom) {

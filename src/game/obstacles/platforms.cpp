@@ -21,11 +21,6 @@ using State = PlayerController::State;
 
 namespace {
 
-PlayerController* Runner() {
-    GameManager* gm = GameManager::Instance.get();
-    return gm ? gm->Player.get() : nullptr;
-}
-
 // Where the bonus jump ends, whatever the fan's own height: the top of the platform's deck.
 constexpr float kPeakHeight = 95.0f;
 constexpr float kPlatformHeight = 90.0f;
@@ -36,7 +31,7 @@ constexpr float kPlatformHeight = 90.0f;
 
 void DropdownManager::OnTriggerEnter(eng::Collider& other) {
     if (!other.object().compareTag("Player")) return;
-    if (PlayerController* pc = Runner()) pc->DropingDown(LandingPoint);
+    if (PlayerController* pc = GameManager::Runner()) pc->DropingDown(LandingPoint);
 }
 
 void DropdownManager::Describe(eng::FieldList<DropdownManager>& f) {

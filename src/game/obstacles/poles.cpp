@@ -28,11 +28,6 @@ constexpr float kFallSpeed = 9;
 // (-180, 180]: an Euler angle read back in [0, 360) as a signed lean.
 float Signed(float angle) { return angle > 180.0f ? angle - 360.0f : angle; }
 
-PlayerController* Runner() {
-    GameManager* gm = GameManager::Instance.get();
-    return gm ? gm->Player.get() : nullptr;
-}
-
 void ShowBalanceBar(bool shown) {
     GameManager* gm = GameManager::Instance.get();
     UIManager* ui = gm ? gm->UI_Manager.get() : nullptr;
@@ -62,7 +57,7 @@ void FallOffPole(PlayerController& pc, State fall) {
 // ------------------------------------------------------------------------------------
 
 void PoleWalkingManager::MakePlayerWalkOnPole() {
-    if (PlayerController* pc = Runner())
+    if (PlayerController* pc = GameManager::Runner())
         pc->PrepareToWalkOnPole(PoleStartingPoint, PoleEndingPoint);
 }
 
@@ -82,7 +77,7 @@ void PoleWalkingManager::Describe(eng::FieldList<PoleWalkingManager>& f) {
 float BalanceBarManager::FixAngle(float angle) const { return Signed(angle); }
 
 void BalanceBarManager::UpdateArrowRot() {
-    PlayerController* pc = Runner();
+    PlayerController* pc = GameManager::Runner();
     if (!pc) return;
     const float r = FixAngle(pc->transform().eulerAngles().z) / kLeanScale;
     playerRotation = r;

@@ -28,11 +28,6 @@ constexpr float kFailDrop = 10;
 constexpr float kFailSeconds = 2;
 const Vec3 kBounceFxOffset(0, 1.6f, 0);
 
-PlayerController* Runner() {
-    GameManager* gm = GameManager::Instance.get();
-    return gm ? gm->Player.get() : nullptr;
-}
-
 void LockCameraHeight(bool locked) {
     GameManager* gm = GameManager::Instance.get();
     if (CameraFollower* rig = gm ? gm->Camera_Manager.get() : nullptr) rig->LockYAxis = locked;
@@ -61,7 +56,7 @@ eng::Tween BodyAxis(eng::Tweens& tw, eng::Ref<eng::Rigidbody> body, int axis, fl
 // -------------------------------------------------------------------
 
 void TrampolineManager::MakePlayerJump() {
-    PlayerController* pc = Runner();
+    PlayerController* pc = GameManager::Runner();
     if (!pc) return;
     PlayerController::TrampolineAnimators anims = animators;
     if (anims.size() < Trampoline.size()) anims.resize(Trampoline.size());
@@ -71,7 +66,7 @@ void TrampolineManager::MakePlayerJump() {
 void TrampolineManager::ChangeAnimation() {
     if (isChanged) return;
     isChanged = true;
-    if (PlayerController* pc = Runner()) pc->SwitchAnimation(State::TrampolineBounce);
+    if (PlayerController* pc = GameManager::Runner()) pc->SwitchAnimation(State::TrampolineBounce);
 }
 
 void TrampolineManager::OnTriggerEnter(eng::Collider& other) {

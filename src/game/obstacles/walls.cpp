@@ -25,11 +25,6 @@ using State = PlayerController::State;
 
 namespace {
 
-PlayerController* Runner() {
-    GameManager* gm = GameManager::Instance.get();
-    return gm ? gm->Player.get() : nullptr;
-}
-
 bool IsRunner(const eng::Collider& other) { return other.object().compareTag("Player"); }
 
 // A float in its shortest decimal form: 4 -> "4", 12.5 -> "12.5".
@@ -89,12 +84,12 @@ void WallBrickManager::Describe(eng::FieldList<WallBrickManager>& f) {
 // ---- brick and steel walls ---------------------------------------------------------------------
 
 bool BreakableWallManager::CheckForFat() {
-    PlayerController* pc = Runner();
+    PlayerController* pc = GameManager::Runner();
     return pc && pc->Fat >= RequireFat;
 }
 
 void BreakableWallManager::BrickWall() {
-    PlayerController* pc = Runner();
+    PlayerController* pc = GameManager::Runner();
     if (!pc) return;
     if (!CheckForFat()) {
         pc->MakePlayerFallBack();
@@ -106,7 +101,7 @@ void BreakableWallManager::BrickWall() {
 }
 
 void BreakableWallManager::SteelWall() {
-    PlayerController* pc = Runner();
+    PlayerController* pc = GameManager::Runner();
     if (!pc) return;
     if (!CheckForFat()) {
         pc->MakePlayerFallBack();
@@ -163,7 +158,7 @@ void BreakableWallManager::Describe(eng::FieldList<BreakableWallManager>& f) {
 
 void HitableObj::OnHit(eng::Ref<eng::Transform> item, Vec3 direction) {
     eng::Transform* t = item.get();
-    PlayerController* pc = Runner();
+    PlayerController* pc = GameManager::Runner();
     if (!t || !pc) return;
     const float fat = static_cast<float>(pc->Fat);
     randX = random().range(fat / 20.0f, fat / 10.0f);

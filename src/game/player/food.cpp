@@ -27,9 +27,7 @@ void FoodManager::HoveringAnimation() {
 
 void FoodManager::OnTriggerEnter(eng::Collider& other) {
     if (!other.object().compareTag("Player")) return;
-    GameManager* gm = GameManager::Instance.get();
-    PlayerController* pc = gm ? gm->Player.get() : nullptr;
-    if (pc) pc->FoodCosumed(Type, Power);
+    if (PlayerController* pc = GameManager::Runner()) pc->FoodCosumed(Type, Power);
     RemoveItem();
 }
 

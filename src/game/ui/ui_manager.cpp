@@ -67,8 +67,7 @@ void UIManager::SetupUI() {
     DisableFatBar();
     Show(BalanceBar, false);
     Show(Ending_1_Bar, false);
-    GameManager* gm = GameManager::Instance.get();
-    const PlayerController* player = gm ? gm->Player.get() : nullptr;
+    const PlayerController* player = GameManager::Runner();
     UpdateFatBar(player ? static_cast<float>(player->Fat) : 0.0f);
     DisableLevelCompletePanel();
     DisableLevelFailPanel();
