@@ -74,6 +74,7 @@ class Harness {
         app_->pointerMove(0, x, y);
     }
     void up() { app_->pointerUp(0, x_, y_); }
+    float fingerX() const { return x_; }
     void tap(float x, float y) {
         down(x, y);
         frame();

@@ -5,6 +5,7 @@
 #include "game/camera/camera_follower.h"
 #include "game/player/fixed_touch_field.h"
 #include "platform/animation.h"
+#include "platform/data.h"
 #include "platform/tween.h"
 #include "poles_trampolines_game.h"
 
