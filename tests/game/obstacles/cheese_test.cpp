@@ -14,14 +14,6 @@ using chonk::CheeseWallManager;
 
 constexpr double kTick = 1.0 / 60.0;
 
-// How many GameData events with exactly these values were reported.
-int GameDataEvents(const eng::RecordingAnalytics& a, const std::vector<std::string>& values) {
-    int n = 0;
-    for (auto& c : a.customs)
-        if (c.kind == eng::AnalyticsKind::GameData && c.values == values) ++n;
-    return n;
-}
-
 class Cheese : public TrackScene {
   protected:
     // A wall whose hole is at (holeX, z); its trigger spans the track 1.5 to 1 m in front of
@@ -95,7 +87,7 @@ TEST_P(CheeseOutcome, PassesUpToMaxFatOtherwiseSticks) {
         EXPECT_NEAR(now() - t0, 2.5, kTick + 1e-6) << "fails 2.5 s after the contact";
         EXPECT_GE(now() - t0, 2.5 - 1e-6);
         EXPECT_EQ(state(), chonk::GameState::Failed);
-        EXPECT_EQ(GameDataEvents(services.analytics, {"Level_1", "Failed"}), 1);
+        EXPECT_EQ(gameDataEvents({"Level_1", "Failed"}), 1);
         // Nothing hands the run back: the runner stays in the hole.
         run(1);
         EXPECT_FALSE(pc.IsMoveable);

@@ -16,37 +16,10 @@ using chonk::SpringJump;
 
 constexpr double kTick = 1.0 / 60.0;
 
-int GameDataEvents(const eng::RecordingAnalytics& a, const std::vector<std::string>& values) {
-    int n = 0;
-    for (auto& c : a.customs)
-        if (c.kind == eng::AnalyticsKind::GameData && c.values == values) ++n;
-    return n;
-}
-
 class Platforms : public TrackScene {
   protected:
     // Frames as the game runs them: adverts advance (and grant their rewards) after each one.
-    void frame() {
-        TrackScene::frame();
-        services.ads.update(kFrame);
-    }
-    void run(double seconds) {
-        const double end = now() + seconds - 1e-9;
-        while (now() < end) frame();
-    }
-    template <class F>
-    bool runUntil(F done, double limit) {
-        const double end = now() + limit;
-        while (now() < end) {
-            if (done()) return true;
-            frame();
-        }
-        return done();
-    }
-    void go() {
-        hold(true);
-        frame();
-    }
+    void afterFrame() override { services.ads.update(kFrame); }
 
     ~Platforms() override {
         chonk::FixedTouchField::TouchDist = eng::Vec2(0, 0);
@@ -109,7 +82,7 @@ TEST_P(BonusJump, EndsAtHeightNinetyWithControlBackAfterThreeAndAHalfSeconds) {
     go();
     const double t0 = runUntilInputLost();
     const float callZ = pc.transform().position().z;
-    EXPECT_EQ(GameDataEvents(services.analytics, {"Level_8", "Bonus_Jump"}), 1);
+    EXPECT_EQ(gameDataEvents({"Level_8", "Bonus_Jump"}), 1);
     EXPECT_FALSE(spring.object().getComponent<eng::BoxCollider>()->enabled()) << "taken once";
     EXPECT_FALSE(spring.AdIcon->activeSelf());
     EXPECT_FALSE(pc.IsMoveable);
@@ -141,7 +114,7 @@ TEST_P(BonusJump, EndsAtHeightNinetyWithControlBackAfterThreeAndAHalfSeconds) {
     run(1);
     EXPECT_NEAR(pc.transform().position().y, 90.0f, 0.05f);
     EXPECT_GT(pc.transform().position().z, callZ + 14);
-    EXPECT_EQ(GameDataEvents(services.analytics, {"Level_8", "Bonus_Jump"}), 1);
+    EXPECT_EQ(gameDataEvents({"Level_8", "Bonus_Jump"}), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(FanHeights, BonusJump, ::testing::Values(0.0f, 3.0f));
@@ -175,7 +148,7 @@ TEST_P(DeclinedBonus, LeavesTheRunnerRunningPastTheFan) {
               GetParam() == eng::AdsMode::Decline ? "declined" : "unavailable");
     EXPECT_TRUE(spring.object().getComponent<eng::BoxCollider>()->enabled());
     EXPECT_TRUE(spring.AdIcon->activeSelf()) << "the bonus is still on offer";
-    EXPECT_EQ(GameDataEvents(services.analytics, {"Level_1", "Bonus_Jump"}), 0);
+    EXPECT_EQ(gameDataEvents({"Level_1", "Bonus_Jump"}), 0);
     EXPECT_EQ(engine.find("BonusJumpTarget"), nullptr);
 }
 

@@ -149,7 +149,12 @@ class TrackScene : public ::testing::Test {
     }
 
     // ---- driving ----
-    void frame() { engine.frame(kFrame); }
+    void frame() {
+        engine.frame(kFrame);
+        afterFrame();
+    }
+    // What a scene runs after each frame besides the engine (adverts advancing, say).
+    virtual void afterFrame() {}
     double now() const { return engine.time().time(); }
     void run(double seconds) {
         const double end = now() + seconds - 1e-9;
@@ -169,6 +174,14 @@ class TrackScene : public ::testing::Test {
     void go() {
         hold(true);
         frame();
+    }
+
+    // How many GameData events with exactly these values were reported.
+    int gameDataEvents(const std::vector<std::string>& values) const {
+        int n = 0;
+        for (auto& c : services.analytics.customs)
+            if (c.kind == eng::AnalyticsKind::GameData && c.values == values) ++n;
+        return n;
     }
 
     bool logged(const std::string& line) const {
