@@ -127,7 +127,9 @@ void BM_GameUpdate(benchmark::State& state) {
     }
 }
 
-void BM_RenderSubmission(benchmark::State& state) {
+// Times `draw` on each running frame of level 1 (the game's own step is left out).
+template <class Draw>
+void timeDrawnFrames(benchmark::State& state, Draw draw) {
     Rig& r = rig();
     if (!r.window) {
         state.SkipWithError(r.reason.c_str());
@@ -146,11 +148,19 @@ void BM_RenderSubmission(benchmark::State& state) {
             state.SkipWithError(game.error.c_str());
             return;
         }
-        r.builder->build(game.app->engine(), kWidth, kHeight, r.list);
+        draw(r, game.app->engine());
+    }
+}
+
+void BM_RenderSubmission(benchmark::State& state) {
+    timeDrawnFrames(state, [](Rig& r, eng::Engine& engine) {
+        r.builder->build(engine, kWidth, kHeight, r.list);
         r.renderer->render(r.list);
         r.window->swap();
         glFinish();
-    }
+    });
+    Rig& r = rig();
+    if (!r.window) return;
     state.counters["draw_calls"] = double(r.renderer->drawCalls());
     state.counters["meshes"] = double(r.list.meshes.size());
     state.counters["meshes_drawn"] = double(r.renderer->stats().meshesDrawn);
@@ -158,27 +168,10 @@ void BM_RenderSubmission(benchmark::State& state) {
 
 // The frame builder's share of the submission: the draw list alone, nothing drawn.
 void BM_FrameBuild(benchmark::State& state) {
-    Rig& r = rig();
-    if (!r.window) {
-        state.SkipWithError(r.reason.c_str());
-        return;
-    }
-    Game game;
-    if (!game.restart()) {
-        state.SkipWithError(game.error.c_str());
-        return;
-    }
-    for (auto _ : state) {
-        state.PauseTiming();
-        const bool ok = game.step();
-        state.ResumeTiming();
-        if (!ok) {
-            state.SkipWithError(game.error.c_str());
-            return;
-        }
-        r.builder->build(game.app->engine(), kWidth, kHeight, r.list);
+    timeDrawnFrames(state, [](Rig& r, eng::Engine& engine) {
+        r.builder->build(engine, kWidth, kHeight, r.list);
         benchmark::DoNotOptimize(r.list.meshes.data());
-    }
+    });
 }
 
 BENCHMARK(BM_EmptyFrame)->Repetitions(7)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
