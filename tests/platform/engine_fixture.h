@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace enginetest {
@@ -19,6 +21,21 @@ struct EngineFixture : ::testing::Test {
         const double end = engine.time().time() + seconds - 1e-9;
         while (engine.time().time() < end) engine.frame(dt);
     }
+};
+
+// A load context for reading single fields by hand: nothing deferred, no objects to name.
+class NoContext : public eng::LoadContext {
+  public:
+    explicit NoContext(eng::Engine& e) : engine_(e) {}
+    void defer(std::function<bool(std::string&)>) override {}
+    bool resolveObject(std::string_view, eng::Object*& out, std::string&) override {
+        out = nullptr;
+        return true;
+    }
+    eng::Engine& engine() override { return engine_; }
+
+  private:
+    eng::Engine& engine_;
 };
 
 }  // namespace enginetest

@@ -830,20 +830,6 @@ TEST_F(PhysicsTest, AreasWithoutABodyOrWithoutATriggerDoNotPair) {
 }
 
 // ---- data --------------------------------------------------------------------------------------
-class NoContext : public LoadContext {
-  public:
-    explicit NoContext(Engine& e) : engine_(e) {}
-    void defer(std::function<bool(std::string&)>) override {}
-    bool resolveObject(std::string_view, Object*& out, std::string&) override {
-        out = nullptr;
-        return true;
-    }
-    Engine& engine() override { return engine_; }
-
-  private:
-    Engine& engine_;
-};
-
 TEST_F(PhysicsTest, DesignerFieldsReadByName) {
     TypeRegistry registry;
     registerPhysicsTypes(registry);
@@ -858,7 +844,7 @@ TEST_F(PhysicsTest, DesignerFieldsReadByName) {
 
     Object& o = make("Body", Vec3(0));
     Rigidbody& rb = body(o);
-    NoContext ctx(engine);
+    enginetest::NoContext ctx(engine);
     const FieldDesc* f = Rigidbody::typeInfo().field("constraints");
     ASSERT_NE(f, nullptr);
     struct Case {

@@ -503,20 +503,6 @@ TEST_F(JointTest, AnInstantiatedTemplateJoinsItsOwnCopies) {
     }
 }
 
-class NoContext : public LoadContext {
-  public:
-    explicit NoContext(Engine& e) : engine_(e) {}
-    void defer(std::function<bool(std::string&)>) override {}
-    bool resolveObject(std::string_view, Object*& out, std::string&) override {
-        out = nullptr;
-        return true;
-    }
-    Engine& engine() override { return engine_; }
-
-  private:
-    Engine& engine_;
-};
-
 TEST_F(JointTest, DesignerFieldsReadByName) {
     TypeRegistry registry;
     registerPhysicsTypes(registry);
@@ -537,7 +523,7 @@ TEST_F(JointTest, DesignerFieldsReadByName) {
 
     Object& o = make("Knee", Vec3(0));
     auto& hinge = o.addComponent<HingeJoint>();
-    NoContext ctx(engine);
+    enginetest::NoContext ctx(engine);
     const FieldDesc* f = HingeJoint::typeInfo().field("limits");
     ASSERT_NE(f, nullptr);
     struct Case {
