@@ -7,11 +7,11 @@
 // Each drawn frame ends with glFinish so frames don't pile up in the driver: "CPU" is the
 // submitting thread's own work (a software rasteriser's worker threads are not counted).
 // The level is started again before it reaches its finale, so every frame is a running one.
-#include "app/common/frame_builder.h"
-#include "app/common/game_app.h"
-#include "platform/sdl/renderer.h"
-#include "platform/sdl/window.h"
-#include "platform/services.h"
+#include "backend/bridge/frame_builder.h"
+#include "app/game_app.h"
+#include "backend/sdl/renderer.h"
+#include "backend/sdl/window.h"
+#include "platform/services/services.h"
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>

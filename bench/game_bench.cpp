@@ -2,8 +2,8 @@
 // game seconds the whole game (engine, physics, tweens, animation, interface) runs per second
 // of wall time. Printed beside the cost of the bare engine frame loop with no scene, measured
 // in the same run.
-#include "app/common/game_app.h"
-#include "platform/services.h"
+#include "app/game_app.h"
+#include "platform/services/services.h"
 
 #include <benchmark/benchmark.h>
 

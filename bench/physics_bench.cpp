@@ -5,9 +5,9 @@
 // The scene: a static ground, a wall of 300 dynamic bricks, 50 static trigger volumes along the
 // track and a kinematic runner capsule that moves 0.2 m a step through the volumes and then
 // through the wall. Each iteration builds a fresh scene (untimed) and runs 250 steps (timed).
-#include "platform/engine.h"
-#include "platform/physics.h"
-#include "platform/services.h"
+#include "platform/core/engine.h"
+#include "platform/physics/physics.h"
+#include "platform/services/services.h"
 
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>

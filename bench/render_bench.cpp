@@ -5,9 +5,9 @@
 // Each frame ends with glFinish so frames don't pile up in the driver: "CPU" is then the
 // submitting thread's own work (a software rasteriser's worker threads are not counted), and
 // "Time" is the whole frame.
-#include "platform/sdl/renderer.h"
-#include "platform/sdl/sample_scene.h"
-#include "platform/sdl/window.h"
+#include "backend/sdl/renderer.h"
+#include "backend/sdl/sample_scene.h"
+#include "backend/sdl/window.h"
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>

@@ -1,6 +1,6 @@
 // Cost of one store set on a file store (SQLite, WAL, one commit per set), beside a plain loop
 // that formats the same keys into a std::map. Reported as ns per set and as a ratio.
-#include "platform/store.h"
+#include "platform/services/store.h"
 
 #include <benchmark/benchmark.h>
 

@@ -8,8 +8,8 @@
 //   virtual calls.
 // Heap allocations are counted (global operator new is replaced in this file) and reported per
 // frame once the tweens run: the "allocs/frame" counter must read 0.
-#include "platform/engine.h"
-#include "platform/tween.h"
+#include "platform/core/engine.h"
+#include "platform/motion/tween.h"
 
 #include <benchmark/benchmark.h>
 

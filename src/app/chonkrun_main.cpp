@@ -9,17 +9,17 @@
 //   chonkrun [--level N] [--data DIR]     (no options are needed to play)
 //
 // Exit codes: 0 closed by the player, 1 the game cannot start, 2 bad option, 3 no display.
-#include "app/common/frame_builder.h"
-#include "app/common/game_app.h"
-#include "app/common/local_services.h"
-#include "app/common/sdl_audio_backend.h"
-#include "platform/audio.h"
-#include "platform/engine.h"
-#include "platform/input.h"
-#include "platform/render.h"
-#include "platform/sdl/audio.h"
-#include "platform/sdl/renderer.h"
-#include "platform/sdl/window.h"
+#include "backend/bridge/frame_builder.h"
+#include "app/game_app.h"
+#include "app/local_services.h"
+#include "backend/bridge/sdl_audio_backend.h"
+#include "platform/audio/audio.h"
+#include "platform/core/engine.h"
+#include "platform/ui/input.h"
+#include "platform/render/render.h"
+#include "backend/sdl/audio.h"
+#include "backend/sdl/renderer.h"
+#include "backend/sdl/window.h"
 
 #include <SDL2/SDL.h>
 

@@ -1,5 +1,5 @@
 // chonkrun-sim: the headless development runner (see app/common/sim.h).
-#include "app/common/sim.h"
+#include "app/sim.h"
 
 #include <iostream>
 

@@ -1,6 +1,6 @@
 #include "game/register.h"
 
-#include "platform/fields.h"
+#include "platform/core/fields.h"
 
 namespace chonk {
 

@@ -3,9 +3,9 @@
 #include "game/flow/control_manager.h"
 #include "game/flow/game_manager.h"
 #include "game/player/player_controller.h"
-#include "platform/engine.h"
-#include "platform/tween.h"
-#include "platform/virtual_camera.h"
+#include "platform/core/engine.h"
+#include "platform/motion/tween.h"
+#include "platform/render/virtual_camera.h"
 
 namespace chonk {
 

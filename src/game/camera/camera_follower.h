@@ -3,10 +3,10 @@
 // camera moves. Reached through GameManager::Camera_Manager.
 #pragma once
 
-#include "platform/fields.h"
-#include "platform/math.h"
-#include "platform/scene.h"
-#include "platform/timing.h"
+#include "platform/core/fields.h"
+#include "platform/base/math.h"
+#include "platform/core/scene.h"
+#include "platform/core/timing.h"
 
 #include <functional>
 #include <vector>

@@ -1,6 +1,6 @@
 // Registers this folder's component types with the data loader.
 #include "game/camera/camera_follower.h"
-#include "platform/fields.h"
+#include "platform/core/fields.h"
 
 namespace chonk {
 

@@ -1,6 +1,6 @@
 #include "game/device/sound_clips.h"
 
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 
 #include <functional>
 #include <string>

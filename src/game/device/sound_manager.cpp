@@ -1,9 +1,9 @@
 #include "game/device/sound_manager.h"
 
 #include "game/device/sound_clips.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/random.h"
+#include "platform/core/engine.h"
+#include "platform/base/log.h"
+#include "platform/base/random.h"
 
 namespace chonk {
 

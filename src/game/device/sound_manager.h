@@ -9,8 +9,8 @@
 // while no manager is registered (a game scene started on its own has no splash scene before it).
 #pragma once
 
-#include "platform/audio.h"
-#include "platform/fields.h"
+#include "platform/audio/audio.h"
+#include "platform/core/fields.h"
 
 #include <cstdint>
 #include <functional>

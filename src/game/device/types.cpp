@@ -1,7 +1,7 @@
 // Registers this folder's component types with the data loader.
 #include "game/device/sound_manager.h"
 #include "game/statics_registry.h"
-#include "platform/fields.h"
+#include "platform/core/fields.h"
 
 namespace chonk {
 

@@ -1,7 +1,7 @@
 #include "game/device/vibration_requests.h"
 
 #include "game/flow/game_data.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace chonk {
 

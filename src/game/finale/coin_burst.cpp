@@ -2,9 +2,9 @@
 
 #include "game/device/sound_manager.h"
 #include "game/device/vibration_requests.h"
-#include "platform/engine.h"
-#include "platform/random.h"
-#include "platform/tween.h"
+#include "platform/core/engine.h"
+#include "platform/base/random.h"
+#include "platform/motion/tween.h"
 
 namespace chonk {
 

@@ -13,8 +13,8 @@
 // so a coin lives at most 0.35 + 0.35 + 0.75 + 0.8 = 2.25 s. Bursts may overlap.
 #pragma once
 
-#include "platform/fields.h"
-#include "platform/math.h"
+#include "platform/core/fields.h"
+#include "platform/base/math.h"
 
 namespace chonk {
 

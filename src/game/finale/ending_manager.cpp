@@ -3,7 +3,7 @@
 #include "game/camera/camera_follower.h"
 #include "game/flow/game_manager.h"
 #include "game/player/player_controller.h"
-#include "platform/physics.h"
+#include "platform/physics/physics.h"
 
 namespace chonk {
 

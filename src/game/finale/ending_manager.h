@@ -7,10 +7,10 @@
 // the level that holds it.
 #pragma once
 
-#include "platform/fields.h"
-#include "platform/math.h"
-#include "platform/render.h"
-#include "platform/scene.h"
+#include "platform/core/fields.h"
+#include "platform/base/math.h"
+#include "platform/render/render.h"
+#include "platform/core/scene.h"
 
 namespace chonk {
 

@@ -4,8 +4,8 @@
 #include "game/device/vibration_requests.h"
 #include "game/flow/game_manager.h"
 #include "game/player/player_controller.h"
-#include "platform/physics.h"
-#include "platform/tween.h"
+#include "platform/physics/physics.h"
+#include "platform/motion/tween.h"
 
 #include <algorithm>
 

@@ -19,12 +19,12 @@
 // tweens keep moving the character's own transform, which carries the ragdoll along until they end.
 #pragma once
 
-#include "platform/animation.h"
-#include "platform/curve.h"
-#include "platform/fields.h"
-#include "platform/math.h"
-#include "platform/scene.h"
-#include "platform/timing.h"
+#include "platform/motion/animation.h"
+#include "platform/motion/curve.h"
+#include "platform/core/fields.h"
+#include "platform/base/math.h"
+#include "platform/core/scene.h"
+#include "platform/core/timing.h"
 
 #include <functional>
 #include <vector>

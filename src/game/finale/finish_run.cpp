@@ -9,9 +9,9 @@
 #include "game/flow/level.h"
 #include "game/player/player_controller.h"
 #include "game/ui/ui_manager.h"
-#include "platform/log.h"
-#include "platform/physics.h"
-#include "platform/tween.h"
+#include "platform/base/log.h"
+#include "platform/physics/physics.h"
+#include "platform/motion/tween.h"
 
 namespace chonk {
 

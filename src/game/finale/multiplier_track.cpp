@@ -1,7 +1,7 @@
 #include "game/finale/multiplier_track.h"
 
-#include "platform/engine.h"
-#include "platform/physics.h"
+#include "platform/core/engine.h"
+#include "platform/physics/physics.h"
 
 #include <cstdio>
 

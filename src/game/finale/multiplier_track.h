@@ -22,10 +22,10 @@
 // a per-renderer property block; the shared material is never changed.
 #pragma once
 
-#include "platform/curve.h"
-#include "platform/fields.h"
-#include "platform/math.h"
-#include "platform/render.h"
+#include "platform/motion/curve.h"
+#include "platform/core/fields.h"
+#include "platform/base/math.h"
+#include "platform/render/render.h"
 
 #include <string>
 #include <vector>

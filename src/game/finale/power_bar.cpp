@@ -4,10 +4,10 @@
 #include "game/device/vibration_requests.h"
 #include "game/flow/game_manager.h"
 #include "game/player/player_controller.h"
-#include "platform/input.h"
-#include "platform/physics.h"
-#include "platform/tween.h"
-#include "platform/ui.h"
+#include "platform/ui/input.h"
+#include "platform/physics/physics.h"
+#include "platform/motion/tween.h"
+#include "platform/ui/ui.h"
 
 #include <algorithm>
 #include <array>

@@ -12,7 +12,7 @@
 //   tap:    Fat = clamp(Fat * Multiplier, 0, 200); RunForJump; "BtnClick"; 10 ms vibration
 #pragma once
 
-#include "platform/fields.h"
+#include "platform/core/fields.h"
 
 #include <string_view>
 

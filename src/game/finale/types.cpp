@@ -1,5 +1,5 @@
 // Registers this folder's component types with the data loader.
-#include "platform/fields.h"
+#include "platform/core/fields.h"
 
 // ---- finish run, launched character, face-off ----
 #include "game/finale/ending_manager.h"

@@ -4,8 +4,8 @@
 #include "game/device/vibration_requests.h"
 #include "game/flow/game_data.h"
 #include "game/flow/game_manager.h"
-#include "platform/engine.h"
-#include "platform/scene_manager.h"
+#include "platform/core/engine.h"
+#include "platform/core/scene_manager.h"
 
 namespace chonk {
 

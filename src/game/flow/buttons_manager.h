@@ -5,7 +5,7 @@
 // retry), "BUTTON_Restart" is BUTTON_Reset(false), "BUTTON_Skip" skips the level.
 #pragma once
 
-#include "platform/fields.h"
+#include "platform/core/fields.h"
 
 namespace chonk {
 

@@ -1,9 +1,9 @@
 #include "game/flow/cash_manager.h"
 
 #include "game/flow/game_data.h"
-#include "platform/engine.h"
-#include "platform/tween.h"
-#include "platform/ui.h"
+#include "platform/core/engine.h"
+#include "platform/motion/tween.h"
+#include "platform/ui/ui.h"
 
 #include <algorithm>
 #include <limits>

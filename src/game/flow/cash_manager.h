@@ -3,7 +3,7 @@
 // by the last won level.
 #pragma once
 
-#include "platform/fields.h"
+#include "platform/core/fields.h"
 
 #include <string>
 

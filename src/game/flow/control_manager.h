@@ -2,7 +2,7 @@
 // camera rig follows the runner. Both are statics of the program run, true when it starts.
 #pragma once
 
-#include "platform/fields.h"
+#include "platform/core/fields.h"
 
 namespace chonk {
 

@@ -1,7 +1,7 @@
 #include "game/flow/finish_line.h"
 
-#include "platform/engine.h"
-#include "platform/physics.h"
+#include "platform/core/engine.h"
+#include "platform/physics/physics.h"
 
 namespace chonk {
 

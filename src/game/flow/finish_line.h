@@ -2,7 +2,7 @@
 // "Finish_Line" interstitial advert. The finale itself starts from other triggers.
 #pragma once
 
-#include "platform/fields.h"
+#include "platform/core/fields.h"
 
 namespace chonk {
 

@@ -1,7 +1,7 @@
 #include "game/flow/game_data.h"
 
 #include "game/flow/cash_manager.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 #include <cmath>
 #include <cstdio>

@@ -9,7 +9,7 @@
 // negative) stores the value and fills both caches, so either accessor reads what the other wrote.
 #pragma once
 
-#include "platform/fields.h"
+#include "platform/core/fields.h"
 
 #include <string>
 

@@ -6,8 +6,8 @@
 #include "game/flow/game_data.h"
 #include "game/player/player_controller.h"
 #include "game/ui/ui_manager.h"
-#include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/core/engine.h"
+#include "platform/base/log.h"
 
 namespace chonk {
 

@@ -9,7 +9,7 @@
 
 #include "game/flow/cash_manager.h"
 #include "game/flow/levels_manager.h"
-#include "platform/fields.h"
+#include "platform/core/fields.h"
 
 #include <cstdint>
 #include <string>

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "game/flow/player_type.h"
-#include "platform/fields.h"
-#include "platform/math.h"
-#include "platform/render.h"
+#include "platform/core/fields.h"
+#include "platform/base/math.h"
+#include "platform/render/render.h"
 
 #include <vector>
 

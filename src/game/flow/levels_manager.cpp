@@ -1,9 +1,9 @@
 #include "game/flow/levels_manager.h"
 
 #include "game/flow/game_data.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/random.h"
+#include "platform/core/engine.h"
+#include "platform/base/log.h"
+#include "platform/base/random.h"
 
 #include <limits>
 #include <string>

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "game/flow/level.h"
-#include "platform/fields.h"
+#include "platform/core/fields.h"
 
 #include <vector>
 

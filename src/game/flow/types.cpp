@@ -8,7 +8,7 @@
 #include "game/flow/level.h"
 #include "game/flow/levels_manager.h"
 #include "game/statics_registry.h"
-#include "platform/fields.h"
+#include "platform/core/fields.h"
 
 namespace chonk {
 

@@ -3,9 +3,9 @@
 
 #include "game/flow/game_manager.h"
 #include "game/player/player_controller.h"
-#include "platform/log.h"
-#include "platform/physics.h"
-#include "platform/tween.h"
+#include "platform/base/log.h"
+#include "platform/physics/physics.h"
+#include "platform/motion/tween.h"
 
 namespace chonk {
 

@@ -13,8 +13,8 @@
 // StuckInCheese) is defined in cheese.cpp beside the wall.
 #pragma once
 
-#include "platform/fields.h"
-#include "platform/scene.h"
+#include "platform/core/fields.h"
+#include "platform/core/scene.h"
 
 namespace eng {
 class Collider;

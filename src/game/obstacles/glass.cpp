@@ -6,10 +6,10 @@
 #include "game/flow/control_manager.h"
 #include "game/flow/game_manager.h"
 #include "game/player/player_controller.h"
-#include "platform/engine.h"
-#include "platform/physics.h"
-#include "platform/random.h"
-#include "platform/tween.h"
+#include "platform/core/engine.h"
+#include "platform/physics/physics.h"
+#include "platform/base/random.h"
+#include "platform/motion/tween.h"
 
 namespace chonk {
 

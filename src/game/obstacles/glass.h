@@ -15,9 +15,9 @@
 // The runner's side of it is defined in glass.cpp beside the pane.
 #pragma once
 
-#include "platform/fields.h"
-#include "platform/scene.h"
-#include "platform/timing.h"
+#include "platform/core/fields.h"
+#include "platform/core/scene.h"
+#include "platform/core/timing.h"
 
 #include <functional>
 #include <vector>

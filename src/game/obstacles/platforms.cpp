@@ -5,11 +5,11 @@
 #include "game/flow/game_data.h"
 #include "game/flow/game_manager.h"
 #include "game/player/player_controller.h"
-#include "platform/analytics.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/physics.h"
-#include "platform/tween.h"
+#include "platform/services/analytics.h"
+#include "platform/core/engine.h"
+#include "platform/base/log.h"
+#include "platform/physics/physics.h"
+#include "platform/motion/tween.h"
 
 #include <algorithm>
 #include <string>

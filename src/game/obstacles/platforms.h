@@ -20,8 +20,8 @@
 // The runner's side (JumpUp, LandingOnPlatform, DropingDown) is defined in platforms.cpp.
 #pragma once
 
-#include "platform/fields.h"
-#include "platform/scene.h"
+#include "platform/core/fields.h"
+#include "platform/core/scene.h"
 
 namespace eng {
 class Collider;

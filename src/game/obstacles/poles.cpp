@@ -6,10 +6,10 @@
 #include "game/player/fixed_touch_field.h"
 #include "game/player/player_controller.h"
 #include "game/ui/ui_manager.h"
-#include "platform/log.h"
-#include "platform/physics.h"
-#include "platform/random.h"
-#include "platform/tween.h"
+#include "platform/base/log.h"
+#include "platform/physics/physics.h"
+#include "platform/base/random.h"
+#include "platform/motion/tween.h"
 
 namespace chonk {
 

@@ -16,8 +16,8 @@
 // FallingOver, FixAngle, CheckForMaxFellAngle) is defined in poles.cpp beside the pole.
 #pragma once
 
-#include "platform/fields.h"
-#include "platform/scene.h"
+#include "platform/core/fields.h"
+#include "platform/core/scene.h"
 
 namespace eng {
 class Collider;

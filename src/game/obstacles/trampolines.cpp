@@ -6,10 +6,10 @@
 #include "game/device/vibration_requests.h"
 #include "game/flow/game_manager.h"
 #include "game/player/player_controller.h"
-#include "platform/animation.h"
-#include "platform/engine.h"
-#include "platform/physics.h"
-#include "platform/tween.h"
+#include "platform/motion/animation.h"
+#include "platform/core/engine.h"
+#include "platform/physics/physics.h"
+#include "platform/motion/tween.h"
 
 namespace chonk {
 

@@ -22,8 +22,8 @@
 // SpawnBounceFx) is defined in trampolines.cpp beside the trampolines.
 #pragma once
 
-#include "platform/fields.h"
-#include "platform/scene.h"
+#include "platform/core/fields.h"
+#include "platform/core/scene.h"
 
 #include <vector>
 

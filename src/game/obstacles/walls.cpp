@@ -6,12 +6,12 @@
 #include "game/device/vibration_requests.h"
 #include "game/flow/game_manager.h"
 #include "game/player/player_controller.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/physics.h"
-#include "platform/random.h"
-#include "platform/render.h"
-#include "platform/tween.h"
+#include "platform/core/engine.h"
+#include "platform/base/log.h"
+#include "platform/physics/physics.h"
+#include "platform/base/random.h"
+#include "platform/render/render.h"
+#include "platform/motion/tween.h"
 
 #include <algorithm>
 #include <charconv>

@@ -13,10 +13,10 @@
 // ShakeCamera) is defined in walls.cpp beside the wall.
 #pragma once
 
-#include "platform/curve.h"
-#include "platform/fields.h"
-#include "platform/math.h"
-#include "platform/scene.h"
+#include "platform/motion/curve.h"
+#include "platform/core/fields.h"
+#include "platform/base/math.h"
+#include "platform/core/scene.h"
 
 #include <vector>
 

@@ -4,7 +4,7 @@
 #include "game/flow/game_manager.h"
 #include "game/player/player_controller.h"
 #include "game/ui/ui_manager.h"
-#include "platform/tween.h"
+#include "platform/motion/tween.h"
 
 #include <algorithm>
 

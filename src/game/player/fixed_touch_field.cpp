@@ -1,7 +1,7 @@
 #include "game/player/fixed_touch_field.h"
 
-#include "platform/input.h"
-#include "platform/ui.h"
+#include "platform/ui/input.h"
+#include "platform/ui/ui.h"
 
 namespace chonk {
 

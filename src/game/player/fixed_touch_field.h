@@ -5,10 +5,10 @@
 // pixels; NormTouchDist divides by the screen size). The drag is sampled once per physics step.
 #pragma once
 
-#include "platform/fields.h"
-#include "platform/math.h"
-#include "platform/scene.h"
-#include "platform/ui.h"
+#include "platform/core/fields.h"
+#include "platform/base/math.h"
+#include "platform/core/scene.h"
+#include "platform/ui/ui.h"
 
 namespace chonk {
 

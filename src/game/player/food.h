@@ -1,8 +1,8 @@
 // Food pickups on the track: eating one changes the runner's body fat by its Power.
 #pragma once
 
-#include "platform/fields.h"
-#include "platform/scene.h"
+#include "platform/core/fields.h"
+#include "platform/core/scene.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #include "game/player/gates.h"
 
-#include "platform/physics.h"
-#include "platform/tween.h"
+#include "platform/physics/physics.h"
+#include "platform/motion/tween.h"
 
 namespace chonk {
 

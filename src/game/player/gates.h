@@ -1,9 +1,9 @@
 // A glass gate pair across the track: once the runner has passed through, it sinks away.
 #pragma once
 
-#include "platform/fields.h"
-#include "platform/render.h"
-#include "platform/scene.h"
+#include "platform/core/fields.h"
+#include "platform/render/render.h"
+#include "platform/core/scene.h"
 
 namespace chonk {
 

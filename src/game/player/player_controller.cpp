@@ -8,10 +8,10 @@
 #include "game/flow/game_manager.h"
 #include "game/player/fixed_touch_field.h"
 #include "game/ui/ui_manager.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/physics.h"
-#include "platform/tween.h"
+#include "platform/core/engine.h"
+#include "platform/base/log.h"
+#include "platform/physics/physics.h"
+#include "platform/motion/tween.h"
 
 #include <algorithm>
 #include <array>

@@ -13,13 +13,13 @@
 
 #include "game/flow/player_type.h"
 #include "game/player/food.h"
-#include "platform/animation.h"
-#include "platform/curve.h"
-#include "platform/fields.h"
-#include "platform/math.h"
-#include "platform/render.h"
-#include "platform/scene.h"
-#include "platform/timing.h"
+#include "platform/motion/animation.h"
+#include "platform/motion/curve.h"
+#include "platform/core/fields.h"
+#include "platform/base/math.h"
+#include "platform/render/render.h"
+#include "platform/core/scene.h"
+#include "platform/core/timing.h"
 
 #include <cstdint>
 #include <functional>

@@ -5,7 +5,7 @@
 #include "game/player/player_controller.h"
 #include "game/player/wings.h"
 #include "game/statics_registry.h"
-#include "platform/fields.h"
+#include "platform/core/fields.h"
 
 namespace chonk {
 

@@ -1,9 +1,9 @@
 // The runner's wings: further back and further apart the fatter the runner is.
 #pragma once
 
-#include "platform/fields.h"
-#include "platform/math.h"
-#include "platform/scene.h"
+#include "platform/core/fields.h"
+#include "platform/base/math.h"
+#include "platform/core/scene.h"
 
 namespace chonk {
 

@@ -5,9 +5,9 @@
 #include "game/flow/cash_manager.h"
 #include "game/flow/game_manager.h"
 #include "game/ui/scene_fader.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/scene_manager.h"
+#include "platform/core/engine.h"
+#include "platform/base/log.h"
+#include "platform/core/scene_manager.h"
 
 #include <algorithm>
 #include <limits>

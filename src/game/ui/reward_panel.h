@@ -25,10 +25,10 @@
 // to "SkipReward". A declined advert runs nothing: the panel stays and the plain claim remains.
 #pragma once
 
-#include "platform/fields.h"
-#include "platform/timing.h"
-#include "platform/tween.h"
-#include "platform/ui.h"
+#include "platform/core/fields.h"
+#include "platform/core/timing.h"
+#include "platform/motion/tween.h"
+#include "platform/ui/ui.h"
 
 #include <string>
 #include <vector>

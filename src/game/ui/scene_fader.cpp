@@ -1,8 +1,8 @@
 #include "game/ui/scene_fader.h"
 
-#include "platform/engine.h"
-#include "platform/scene_manager.h"
-#include "platform/ui.h"
+#include "platform/core/engine.h"
+#include "platform/core/scene_manager.h"
+#include "platform/ui/ui.h"
 
 namespace chonk {
 

@@ -3,8 +3,8 @@
 // then runs an action (the reload of the game scene after a level).
 #pragma once
 
-#include "platform/fields.h"
-#include "platform/timing.h"
+#include "platform/core/fields.h"
+#include "platform/core/timing.h"
 
 #include <functional>
 

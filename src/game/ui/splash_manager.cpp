@@ -1,9 +1,9 @@
 #include "game/ui/splash_manager.h"
 
 #include "game/device/sound_manager.h"
-#include "platform/engine.h"
-#include "platform/scene_manager.h"
-#include "platform/ui.h"
+#include "platform/core/engine.h"
+#include "platform/core/scene_manager.h"
+#include "platform/ui/ui.h"
 
 namespace chonk {
 

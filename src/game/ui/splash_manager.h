@@ -2,7 +2,7 @@
 // activation held back, and lets it replace the splash only once the loading bar is full.
 #pragma once
 
-#include "platform/fields.h"
+#include "platform/core/fields.h"
 
 #include <memory>
 

@@ -3,7 +3,7 @@
 #include "game/ui/scene_fader.h"
 #include "game/ui/splash_manager.h"
 #include "game/ui/ui_manager.h"
-#include "platform/fields.h"
+#include "platform/core/fields.h"
 
 // ---- reward panel ----
 #include "game/ui/reward_panel.h"

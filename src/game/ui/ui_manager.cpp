@@ -5,8 +5,8 @@
 #include "game/flow/game_data.h"
 #include "game/flow/game_manager.h"
 #include "game/player/player_controller.h"
-#include "platform/engine.h"
-#include "platform/ui.h"
+#include "platform/core/engine.h"
+#include "platform/ui/ui.h"
 
 #include <algorithm>
 #include <cstdio>

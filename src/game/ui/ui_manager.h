@@ -8,10 +8,10 @@
 // the idle timer has counted 5 s (never during the finale).
 #pragma once
 
-#include "platform/fields.h"
-#include "platform/math.h"
-#include "platform/timing.h"
-#include "platform/tween.h"
+#include "platform/core/fields.h"
+#include "platform/base/math.h"
+#include "platform/core/timing.h"
+#include "platform/motion/tween.h"
 
 #include <cstdint>
 #include <string>

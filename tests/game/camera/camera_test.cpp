@@ -5,9 +5,9 @@
 #include "game/flow/control_manager.h"
 #include "game/flow/game_manager.h"
 #include "game/player/player_controller.h"
-#include "game/harness.h"
-#include "platform/engine.h"
-#include "platform/virtual_camera.h"
+#include "harness.h"
+#include "platform/core/engine.h"
+#include "platform/render/virtual_camera.h"
 
 namespace cameratest {
 namespace {

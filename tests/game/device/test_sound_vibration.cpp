@@ -1,10 +1,10 @@
 // The sound manager of the running game (its sound table in both scenes, the play operations)
 // and the vibration requests with their two gates.
-#include "../flow/flow_trace.h"
+#include "flow_trace.h"
 #include "game/device/sound_manager.h"
 #include "game/device/vibration_requests.h"
-#include "platform/audio.h"
-#include "platform/scene_manager.h"
+#include "platform/audio/audio.h"
+#include "platform/core/scene_manager.h"
 
 #include <set>
 

@@ -1,13 +1,13 @@
 // The indoor face-off in the running game: the prefab placed across level 1's track ahead of
 // the runner.
-#include "finale/finale_fixture.h"
+#include "finale_fixture.h"
 
 #include "game/camera/camera_follower.h"
 #include "game/finale/ending_manager.h"
-#include "platform/animation.h"
-#include "platform/data.h"
-#include "platform/render.h"
-#include "platform/virtual_camera.h"
+#include "platform/motion/animation.h"
+#include "platform/core/data.h"
+#include "platform/render/render.h"
+#include "platform/render/virtual_camera.h"
 
 namespace finaletest {
 namespace {

@@ -1,6 +1,6 @@
 // The finale in the shipped levels: every normal level ends in one, both runner types are
 // played, and level 1 is won by a player who only holds the finger down.
-#include "finale/finale_fixture.h"
+#include "finale_fixture.h"
 
 #include "game/flow/cash_manager.h"
 #include "game/flow/levels_manager.h"

@@ -1,8 +1,8 @@
 // The launched character on the game clock: the flight of the worked values, the ragdoll
 // taking over at 90 % of it, the bounce, and the level completed 2 s after the flight.
-#include "finale/finale_fixture.h"
+#include "finale_fixture.h"
 
-#include "platform/animation.h"
+#include "platform/motion/animation.h"
 
 #include <algorithm>
 #include <cmath>

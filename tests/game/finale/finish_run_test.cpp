@@ -1,9 +1,9 @@
 // The finish run on the game clock, through the running game: level 1 ends in the Chest run,
 // level 2 in the Bum jump.
-#include "finale/finale_fixture.h"
+#include "finale_fixture.h"
 
 #include "game/flow/control_manager.h"
-#include "platform/animation.h"
+#include "platform/motion/animation.h"
 
 #include <cmath>
 

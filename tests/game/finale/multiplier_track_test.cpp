@@ -2,9 +2,9 @@
 // layout, labels and colours, and the platforms lighting only for the flying character.
 #include "finale_game.h"
 #include "game/finale/multiplier_track.h"
-#include "platform/data.h"
-#include "platform/physics.h"
-#include "platform/render.h"
+#include "platform/core/data.h"
+#include "platform/physics/physics.h"
+#include "platform/render/render.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The finale's power bar in the running game: the needle's swing over the seven zones, the one
 // tap that multiplies the runner's fat (capped) and starts the sprint.
 #include "finale_game.h"
-#include "platform/tween.h"
-#include "platform/ui.h"
+#include "platform/motion/tween.h"
+#include "platform/ui/ui.h"
 
 #include <cmath>
 

@@ -4,7 +4,7 @@
 #include "game/flow/cash_manager.h"
 #include "game/flow/game_manager.h"
 #include "game/ui/ui_manager.h"
-#include "platform/ui.h"
+#include "platform/ui/ui.h"
 
 namespace {
 

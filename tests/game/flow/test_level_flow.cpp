@@ -8,8 +8,8 @@
 #include "game/flow/levels_manager.h"
 #include "game/player/player_controller.h"
 #include "game/ui/ui_manager.h"
-#include "platform/scene_manager.h"
-#include "platform/ui.h"
+#include "platform/core/scene_manager.h"
+#include "platform/ui/ui.h"
 
 #include <limits>
 #include <set>

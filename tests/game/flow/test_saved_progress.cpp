@@ -2,9 +2,9 @@
 #include "game/flow/cash_manager.h"
 #include "game/flow/game_data.h"
 #include "game/statics.h"
-#include "platform/engine_fixture.h"
-#include "platform/tween.h"
-#include "platform/ui.h"
+#include "engine_fixture.h"
+#include "platform/motion/tween.h"
+#include "platform/ui/ui.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 // A script may state its own outcome in a comment line instead:
 //   # expect: knockbacks N      the run neither wins nor fails; the runner is thrown back by
 //                               walls at least N times (walls never fail a level by themselves).
-#include "app/common/input_script.h"
+#include "app/input_script.h"
 #include "game/flow/game_manager.h"
 #include "game/player/player_controller.h"
 #include "harness.h"

@@ -2,7 +2,7 @@
 // 1.5 s pass and 2.5 s stuck failure on the game clock, the bonus jump from the fan up to the
 // platform at height 90 (with the advert granted) or nothing at all (declined), and the glide
 // down inside the runner's corridor.
-#include "app/common/input_script.h"
+#include "app/input_script.h"
 #include "game/flow/game_manager.h"
 #include "game/player/player_controller.h"
 #include "harness.h"

@@ -3,7 +3,7 @@
 // the sneak on glass, the shards, and the pit fall.
 #include "walls_glass_scene.h"
 
-#include "platform/analytics.h"
+#include "platform/services/analytics.h"
 
 namespace obstacletest {
 namespace {

@@ -4,9 +4,9 @@
 // pad's advert icon. All on the game clock.
 #include "game/camera/camera_follower.h"
 #include "game/player/fixed_touch_field.h"
-#include "platform/animation.h"
-#include "platform/data.h"
-#include "platform/tween.h"
+#include "platform/motion/animation.h"
+#include "platform/core/data.h"
+#include "platform/motion/tween.h"
 #include "poles_trampolines_game.h"
 
 #include <cmath>

@@ -1,14 +1,14 @@
 // Levels 4 and 5 played through the real game with their shipped input scripts: the reference
 // runs pass every wall and glass floor, the failing runs lose the way each family loses.
-#include "app/common/game_app.h"
-#include "app/common/input_script.h"
-#include "app/common/player_sample.h"
+#include "app/game_app.h"
+#include "app/input_script.h"
+#include "app/player_sample.h"
 #include "game/flow/game_manager.h"
 #include "game/obstacles/glass.h"
 #include "game/obstacles/walls.h"
 #include "game/player/player_controller.h"
-#include "platform/physics.h"
-#include "platform/services.h"
+#include "platform/physics/physics.h"
+#include "platform/services/services.h"
 
 #include <gtest/gtest.h>
 

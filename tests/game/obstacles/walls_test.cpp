@@ -3,7 +3,7 @@
 // only move once their wall is broken, the steel wall's broken copy and the tipping props.
 #include "walls_glass_scene.h"
 
-#include "platform/log.h"
+#include "platform/base/log.h"
 
 #include <cmath>
 

@@ -6,8 +6,8 @@
 #include "game/player/gates.h"
 #include "game/player/wings.h"
 #include "game/ui/ui_manager.h"
-#include "platform/tween.h"
-#include "platform/ui.h"
+#include "platform/motion/tween.h"
+#include "platform/ui/ui.h"
 
 namespace playertest {
 namespace {

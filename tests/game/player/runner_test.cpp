@@ -3,7 +3,7 @@
 // animator, and the trigger dispatch reacts to the tags it knows.
 #include "runner_fixture.h"
 
-#include "platform/animation.h"
+#include "platform/motion/animation.h"
 
 #include <cmath>
 

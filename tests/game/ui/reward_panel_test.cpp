@@ -1,12 +1,12 @@
 // The reward panel of a won level in the running game: the needle's zones, the texts, and both
 // ways to claim (after a rewarded advert, or plainly) paying the coins and reloading the scene
 // into the next level.
-#include "../finale/finale_game.h"
+#include "finale_game.h"
 #include "game/flow/cash_manager.h"
 #include "game/ui/reward_panel.h"
 #include "game/ui/scene_fader.h"
-#include "platform/tween.h"
-#include "platform/ui.h"
+#include "platform/motion/tween.h"
+#include "platform/ui/ui.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // The splash scene's loading bar and the scene fader, on the game clock; the managers that
 // survive scene loads and the duplicates that later loads bring.
-#include "../flow/flow_trace.h"
+#include "flow_trace.h"
 #include "game/device/sound_manager.h"
 #include "game/flow/game_manager.h"
 #include "game/ui/scene_fader.h"
 #include "game/ui/splash_manager.h"
-#include "platform/scene_manager.h"
-#include "platform/ui.h"
+#include "platform/core/scene_manager.h"
+#include "platform/ui/ui.h"
 
 namespace {
 

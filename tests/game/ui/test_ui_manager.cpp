@@ -2,9 +2,9 @@
 // bar, the level number, the toast.
 #include "game/flow/game_manager.h"
 #include "game/ui/ui_manager.h"
-#include "../flow/flow_trace.h"
-#include "platform/tween.h"
-#include "platform/ui.h"
+#include "flow_trace.h"
+#include "platform/motion/tween.h"
+#include "platform/ui/ui.h"
 
 #include <cmath>
 

@@ -1,0 +1,55 @@
+// One running game: the engine with every module installed, the game's types registered, the
+// game's statics reset, and the first scene loaded. Both programs (the window and the
+// headless runner) and the game tests drive the game through this class.
+#pragma once
+
+#include "platform/core/engine.h"
+#include "platform/services/services.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace chonkapp {
+
+struct GameConfig {
+    std::filesystem::path dataDir = CHONK_DATA_DIR;
+    // 0: start at the splash scene; N >= 1: straight into level N of the level list, with the
+    // saved level numbers set accordingly.
+    int level = 0;
+    int screenWidth = 1080;
+    int screenHeight = 1920;
+};
+
+// The build list of scenes: index 0 the splash, 1 the game.
+inline const char* const kSplashScene = "scenes/splash";
+inline const char* const kGameScene = "scenes/game";
+
+class GameApp {
+  public:
+    GameApp(const eng::Services& services, const GameConfig& config);
+    ~GameApp();
+
+    // Loads the first scene; false with a message when the data is bad.
+    bool start(std::string& error);
+    void frame(double dt);
+
+    // Pointer input in screen pixels (y down), for the next frame.
+    void pointerDown(int id, float x, float y);
+    void pointerMove(int id, float x, float y);
+    void pointerUp(int id, float x, float y);
+    void setScreenSize(int width, int height);
+
+    eng::Engine& engine() { return *engine_; }
+    const GameConfig& config() const { return config_; }
+
+  private:
+    GameConfig config_;
+    eng::Services services_;
+    std::unique_ptr<eng::Engine> engine_;
+};
+
+// Registers the platform's and the game's component types (once per program).
+void registerAllTypes();
+
+}  // namespace chonkapp

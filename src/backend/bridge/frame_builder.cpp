@@ -1,0 +1,508 @@
+#include "backend/bridge/frame_builder.h"
+
+#include "platform/services/ads.h"
+#include "platform/render/camera.h"
+#include "platform/core/engine.h"
+#include "platform/render/render.h"
+#include "backend/sdl/renderer.h"
+#include "platform/ui/ui.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <string>
+
+namespace chonkapp {
+
+namespace sdl = eng::sdl;
+
+namespace {
+
+constexpr float kHalfW = sdl::kCanvasWidth * 0.5f;
+constexpr float kHalfH = sdl::kCanvasHeight * 0.5f;
+
+glm::vec4 opaque(glm::vec4 c) { return {c.r, c.g, c.b, 1.0f}; }
+glm::vec4 mixColor(glm::vec4 a, glm::vec4 b, float t) { return a + (b - a) * t; }
+glm::vec4 rgba(int r, int g, int b, float a = 1.0f) {
+    return {float(r) / 255.0f, float(g) / 255.0f, float(b) / 255.0f, a};
+}
+
+bool containsNoCase(std::string_view text, std::string_view word) {
+    auto it = std::search(text.begin(), text.end(), word.begin(), word.end(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) ==
+               std::tolower(static_cast<unsigned char>(b));
+    });
+    return it != text.end();
+}
+
+// A point `local` (y down, about the element's centre) turned clockwise by `degrees`.
+glm::vec2 turned(glm::vec2 local, float degrees) {
+    const float r = glm::radians(degrees), c = std::cos(r), s = std::sin(r);
+    return {local.x * c - local.y * s, local.x * s + local.y * c};
+}
+
+// ---- 3D ------------------------------------------------------------------------------------
+
+sdl::MeshInstance instance(sdl::MeshKind kind, const glm::mat4& model, glm::vec4 color, int texture,
+                           bool transparent, bool unlit) {
+    sdl::MeshInstance m;
+    m.kind = kind;
+    m.model = model;
+    m.color = color;
+    m.texture = texture;
+    m.transparent = transparent;
+    m.unlit = unlit;
+    return m;
+}
+
+sdl::ParticleShape particleShape(std::string_view objectName) {
+    if (containsNoCase(objectName, "star")) return sdl::ParticleShape::Star;
+    if (containsNoCase(objectName, "spark") || containsNoCase(objectName, "hit"))
+        return sdl::ParticleShape::Spark;
+    return sdl::ParticleShape::Circle;
+}
+
+// ---- interface -----------------------------------------------------------------------------
+
+struct Placed {
+    glm::vec2 center;  // backend canvas units
+    glm::vec2 size;
+    float rotation;  // clockwise on screen
+    glm::vec4 color;
+};
+
+sdl::UiItem item(sdl::UiKind kind, const Placed& p) {
+    sdl::UiItem it;
+    it.kind = kind;
+    it.center = p.center;
+    it.size = p.size;
+    it.rotationDegrees = p.rotation;
+    it.color = p.color;
+    return it;
+}
+
+float roundedRadius(glm::vec2 size) { return std::min(std::min(size.x, size.y) * 0.5f, 48.0f); }
+
+// A flame: an upturned heart (the point licks upwards, the lobes are the flame's foot) with
+// a paler core.
+void addFlame(sdl::UiLayer& ui, const Placed& p) {
+    const auto heart = [&](glm::vec2 offset, float scale, glm::vec4 color) {
+        Placed q = p;
+        q.center = p.center + turned(offset, p.rotation);
+        q.size = p.size * scale;
+        q.rotation = p.rotation + 180.0f;
+        q.color = color;
+        sdl::UiItem it = item(sdl::UiKind::Icon, q);
+        it.icon = sdl::IconShape::Heart;
+        ui.items.push_back(it);
+    };
+    heart({0, 0}, 1.0f, p.color);
+    glm::vec4 core = mixColor(p.color, glm::vec4(1, 0.96f, 0.75f, 1), 0.55f);
+    core.a = p.color.a;
+    heart({0, p.size.y * 0.16f}, 0.52f, core);
+}
+
+// A video camera: a rounded body and a lens triangle on its right.
+void addVideo(sdl::UiLayer& ui, const Placed& p) {
+    Placed body = p;
+    body.size = {p.size.x * 0.68f, p.size.y * 0.8f};
+    body.center = p.center + turned({-p.size.x * 0.16f, 0}, p.rotation);
+    sdl::UiItem b = item(sdl::UiKind::Rect, body);
+    b.cornerRadius = std::min(body.size.x, body.size.y) * 0.2f;
+    ui.items.push_back(b);
+    Placed lens = p;
+    lens.size = {p.size.x * 0.42f, p.size.y * 0.8f};
+    lens.center = p.center + turned({p.size.x * 0.29f, 0}, p.rotation);
+    lens.rotation = p.rotation + 180.0f;
+    sdl::UiItem l = item(sdl::UiKind::Icon, lens);
+    l.icon = sdl::IconShape::Arrow;
+    ui.items.push_back(l);
+}
+
+// Draws one image element: a picture by sprite name, or a plain rectangle.
+void addSprite(sdl::UiLayer& ui, const std::string& sprite, const Placed& p, float fill,
+               sdl::FillMethod method) {
+    const auto icon = [&](sdl::IconShape shape, float extraRotation = 0) {
+        Placed q = p;
+        q.rotation += extraRotation;
+        sdl::UiItem it = item(sdl::UiKind::Icon, q);
+        it.icon = shape;
+        it.fillAmount = fill;
+        it.fillMethod = method;
+        ui.items.push_back(it);
+    };
+    if (sprite == "ui/circle") return icon(sdl::IconShape::Circle);
+    if (sprite == "ui/coin") return icon(sdl::IconShape::Coin);
+    if (sprite == "ui/hand") return icon(sdl::IconShape::Hand);
+    if (sprite == "ui/star") return icon(sdl::IconShape::Star);
+    if (sprite == "ui/heart") return icon(sdl::IconShape::Heart);
+    if (sprite == "ui/lock") return icon(sdl::IconShape::Lock);
+    if (sprite == "ui/arrow_right") return icon(sdl::IconShape::Arrow);
+    if (sprite == "ui/arrow_left") return icon(sdl::IconShape::Arrow, 180.0f);
+    if (sprite == "ui/arrow_up") return icon(sdl::IconShape::Arrow, -90.0f);
+    if (sprite == "ui/arrow_down") return icon(sdl::IconShape::Arrow, 90.0f);
+    if (sprite == "ui/flame") return addFlame(ui, p);
+    if (sprite == "ui/video") return addVideo(ui, p);
+    sdl::UiItem it = item(sdl::UiKind::Rect, p);
+    if (sprite == "ui/rounded" || sprite == "ui/needle") it.cornerRadius = roundedRadius(p.size);
+    it.fillAmount = fill;
+    it.fillMethod = method;
+    ui.items.push_back(it);
+}
+
+sdl::UiItem textItem(const eng::UiDrawItem& d, const Placed& p, const sdl::Font* font) {
+    const int align = static_cast<int>(d.alignment);
+    const int column = align % 3, row = align / 3;  // left/centre/right, upper/middle/lower
+    float size = d.fontSize * std::abs(d.scale.y);
+    // Text keeps inside its box: a label too long for it is drawn smaller.
+    if (font && font->loaded() && p.size.x > 1.0f) {
+        const float width = font->measure(d.text, size);
+        if (width > p.size.x) size *= p.size.x / width;
+    }
+    glm::vec2 offset(0, 0);
+    if (column == 0) offset.x = -p.size.x * 0.5f;
+    if (column == 2) offset.x = p.size.x * 0.5f;
+    const float spare = std::max(0.0f, p.size.y * 0.5f - size * 0.55f);
+    if (row == 0) offset.y = -spare;
+    if (row == 2) offset.y = spare;
+    sdl::UiItem it = item(sdl::UiKind::Text, p);
+    it.center = p.center + turned(offset, p.rotation);
+    it.text = d.text;
+    it.fontSize = size;
+    it.align = column == 0   ? sdl::TextAlign::Left
+               : column == 2 ? sdl::TextAlign::Right
+                             : sdl::TextAlign::Center;
+    // A soft dark rim keeps text readable over the bright scene.
+    it.outlineWidth = std::clamp(size * 0.045f, 2.0f, 7.0f);
+    it.outlineColor = glm::vec4(0.12f, 0.08f, 0.22f, 0.45f * p.color.a);
+    return it;
+}
+
+}  // namespace
+
+// ---- helpers -------------------------------------------------------------------------------
+
+bool backendMeshKind(std::string_view mesh, sdl::MeshKind& out) {
+    static const std::pair<std::string_view, sdl::MeshKind> kinds[] = {
+        {"box", sdl::MeshKind::Box},         {"sphere", sdl::MeshKind::Sphere},
+        {"capsule", sdl::MeshKind::Capsule}, {"cylinder", sdl::MeshKind::Cylinder},
+        {"tile", sdl::MeshKind::Tile},       {"quad", sdl::MeshKind::Quad},
+        {"coin", sdl::MeshKind::Coin},       {"wedge", sdl::MeshKind::Wedge},
+        {"cone", sdl::MeshKind::Cone},       {"disc", sdl::MeshKind::Disc},
+        {"torus", sdl::MeshKind::Torus},     {"ring", sdl::MeshKind::Ring},
+    };
+    for (const auto& [name, kind] : kinds)
+        if (name == mesh) {
+            out = kind;
+            return true;
+        }
+    return false;
+}
+
+std::array<float, sdl::kBlendShapeCount> backendBlendWeights(const std::vector<float>& game) {
+    const auto at = [&](size_t i) { return i < game.size() ? game[i] : 0.0f; };
+    std::array<float, sdl::kBlendShapeCount> w{};
+    w[sdl::kBlendBelly] = std::clamp(std::max(at(0), at(2)), 0.0f, 100.0f);
+    w[sdl::kBlendBottom] = std::clamp(at(1), 0.0f, 100.0f);
+    return w;
+}
+
+sdl::Camera backendCamera(const eng::CameraView& view, int w, int h) {
+    return sdl::makePerspectiveCamera(view.position, view.rotation, view.fieldOfView, w, h,
+                                      view.nearClip, view.farClip);
+}
+
+glm::vec2 FrameBuilder::viewportToCanvas(glm::vec2 pixel, int w, int h) {
+    float scale = 1, ox = 0, oy = 0;
+    sdl::GlRenderer::canvasFit(w, h, scale, ox, oy);
+    return (pixel - glm::vec2(ox, oy)) / std::max(scale, 1e-6f);
+}
+
+// ---- builder -------------------------------------------------------------------------------
+
+FrameBuilder::FrameBuilder(sdl::GlRenderer* renderer) : renderer_(renderer) {}
+
+FrameBuilder::~FrameBuilder() {
+    if (renderer_)
+        for (auto& [key, t] : textures_) renderer_->destroyTexture(t.id);
+}
+
+int FrameBuilder::textureFor(const std::shared_ptr<eng::Texture2D>& texture) {
+    if (!renderer_ || !texture || texture->isAsset() || texture->pixels().empty()) return 0;
+    const int w = texture->width(), h = texture->height();
+    // The game's rows run bottom-up; the renderer takes them top-down.
+    auto topDown = [&] {
+        std::vector<uint8_t> rows(texture->pixels().size());
+        const size_t stride = size_t(w) * 4;
+        for (int y = 0; y < h; ++y)
+            std::copy_n(texture->pixels().data() + size_t(h - 1 - y) * stride, stride,
+                        rows.data() + size_t(y) * stride);
+        return rows;
+    };
+    auto it = textures_.find(texture->id());
+    if (it == textures_.end()) {
+        const int id = renderer_->createTexture(w, h, topDown().data());
+        if (id == 0) return 0;
+        textures_[texture->id()] = {texture, id, texture->version()};
+        return id;
+    }
+    if (it->second.version != texture->version()) {
+        renderer_->updateTexture(it->second.id, w, h, topDown().data());
+        it->second.version = texture->version();
+    }
+    return it->second.id;
+}
+
+void FrameBuilder::dropDeadTextures() {
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (it->second.texture.expired()) {
+            if (renderer_) renderer_->destroyTexture(it->second.id);
+            it = textures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void FrameBuilder::build(eng::Engine& engine, int w, int h, sdl::DrawList& out) {
+    out.clear();
+    out.camera.viewportWidth = w;
+    out.camera.viewportHeight = h;
+    if (engine.find<eng::RenderWorld>()) addScene(engine, out);
+    if (engine.find<eng::Ui>()) addInterface(engine, out.ui);
+    if (const auto* ads = dynamic_cast<const eng::LocalAds*>(engine.services().ads))
+        addAdvertLayer(*ads, out.ui);
+    if (++frames_ % 120 == 0) dropDeadTextures();
+}
+
+void FrameBuilder::addScene(eng::Engine& engine, sdl::DrawList& out) {
+    eng::RenderWorld& world = engine.get<eng::RenderWorld>();
+    const eng::RenderSnapshot snap = world.collect();
+    const int w = out.camera.viewportWidth, h = out.camera.viewportHeight;
+
+    // The main camera's own matrices when the viewport is the game's screen (its pixels then
+    // match Camera::worldToScreenPoint); otherwise the same view with the viewport's aspect.
+    const eng::Camera* cam = eng::Camera::main(engine);
+    if (cam && cam->pixelSize() == glm::vec2(float(w), float(h))) {
+        out.camera.view = cam->viewMatrix();
+        out.camera.projection = cam->projectionMatrix();
+    } else {
+        out.camera = backendCamera(snap.camera, w, h);
+    }
+    out.camera.viewportWidth = w;
+    out.camera.viewportHeight = h;
+
+    // Sky: the background colour overhead, fading through the ambient sky colour to a pale
+    // horizon; a skybox with a colour ramp replaces it.
+    const eng::RenderSettings& rs = snap.settings;
+    sdl::Sky& sky = out.environment.sky;
+    sky.top = opaque(rs.background);
+    sky.middle = opaque(mixColor(rs.background, rs.ambientSky, 0.5f));
+    sky.bottom = opaque(mixColor(rs.ambientSky, glm::vec4(1), 0.55f));
+    sky.hasMiddle = true;
+    sky.rampTexture = 0;
+    if (rs.skybox) {
+        if (auto ramp = rs.skybox->properties.getTexture("_RampTex"))
+            sky.rampTexture = textureFor(ramp);
+        if (rs.skybox->properties.hasColor("_Color") && !sky.rampTexture) {
+            const glm::vec4 c = opaque(rs.skybox->color());
+            sky.top = c;
+            sky.middle = mixColor(c, glm::vec4(1), 0.3f);
+            sky.bottom = mixColor(c, glm::vec4(1), 0.6f);
+        }
+    }
+    out.environment.fog.enabled = rs.fog.enabled;
+    out.environment.fog.color = opaque(rs.fog.color);
+    out.environment.fog.start = rs.fog.start;
+    out.environment.fog.end = rs.fog.end;
+
+    for (const eng::DrawItem& d : snap.items) {
+        switch (d.kind) {
+            case eng::DrawItem::Kind::Mesh: {
+                const eng::Renderer::Look look =
+                    d.surfaces.empty() ? eng::Renderer::Look{} : d.surfaces.front();
+                if (look.color.a <= 0.002f) break;
+                if (d.mesh == "character") {
+                    sdl::CharacterInstance ch;
+                    ch.model = d.world;
+                    for (const eng::BoneSample& b : d.bones) {
+                        const int i = sdl::boneIndex(b.name);
+                        if (i >= 0) ch.boneRotations[size_t(i)] = b.rotation;
+                    }
+                    ch.blendWeights = backendBlendWeights(d.blendWeights);
+                    ch.colors.shirt = opaque(look.color);
+                    ch.opacity = look.color.a;
+                    // The game's prefabs carry their own ground shadows.
+                    ch.shadow = false;
+                    ch.groundY = d.world[3].y;
+                    out.characters.push_back(ch);
+                    break;
+                }
+                const bool transparent = look.transparent || look.color.a < 0.999f;
+                const bool unlit = containsNoCase(look.shader, "unlit");
+                const int texture = look.texture ? textureFor(look.texture) : 0;
+                sdl::MeshKind kind = sdl::MeshKind::Box;
+                const sdl::MeshInstance proto =
+                    instance(kind, d.world, look.color, texture, transparent, unlit);
+                if (d.mesh == "plane") {
+                    sdl::MeshInstance m = proto;
+                    m.model = glm::scale(d.world, {10.0f, 0.01f, 10.0f});
+                    out.meshes.push_back(m);
+                } else {
+                    sdl::MeshInstance m = proto;
+                    if (backendMeshKind(d.mesh, kind)) m.kind = kind;
+                    out.meshes.push_back(m);
+                }
+                break;
+            }
+            case eng::DrawItem::Kind::Particles: {
+                const sdl::ParticleShape shape = particleShape(d.objectName);
+                for (const eng::Particle& p : d.particles) {
+                    if (p.color.a <= 0.002f || p.size <= 0) continue;
+                    sdl::Particle q;
+                    q.position = p.position;
+                    q.size = p.size;
+                    q.color = p.color;
+                    q.shape = shape;
+                    q.rotationDegrees = p.age * 120.0f;
+                    out.particles.push_back(q);
+                }
+                break;
+            }
+            case eng::DrawItem::Kind::Text: {
+                if (d.text.empty() || d.textColor.a <= 0.002f) break;
+                sdl::Label3D l;
+                l.position = glm::vec3(d.world[3]);
+                l.text = d.text;
+                l.size = d.textSize * glm::length(glm::vec3(d.world[1]));
+                l.color = d.textColor;
+                // An unturned label stands in its XY plane, read from behind (-Z) like the
+                // track; the backend can't turn labels otherwise, so turned ones face the camera.
+                const glm::vec3 forward = glm::normalize(glm::vec3(d.world[2]));
+                const glm::vec3 up = glm::normalize(glm::vec3(d.world[1]));
+                l.billboard = forward.z < 0.999f || up.y < 0.999f;
+                out.labels.push_back(l);
+                break;
+            }
+        }
+    }
+}
+
+void FrameBuilder::addInterface(eng::Engine& engine, sdl::UiLayer& ui) {
+    std::vector<eng::UiDrawItem> items = engine.get<eng::Ui>().collect();
+    std::stable_sort(items.begin(), items.end(),
+                     [](const auto& a, const auto& b) { return a.sortingOrder < b.sortingOrder; });
+    const sdl::Font* font = renderer_ ? &renderer_->font() : nullptr;
+    for (const eng::UiDrawItem& d : items) {
+        if (d.writesMask && !d.showMaskGraphic) continue;
+        if (d.color.a <= 0.002f) continue;
+        Placed p;
+        p.center = {kHalfW + d.center.x, kHalfH - d.center.y};
+        p.size = d.size * glm::abs(d.scale);
+        p.rotation = -d.rotation;
+        p.color = d.color;
+        if (p.size.x <= 0.01f || p.size.y <= 0.01f) continue;
+        if (d.kind == eng::UiDrawItem::Kind::Text) {
+            if (d.text.empty()) continue;
+            ui.items.push_back(textItem(d, p, font));
+            continue;
+        }
+        if (d.isButton && d.pressed) p.size *= 0.95f;  // a held button sinks a little
+        // Fills: a bar fills by shrinking towards its origin (keeping its rounded ends);
+        // radial fills sweep.
+        float fill = 1.0f;
+        sdl::FillMethod method = sdl::FillMethod::Horizontal;
+        const bool filled = d.imageType == eng::Image::Type::Filled || d.fillAmount < 0.9999f;
+        if (filled) {
+            const float f = std::clamp(d.fillAmount, 0.0f, 1.0f);
+            if (f <= 0.0f) continue;
+            using FM = eng::Image::FillMethod;
+            if (d.fillMethod == FM::Horizontal || d.fillMethod == FM::Vertical) {
+                const bool horizontal = d.fillMethod == FM::Horizontal;
+                const float full = horizontal ? p.size.x : p.size.y;
+                const float shown = full * f;
+                // Horizontal origin 0 = left; vertical origin 0 = bottom (+y down here).
+                const float sign = horizontal ? (d.fillOrigin == 0 ? -1.0f : 1.0f)
+                                              : (d.fillOrigin == 0 ? 1.0f : -1.0f);
+                const float shift = sign * (full - shown) * 0.5f;
+                const glm::vec2 offset = horizontal ? glm::vec2(shift, 0) : glm::vec2(0, shift);
+                p.center += turned(offset, p.rotation);
+                (horizontal ? p.size.x : p.size.y) = shown;
+            } else {
+                fill = f;
+                method = sdl::FillMethod::Radial360;
+            }
+        }
+        addSprite(ui, d.sprite, p, fill, method);
+    }
+}
+
+// ---- adverts -------------------------------------------------------------------------------
+
+namespace {
+const glm::vec2 kCloseCenter{955.0f, 230.0f};
+constexpr float kCloseRadius = 62.0f;
+}  // namespace
+
+bool FrameBuilder::hitsAdvertClose(glm::vec2 p) {
+    return glm::length(p - kCloseCenter) <= kCloseRadius * 1.3f;
+}
+
+void FrameBuilder::addAdvertLayer(const eng::LocalAds& ads, sdl::UiLayer& ui) {
+    const auto text = [&](const std::string& s, glm::vec2 at, float size, glm::vec4 color) {
+        ui.items.push_back(sdl::uiText(s, at, size, color));
+    };
+    if (ads.bannerVisible() && !ads.overlayActive()) {
+        ui.items.push_back(
+            sdl::uiRect({kHalfW, 1850}, {sdl::kCanvasWidth * 3, 140}, rgba(34, 30, 58, 0.94f)));
+        ui.items.push_back(sdl::uiRect({150, 1850}, {150, 64}, rgba(255, 200, 61), 14));
+        text("AD", {150, 1850}, 44, rgba(34, 30, 58));
+        text("Snack Stack - play free!", {620, 1850}, 44, rgba(255, 255, 255));
+    }
+    if (!ads.overlayActive()) return;
+
+    const glm::vec4 ink = rgba(61, 44, 141);
+    // Dim everything (past the reference area too), then the advert card.
+    ui.items.push_back(sdl::uiRect({kHalfW, kHalfH},
+                                   {sdl::kCanvasWidth * 4, sdl::kCanvasHeight * 4},
+                                   rgba(20, 14, 44, 0.93f)));
+    ui.items.push_back(sdl::uiRect({kHalfW, 930}, {880, 1120}, rgba(255, 244, 214), 64));
+    ui.items.push_back(sdl::uiRect({kHalfW, 470}, {880, 200}, rgba(255, 159, 67), 64));
+    ui.items.push_back(sdl::uiRect({kHalfW, 540}, {880, 60}, rgba(255, 159, 67)));
+    text("ADVERT", {kHalfW, 470}, 96, rgba(255, 255, 255));
+    text("Snack Stack", {kHalfW, 680}, 84, ink);
+    text("Build the tallest burger!", {kHalfW, 780}, 52, ink);
+    ui.items.push_back(sdl::uiIcon(sdl::IconShape::Star, {380, 900}, {90, 90}, rgba(255, 200, 61)));
+    ui.items.push_back(
+        sdl::uiIcon(sdl::IconShape::Star, {540, 890}, {120, 120}, rgba(255, 200, 61)));
+    ui.items.push_back(sdl::uiIcon(sdl::IconShape::Star, {700, 900}, {90, 90}, rgba(255, 200, 61)));
+
+    // Countdown: a ring that sweeps once a second round the seconds left.
+    const double left = std::max(0.0, ads.secondsLeft());
+    const int whole = static_cast<int>(std::ceil(left - 1e-6));
+    float sweep = static_cast<float>(left - std::floor(left));
+    if (sweep <= 0.0f) sweep = 1.0f;
+    const glm::vec2 clock{kHalfW, 1140};
+    ui.items.push_back(
+        sdl::uiIcon(sdl::IconShape::Circle, clock, {260, 260}, rgba(61, 44, 141, 0.25f)));
+    sdl::UiItem ring = sdl::uiIcon(sdl::IconShape::Circle, clock, {260, 260}, rgba(255, 107, 61));
+    ring.fillAmount = sweep;
+    ring.fillMethod = sdl::FillMethod::Radial360;
+    ui.items.push_back(ring);
+    ui.items.push_back(sdl::uiIcon(sdl::IconShape::Circle, clock, {200, 200}, rgba(255, 244, 214)));
+    text(std::to_string(std::max(whole, 0)), clock, 120, ink);
+    text(
+        ads.overlayRewarded() ? "Watch to the end for your reward" : "The game goes on in a moment",
+        {kHalfW, 1360}, 44, ink);
+    if (!ads.placement().empty())
+        text(ads.placement(), {kHalfW, 1430}, 36, rgba(61, 44, 141, 0.6f));
+
+    // Close button (skips the advert: a rewarded one then gives nothing).
+    ui.items.push_back(sdl::uiIcon(sdl::IconShape::Circle, kCloseCenter,
+                                   glm::vec2(kCloseRadius * 2), rgba(255, 255, 255)));
+    ui.items.push_back(sdl::uiText("X", kCloseCenter, 64, ink));
+}
+
+}  // namespace chonkapp

@@ -1,0 +1,86 @@
+// FrameBuilder: one frame of the running game as the SDL backend's draw list.
+//
+// It reads the engine's models and never changes the game: the render model
+// (RenderWorld::collect(): meshes by name, skinned characters with their bone poses and blend
+// shapes, particles, 3D text, fog and sky colours), the main camera (its own view and
+// projection, so a pixel drawn matches Camera::worldToScreenPoint when the viewport is the
+// game's screen size), and the interface model (Ui::collect(): images, texts, fills, pressed
+// buttons, effective alpha). When the run's adverts are the windowed LocalAds, their
+// full-screen overlay (countdown and close button) and the banner go on top of everything.
+//
+// Mapping notes:
+// - The game's character shapes are 0 = belly, 1 = bottom, 2 = chest; the backend's humanoid
+//   has a belly swell and a bottom swell, so belly and chest both drive the belly swell.
+// - The character's material colour is its outfit: it dresses the shirt.
+// - Meshes the backend lacks are built from the ones it has ("plane" from a thin box).
+// - Interface canvas units (origin at the centre, +y up) become the backend's canvas units
+//   (origin top-left, +y down); both fit the 1080 x 1920 reference canvas to the viewport the
+//   same way, so elements stretched past the reference area still reach the screen edges.
+#pragma once
+
+#include "backend/sdl/draw_list.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace eng {
+class Engine;
+class LocalAds;
+class Texture2D;
+struct CameraView;
+namespace sdl {
+class GlRenderer;
+}
+}  // namespace eng
+
+namespace chonkapp {
+
+class FrameBuilder {
+  public:
+    // `renderer` uploads the game's run-time textures and measures text so that labels fit
+    // their boxes; without one, textures are left out and text is drawn at its own size.
+    explicit FrameBuilder(eng::sdl::GlRenderer* renderer = nullptr);
+    ~FrameBuilder();  // frees the uploaded textures (the renderer must still be alive)
+    FrameBuilder(const FrameBuilder&) = delete;
+    FrameBuilder& operator=(const FrameBuilder&) = delete;
+
+    // Fills `out` (cleared first) with the frame of `engine` for a viewport of w x h pixels.
+    void build(eng::Engine& engine, int viewportWidth, int viewportHeight, eng::sdl::DrawList& out);
+
+    // The advert overlay and banner, drawn over `ui` (also called by build()).
+    static void addAdvertLayer(const eng::LocalAds& ads, eng::sdl::UiLayer& ui);
+    // Whether a point in backend canvas units is on the overlay's close button.
+    static bool hitsAdvertClose(glm::vec2 canvasPoint);
+    // A viewport pixel (origin top-left) in backend canvas units.
+    static glm::vec2 viewportToCanvas(glm::vec2 pixel, int viewportWidth, int viewportHeight);
+
+  private:
+    void addScene(eng::Engine& engine, eng::sdl::DrawList& out);
+    void addInterface(eng::Engine& engine, eng::sdl::UiLayer& ui);
+    int textureFor(const std::shared_ptr<eng::Texture2D>& texture);
+    void dropDeadTextures();
+
+    struct Uploaded {
+        std::weak_ptr<eng::Texture2D> texture;
+        int id = 0;
+        uint64_t version = 0;
+    };
+    eng::sdl::GlRenderer* renderer_;
+    std::map<uint64_t, Uploaded> textures_;  // by the game's texture id
+    uint64_t frames_ = 0;
+};
+
+// ---- mapping helpers (also used by the tests) ----------------------------------------------
+
+// The backend mesh for a game mesh name; false for names built from pieces or unknown.
+bool backendMeshKind(std::string_view mesh, eng::sdl::MeshKind& out);
+// The backend's two swells (belly, bottom) from the game's blend-shape weights.
+std::array<float, eng::sdl::kBlendShapeCount> backendBlendWeights(const std::vector<float>& game);
+// A camera for the backend from the render model's view, when the scene has no main camera.
+eng::sdl::Camera backendCamera(const eng::CameraView& view, int viewportWidth, int viewportHeight);
+
+}  // namespace chonkapp

@@ -1,0 +1,89 @@
+#include "backend/bridge/sdl_audio_backend.h"
+
+#include "backend/sdl/audio.h"
+
+#include <algorithm>
+
+namespace chonkapp {
+
+int SdlAudioBackend::clipId(const eng::AudioClip& clip) {
+    if (clip.samples.empty()) return 0;
+    // A clip replaced under the same name is a new clip: its samples live elsewhere.
+    const std::string key = clip.name + '#' + std::to_string(clip.samples.size()) + '@' +
+                            std::to_string(reinterpret_cast<uintptr_t>(clip.samples.data()));
+    auto it = clips_.find(key);
+    if (it != clips_.end()) return it->second;
+    const int id =
+        player_.loadClip(clip.samples.data(), clip.samples.size(), eng::AudioClip::kSampleRate);
+    if (id > 0) clips_.emplace(key, id);
+    return id;
+}
+
+void SdlAudioBackend::playOneShot(const eng::AudioClip& clip, float volume) {
+    if (paused_) return;
+    if (const int id = clipId(clip)) player_.play(id, volume);
+}
+
+void SdlAudioBackend::startLoop(eng::VoiceId voice, const eng::AudioClip& clip, float volume,
+                                bool loop) {
+    stopLoop(voice);
+    const int id = clipId(clip);
+    if (id == 0) return;
+    if (!loop) {
+        // Once through: nothing to stop later.
+        if (!paused_) player_.play(id, volume);
+        return;
+    }
+    Voice v;
+    v.clip = id;
+    v.volume = volume;
+    v.seconds = player_.clipSeconds(id);
+    if (music_ == 0) {
+        music_ = voice;
+        musicVolume_ = volume;
+        player_.playMusic(id, paused_ ? 0.0f : volume);
+    } else {
+        // A channel of its own, looping in the mixer; paused with the game.
+        v.handle = player_.playLoop(id, volume);
+        if (paused_) player_.pauseLoops(true);
+    }
+    voices_[voice] = v;
+}
+
+void SdlAudioBackend::stopLoop(eng::VoiceId voice) {
+    auto it = voices_.find(voice);
+    if (it == voices_.end()) return;
+    player_.stopLoop(it->second.handle);
+    voices_.erase(it);
+    if (voice == music_) {
+        player_.stopMusic();
+        music_ = 0;
+    }
+}
+
+void SdlAudioBackend::setLoopVolume(eng::VoiceId voice, float volume) {
+    auto it = voices_.find(voice);
+    if (it == voices_.end()) return;
+    it->second.volume = volume;
+    player_.setLoopVolume(it->second.handle, volume);
+    if (voice == music_) {
+        musicVolume_ = volume;
+        if (!paused_) player_.setMusicVolume(volume);
+    }
+}
+
+void SdlAudioBackend::update(double seconds) { now_ += std::max(0.0, seconds); }
+
+void SdlAudioBackend::setPaused(bool paused) {
+    if (paused == paused_) return;
+    paused_ = paused;
+    player_.pauseLoops(paused);
+    if (paused) {
+        player_.stopEffects();
+        player_.setMusicVolume(0);
+    } else {
+        player_.setMusicVolume(musicVolume_);
+    }
+}
+
+}  // namespace chonkapp

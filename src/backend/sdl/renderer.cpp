@@ -1,0 +1,935 @@
+#include "backend/sdl/renderer.h"
+
+#include "backend/sdl/character.h"
+#include "backend/sdl/culling.h"
+#include "backend/sdl/geometry.h"
+#include "backend/sdl/shaders.h"
+
+#include <epoxy/gl.h>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace eng::sdl {
+namespace {
+
+struct InstanceData {
+    glm::mat4 model;
+    glm::vec4 color;
+};
+
+struct ParticleData {
+    glm::vec4 center;  // xyz, size
+    glm::vec4 color;
+    glm::vec2 shape;  // shape, rotation in radians
+};
+
+struct UiVertex {
+    glm::vec3 pos;
+    glm::vec2 uv;
+    glm::vec4 local;
+    glm::vec4 color;
+    glm::vec4 params;
+    glm::vec4 params2;
+    glm::vec4 outline;
+};
+
+// Interface shader modes.
+constexpr float kModeRect = 0, kModeImage = 1, kModeIcon = 2, kModeGlyph = 3, kModePlain = 4;
+
+struct Batch {
+    size_t first = 0;
+    size_t count = 0;
+    int mesh = 0;  // meshIndex(): kind and detail
+    int texture = 0;
+    bool unlit = false;
+};
+
+// Round meshes whose bounds cover fewer pixels across than this are drawn at low detail.
+constexpr float kLowDetailPixels = 40.0f;
+
+int meshIndex(MeshKind kind, MeshDetail detail) {
+    return int(kind) * kMeshDetailCount + int(detail);
+}
+constexpr int kMeshCount = kMeshKindCount * kMeshDetailCount;
+
+const glm::vec3 kLightDir = glm::normalize(glm::vec3(-0.35f, 0.85f, -0.45f));
+
+// Farthest any part of the humanoid gets from its hips joint, however it is posed: the reach
+// of the longest bone chain (hips to a hand, 1.2) with room for the blend shapes' swelling.
+constexpr float kCharacterReach = 1.5f;
+
+// Distance past which the fog hides everything: only when the sky behind is the fog's own
+// colour (otherwise fully fogged things still show as flat shapes against the sky).
+float invisibleBeyond(const Environment& env) {
+    const Fog& fog = env.fog;
+    const float none = std::numeric_limits<float>::infinity();
+    if (!fog.enabled || env.sky.rampTexture != 0 || !(fog.end > 0.0f)) return none;
+    const auto same = [&](glm::vec4 c) {
+        const glm::vec3 d = glm::abs(glm::vec3(c) - glm::vec3(fog.color));
+        return std::max({d.r, d.g, d.b}) <= 0.5f / 255.0f;
+    };
+    if (!same(env.sky.top) || !same(env.sky.bottom) || (env.sky.hasMiddle && !same(env.sky.middle)))
+        return none;
+    return fog.end;
+}
+
+GLuint compileShader(GLenum type, const std::string& source) {
+    GLuint s = glCreateShader(type);
+    const char* src = source.c_str();
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {0};
+        glGetShaderInfoLog(s, sizeof(log) - 1, nullptr, log);
+        std::fprintf(stderr, "renderer: shader did not compile: %s\n", log);
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+GLuint linkProgram(const char* vs, const char* fs, bool gles) {
+    GLuint v = compileShader(GL_VERTEX_SHADER, shaders::withVersion(vs, gles));
+    GLuint f = compileShader(GL_FRAGMENT_SHADER, shaders::withVersion(fs, gles));
+    if (!v || !f) {
+        if (v) glDeleteShader(v);
+        if (f) glDeleteShader(f);
+        return 0;
+    }
+    GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {0};
+        glGetProgramInfoLog(p, sizeof(log) - 1, nullptr, log);
+        std::fprintf(stderr, "renderer: shader program did not link: %s\n", log);
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+void attrib(GLuint index, GLint size, GLsizei stride, size_t offset, GLuint divisor = 0) {
+    glEnableVertexAttribArray(index);
+    glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offset));
+    glVertexAttribDivisor(index, divisor);
+}
+
+GLuint makeTexture(int w, int h, const uint8_t* rgba, bool mipmaps) {
+    GLuint t = 0;
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                    mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return t;
+}
+
+// Caller's rows are top first; GL's t = 0 is the bottom row, which 3D texture coordinates expect.
+std::vector<uint8_t> flipRows(int w, int h, const uint8_t* rgba) {
+    std::vector<uint8_t> out(size_t(w) * size_t(h) * 4);
+    const size_t row = size_t(w) * 4;
+    for (int y = 0; y < h; ++y)
+        std::copy_n(rgba + size_t(h - 1 - y) * row, row, out.begin() + ptrdiff_t(size_t(y) * row));
+    return out;
+}
+
+// Shares equal vertices of a triangle list (flat shading needs no per-face copies, the normals
+// come from derivatives), so the vertex shader runs once per corner instead of once per use.
+template <class V>
+std::vector<uint16_t> shareVertices(std::vector<V>& verts) {
+    std::map<std::string, uint16_t> seen;
+    std::vector<V> unique;
+    std::vector<uint16_t> index;
+    index.reserve(verts.size());
+    for (const V& v : verts) {
+        const std::string key(reinterpret_cast<const char*>(&v), sizeof(V));
+        auto [it, added] = seen.emplace(key, uint16_t(unique.size()));
+        if (added) unique.push_back(v);
+        index.push_back(it->second);
+    }
+    verts.swap(unique);
+    return index;
+}
+
+void uploadIndices(GLuint& ibo, const std::vector<uint16_t>& index) {
+    glGenBuffers(1, &ibo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(index.size() * sizeof(uint16_t)), index.data(),
+                 GL_STATIC_DRAW);
+}
+
+}  // namespace
+
+struct GlRenderer::Impl {
+    bool gles = false;
+    GLuint skyProg = 0, meshProg = 0, charProg = 0, particleProg = 0, uiProg = 0;
+    struct LightLoc {
+        GLint viewProj, camPos, fogColor, fog, lightDir;
+    };
+    struct {
+        GLint top, mid, bottom, hasMid, useRamp, ramp;
+    } sky{};
+    struct {
+        LightLoc l;
+        GLint tex, unlit;
+    } mesh{};
+    struct {
+        LightLoc l;
+        GLint model, skin, weights, palette, opacity;
+    } chr{};
+    struct {
+        GLint viewProj, camRight, camUp;
+    } particle{};
+    struct {
+        GLint matrix, image, font, fontSize, fontSdf;
+    } ui{};
+
+    GLuint emptyVao = 0;
+    // Built-in meshes by meshIndex(); a kind without a low detail has its full one in both.
+    GLuint meshVao[kMeshCount] = {}, meshVbo[kMeshCount] = {}, meshIbo[kMeshCount] = {};
+    GLsizei meshCount[kMeshCount] = {};
+    GLuint instanceVbo = 0;
+    GLuint charVao = 0, charVbo = 0, charIbo = 0;
+    GLsizei charCount = 0;
+    GLuint particleVao = 0, cornerVbo = 0, particleVbo = 0;
+    GLuint uiVao = 0, uiVbo = 0;
+    GLuint whiteTex = 0, shadowTex = 0, fontTex = 0;
+    glm::vec2 fontAtlasSize{1.0f};
+    std::unordered_map<int, GLuint> textures;
+    int nextTexture = 1;
+    int lastW = 0, lastH = 0;
+
+    // Per-frame scratch, kept to avoid reallocating.
+    std::vector<uint32_t> order;
+    std::vector<InstanceData> instances;
+    std::vector<Batch> opaque, transparent;
+    std::vector<ParticleData> particles;
+    std::vector<UiVertex> uiVerts;
+    std::vector<std::pair<size_t, GLuint>> uiBatches;  // first vertex, image texture
+    std::vector<GlyphQuad> glyphs;
+    std::vector<uint8_t> visible, charVisible;
+    std::vector<float> depth;
+    std::vector<int> meshOf;  // meshIndex() per visible draw-list mesh
+    std::vector<SkinMatrices> skins;
+
+    GLuint tex(int id) const {
+        if (id == 0) return whiteTex;
+        auto it = textures.find(id);
+        return it == textures.end() ? whiteTex : it->second;
+    }
+
+    void lightUniforms(const LightLoc& l, const glm::mat4& viewProj, const glm::vec3& camPos,
+                       const Fog& fog) {
+        glUniformMatrix4fv(l.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+        glUniform3fv(l.camPos, 1, glm::value_ptr(camPos));
+        glUniform4fv(l.fogColor, 1, glm::value_ptr(fog.color));
+        glUniform3f(l.fog, fog.enabled ? 1.0f : 0.0f, fog.start, fog.end);
+        glUniform3fv(l.lightDir, 1, glm::value_ptr(kLightDir));
+    }
+
+    LightLoc lightLocations(GLuint p) {
+        return {glGetUniformLocation(p, "u_viewProj"), glGetUniformLocation(p, "u_camPos"),
+                glGetUniformLocation(p, "u_fogColor"), glGetUniformLocation(p, "u_fog"),
+                glGetUniformLocation(p, "u_lightDir")};
+    }
+};
+
+GlRenderer::GlRenderer() = default;
+
+GlRenderer::~GlRenderer() {
+    if (!impl_) return;
+    Impl& m = *impl_;
+    for (GLuint p : {m.skyProg, m.meshProg, m.charProg, m.particleProg, m.uiProg})
+        if (p) glDeleteProgram(p);
+    glDeleteVertexArrays(kMeshCount, m.meshVao);
+    glDeleteBuffers(kMeshCount, m.meshVbo);
+    glDeleteBuffers(kMeshCount, m.meshIbo);
+    GLuint vaos[] = {m.emptyVao, m.charVao, m.particleVao, m.uiVao};
+    glDeleteVertexArrays(4, vaos);
+    GLuint bufs[] = {m.instanceVbo, m.charVbo, m.charIbo, m.cornerVbo, m.particleVbo, m.uiVbo};
+    glDeleteBuffers(6, bufs);
+    GLuint texs[] = {m.whiteTex, m.shadowTex, m.fontTex};
+    glDeleteTextures(3, texs);
+    for (auto& [id, t] : m.textures) glDeleteTextures(1, &t);
+}
+
+bool GlRenderer::ready() const { return impl_ && impl_->uiProg != 0; }
+
+bool GlRenderer::init(const std::string& fontPath) {
+    impl_ = std::make_unique<Impl>();
+    Impl& m = *impl_;
+    m.gles = !epoxy_is_desktop_gl();
+    m.skyProg = linkProgram(shaders::kSkyVertex, shaders::kSkyFragment, m.gles);
+    m.meshProg = linkProgram(shaders::kMeshVertex, shaders::kMeshFragment, m.gles);
+    m.charProg = linkProgram(shaders::kCharacterVertex, shaders::kCharacterFragment, m.gles);
+    m.particleProg = linkProgram(shaders::kParticleVertex, shaders::kParticleFragment, m.gles);
+    m.uiProg = linkProgram(shaders::kUiVertex, shaders::kUiFragment, m.gles);
+    if (!m.skyProg || !m.meshProg || !m.charProg || !m.particleProg || !m.uiProg) {
+        impl_.reset();
+        return false;
+    }
+
+    auto loc = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
+    m.sky = {loc(m.skyProg, "u_top"),    loc(m.skyProg, "u_mid"),     loc(m.skyProg, "u_bottom"),
+             loc(m.skyProg, "u_hasMid"), loc(m.skyProg, "u_useRamp"), loc(m.skyProg, "u_ramp")};
+    m.mesh.l = m.lightLocations(m.meshProg);
+    m.mesh.tex = loc(m.meshProg, "u_tex");
+    m.mesh.unlit = loc(m.meshProg, "u_unlit");
+    m.chr.l = m.lightLocations(m.charProg);
+    m.chr.model = loc(m.charProg, "u_model");
+    m.chr.skin = loc(m.charProg, "u_skin");
+    m.chr.weights = loc(m.charProg, "u_weights");
+    m.chr.palette = loc(m.charProg, "u_palette");
+    m.chr.opacity = loc(m.charProg, "u_opacity");
+    m.particle = {loc(m.particleProg, "u_viewProj"), loc(m.particleProg, "u_camRight"),
+                  loc(m.particleProg, "u_camUp")};
+    m.ui = {loc(m.uiProg, "u_matrix"), loc(m.uiProg, "u_image"), loc(m.uiProg, "u_font"),
+            loc(m.uiProg, "u_fontSize"), loc(m.uiProg, "u_fontSdf")};
+
+    glGenVertexArrays(1, &m.emptyVao);
+    glGenBuffers(1, &m.instanceVbo);
+
+    // Built-in meshes: static vertices plus per-instance attributes (set per batch).
+    glGenVertexArrays(kMeshCount, m.meshVao);
+    glGenBuffers(kMeshCount, m.meshVbo);
+    for (int k = 0; k < kMeshCount; ++k) {
+        const MeshKind kind = MeshKind(k / kMeshDetailCount);
+        const MeshDetail detail =
+            hasLowDetail(kind) ? MeshDetail(k % kMeshDetailCount) : MeshDetail::Full;
+        std::vector<MeshVertex> verts = buildMesh(kind, detail);
+        const std::vector<uint16_t> index = shareVertices(verts);
+        m.meshCount[k] = GLsizei(index.size());
+        glBindVertexArray(m.meshVao[k]);
+        uploadIndices(m.meshIbo[k], index);
+        glBindBuffer(GL_ARRAY_BUFFER, m.meshVbo[k]);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts.size() * sizeof(MeshVertex)), verts.data(),
+                     GL_STATIC_DRAW);
+        attrib(0, 3, sizeof(MeshVertex), offsetof(MeshVertex, pos));
+        attrib(1, 2, sizeof(MeshVertex), offsetof(MeshVertex, uv));
+        glBindBuffer(GL_ARRAY_BUFFER, m.instanceVbo);
+        for (GLuint i = 0; i < 4; ++i)
+            attrib(2 + i, 4, sizeof(InstanceData), i * sizeof(glm::vec4), 1);
+        attrib(6, 4, sizeof(InstanceData), offsetof(InstanceData, color), 1);
+    }
+
+    // The character mesh, shared by every character.
+    {
+        std::vector<CharacterVertex> verts = buildCharacterMesh();
+        const std::vector<uint16_t> index = shareVertices(verts);
+        m.charCount = GLsizei(index.size());
+        glGenVertexArrays(1, &m.charVao);
+        glGenBuffers(1, &m.charVbo);
+        glBindVertexArray(m.charVao);
+        uploadIndices(m.charIbo, index);
+        glBindBuffer(GL_ARRAY_BUFFER, m.charVbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts.size() * sizeof(CharacterVertex)),
+                     verts.data(), GL_STATIC_DRAW);
+        const GLsizei st = sizeof(CharacterVertex);
+        attrib(0, 3, st, offsetof(CharacterVertex, pos));
+        attrib(1, 3, st, offsetof(CharacterVertex, bones));
+        attrib(2, 3, st, offsetof(CharacterVertex, belly));
+        attrib(3, 3, st, offsetof(CharacterVertex, bottom));
+        attrib(4, 1, st, offsetof(CharacterVertex, slot));
+    }
+
+    // Particles: one corner quad, instanced.
+    {
+        const float corners[12] = {-0.5f, -0.5f, 0.5f, -0.5f, 0.5f,  0.5f,
+                                   -0.5f, -0.5f, 0.5f, 0.5f,  -0.5f, 0.5f};
+        glGenVertexArrays(1, &m.particleVao);
+        glGenBuffers(1, &m.cornerVbo);
+        glGenBuffers(1, &m.particleVbo);
+        glBindVertexArray(m.particleVao);
+        glBindBuffer(GL_ARRAY_BUFFER, m.cornerVbo);
+        glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+        attrib(0, 2, 2 * sizeof(float), 0);
+        glBindBuffer(GL_ARRAY_BUFFER, m.particleVbo);
+        attrib(1, 4, sizeof(ParticleData), offsetof(ParticleData, center), 1);
+        attrib(2, 4, sizeof(ParticleData), offsetof(ParticleData, color), 1);
+        attrib(3, 2, sizeof(ParticleData), offsetof(ParticleData, shape), 1);
+    }
+
+    // Interface and 3D text share one vertex format.
+    {
+        glGenVertexArrays(1, &m.uiVao);
+        glGenBuffers(1, &m.uiVbo);
+        glBindVertexArray(m.uiVao);
+        glBindBuffer(GL_ARRAY_BUFFER, m.uiVbo);
+        const GLsizei st = sizeof(UiVertex);
+        attrib(0, 3, st, offsetof(UiVertex, pos));
+        attrib(1, 2, st, offsetof(UiVertex, uv));
+        attrib(2, 4, st, offsetof(UiVertex, local));
+        attrib(3, 4, st, offsetof(UiVertex, color));
+        attrib(4, 4, st, offsetof(UiVertex, params));
+        attrib(5, 4, st, offsetof(UiVertex, params2));
+        attrib(6, 4, st, offsetof(UiVertex, outline));
+    }
+    glBindVertexArray(0);
+
+    const uint8_t white[4] = {255, 255, 255, 255};
+    m.whiteTex = makeTexture(1, 1, white, false);
+    // Soft blob for shadows: opaque centre fading to nothing at the rim.
+    {
+        constexpr int n = 64;
+        std::vector<uint8_t> px(n * n * 4, 255);
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) {
+                const float dx = (float(x) + 0.5f) / n * 2 - 1, dy = (float(y) + 0.5f) / n * 2 - 1;
+                const float r2 = dx * dx + dy * dy;
+                const float a = std::pow(std::clamp(1.0f - r2, 0.0f, 1.0f), 1.2f);
+                px[size_t((y * n + x) * 4 + 3)] = uint8_t(a * 255.0f);
+            }
+        m.shadowTex = makeTexture(n, n, px.data(), false);
+    }
+
+    if (font_.load(fontPath)) {
+        glGenTextures(1, &m.fontTex);
+        glBindTexture(GL_TEXTURE_2D, m.fontTex);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font_.atlasWidth(), font_.atlasHeight(), 0, GL_RED,
+                     GL_UNSIGNED_BYTE, font_.atlas().data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        m.fontAtlasSize = glm::vec2(float(font_.atlasWidth()), float(font_.atlasHeight()));
+    } else {
+        std::fprintf(stderr, "renderer: font %s not loaded; text will not show\n",
+                     fontPath.c_str());
+    }
+    return true;
+}
+
+int GlRenderer::createTexture(int width, int height, const uint8_t* rgba) {
+    if (!impl_ || width <= 0 || height <= 0 || !rgba) return 0;
+    const std::vector<uint8_t> flipped = flipRows(width, height, rgba);
+    const int id = impl_->nextTexture++;
+    impl_->textures[id] = makeTexture(width, height, flipped.data(), true);
+    return id;
+}
+
+bool GlRenderer::updateTexture(int id, int width, int height, const uint8_t* rgba) {
+    if (!impl_ || width <= 0 || height <= 0 || !rgba) return false;
+    auto it = impl_->textures.find(id);
+    if (it == impl_->textures.end()) return false;
+    glDeleteTextures(1, &it->second);
+    const std::vector<uint8_t> flipped = flipRows(width, height, rgba);
+    it->second = makeTexture(width, height, flipped.data(), true);
+    return true;
+}
+
+void GlRenderer::destroyTexture(int id) {
+    if (!impl_) return;
+    auto it = impl_->textures.find(id);
+    if (it == impl_->textures.end()) return;
+    glDeleteTextures(1, &it->second);
+    impl_->textures.erase(it);
+}
+
+void GlRenderer::canvasFit(int vw, int vh, float& scale, float& ox, float& oy) {
+    scale = std::min(float(vw) / kCanvasWidth, float(vh) / kCanvasHeight);
+    ox = (float(vw) - kCanvasWidth * scale) * 0.5f;
+    oy = (float(vh) - kCanvasHeight * scale) * 0.5f;
+}
+
+void GlRenderer::clear(int vw, int vh, glm::vec4 color) {
+    drawCalls_ = 0;
+    if (impl_) {
+        impl_->lastW = vw;
+        impl_->lastH = vh;
+    }
+    glViewport(0, 0, vw, vh);
+    glDepthMask(GL_TRUE);
+    glClearColor(color.r, color.g, color.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+std::vector<uint8_t> GlRenderer::readPixels(int& width, int& height) {
+    width = impl_ ? impl_->lastW : 0;
+    height = impl_ ? impl_->lastH : 0;
+    std::vector<uint8_t> px(size_t(width) * size_t(height) * 4);
+    if (px.empty()) return px;
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    return px;
+}
+
+// ---- frame -------------------------------------------------------------------------------------
+
+namespace {
+
+// Writes one quad (two triangles) of the interface format. Corners are given in element-local
+// units (centre origin, y down) and turned into positions by `place`.
+template <class Place>
+void pushQuad(std::vector<UiVertex>& out, const UiVertex& proto, glm::vec2 lo, glm::vec2 hi,
+              glm::vec2 uvLo, glm::vec2 uvHi, Place place) {
+    const glm::vec2 l[4] = {{lo.x, lo.y}, {hi.x, lo.y}, {hi.x, hi.y}, {lo.x, hi.y}};
+    const glm::vec2 uv[4] = {
+        {uvLo.x, uvLo.y}, {uvHi.x, uvLo.y}, {uvHi.x, uvHi.y}, {uvLo.x, uvHi.y}};
+    const int idx[6] = {0, 1, 2, 0, 2, 3};
+    for (int i : idx) {
+        UiVertex v = proto;
+        v.pos = place(l[i]);
+        v.uv = uv[i];
+        v.local.x = l[i].x;
+        v.local.y = l[i].y;
+        out.push_back(v);
+    }
+}
+
+}  // namespace
+
+void GlRenderer::render(const DrawList& dl) {
+    drawCalls_ = 0;
+    stats_ = {};
+    if (!ready()) return;
+    Impl& m = *impl_;
+    const Camera& cam = dl.camera;
+    const int vw = cam.viewportWidth, vh = cam.viewportHeight;
+    if (vw <= 0 || vh <= 0) return;
+    m.lastW = vw;
+    m.lastH = vh;
+
+    const Environment& env = dl.environment;
+    const glm::mat4 viewProj = cam.projection * cam.view;
+    const glm::mat4 camWorld = glm::inverse(cam.view);
+    const glm::vec3 camPos(camWorld[3]);
+    const glm::vec3 camRight = glm::normalize(glm::vec3(camWorld[0]));
+    const glm::vec3 camUp = glm::normalize(glm::vec3(camWorld[1]));
+    const Frustum frustum(viewProj, camPos, invisibleBeyond(env));
+
+    glViewport(0, 0, vw, vh);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDisable(GL_BLEND);
+    glClearColor(env.sky.bottom.r, env.sky.bottom.g, env.sky.bottom.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glActiveTexture(GL_TEXTURE0);
+
+    // Sky.
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(m.skyProg);
+    glUniform4fv(m.sky.top, 1, glm::value_ptr(env.sky.top));
+    glUniform4fv(m.sky.mid, 1, glm::value_ptr(env.sky.middle));
+    glUniform4fv(m.sky.bottom, 1, glm::value_ptr(env.sky.bottom));
+    glUniform1f(m.sky.hasMid, env.sky.hasMiddle ? 1.0f : 0.0f);
+    const bool ramp = env.sky.rampTexture != 0 && m.textures.count(env.sky.rampTexture);
+    glUniform1f(m.sky.useRamp, ramp ? 1.0f : 0.0f);
+    glUniform1i(m.sky.ramp, 0);
+    glBindTexture(GL_TEXTURE_2D, m.tex(env.sky.rampTexture));
+    glBindVertexArray(m.emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++drawCalls_;
+
+    // Instance data for every mesh pass, uploaded once: opaque, shadows, transparent.
+    m.instances.clear();
+    m.opaque.clear();
+    m.transparent.clear();
+    auto addBatch = [&](std::vector<Batch>& list, const MeshInstance& mi, int mesh) {
+        if (!list.empty()) {
+            Batch& b = list.back();
+            if (b.mesh == mesh && b.texture == mi.texture && b.unlit == mi.unlit &&
+                b.first + b.count == m.instances.size()) {
+                ++b.count;
+                m.instances.push_back({mi.model, mi.color});
+                return;
+            }
+        }
+        list.push_back({m.instances.size(), 1, mesh, mi.texture, mi.unlit});
+        m.instances.push_back({mi.model, mi.color});
+    };
+
+    // What is wholly outside the view never reaches the driver; what is small on screen gets
+    // the low detail. Pixels across per unit of bounds radius at view depth z: pxScale / z.
+    const float pxScale = std::abs(cam.projection[1][1]) * float(vh);
+    const bool ortho = cam.projection[2][3] == 0.0f;
+    m.visible.assign(dl.meshes.size(), 0);
+    m.meshOf.resize(dl.meshes.size());
+    for (size_t i = 0; i < dl.meshes.size(); ++i) {
+        const MeshInstance& mi = dl.meshes[i];
+        if (!frustum.meshVisible(mi.kind, mi.model)) continue;
+        m.visible[i] = 1;
+        MeshDetail detail = MeshDetail::Full;
+        if (hasLowDetail(mi.kind)) {
+            const float radius = glm::length(meshHalfExtents(mi.kind)) * maxScale(mi.model);
+            const float z = (cam.view * mi.model[3]).z;
+            const float depth = ortho ? 1.0f : z - radius;  // nearest the bounds come
+            if (depth > 0.0f && radius * pxScale / (ortho ? 1.0f : z) < kLowDetailPixels)
+                detail = MeshDetail::Low;
+        }
+        m.meshOf[i] = meshIndex(mi.kind, detail);
+    }
+
+    m.order.clear();
+    for (uint32_t i = 0; i < dl.meshes.size(); ++i)
+        if (!dl.meshes[i].transparent && m.visible[i]) m.order.push_back(i);
+    std::sort(m.order.begin(), m.order.end(), [&](uint32_t a, uint32_t b) {
+        const MeshInstance &x = dl.meshes[a], &y = dl.meshes[b];
+        if (m.meshOf[a] != m.meshOf[b]) return m.meshOf[a] < m.meshOf[b];
+        if (x.texture != y.texture) return x.texture < y.texture;
+        return x.unlit < y.unlit;
+    });
+    for (uint32_t i : m.order) addBatch(m.opaque, dl.meshes[i], m.meshOf[i]);
+
+    // Characters: bound by a sphere round the hips joint (which no pose moves) that holds every
+    // limb however it is turned; only those in view are skinned and drawn.
+    m.skins.resize(dl.characters.size());
+    m.charVisible.assign(dl.characters.size(), 0);
+    const glm::vec3 hipsBind = bindJoint(Bone::Hips);
+    for (size_t c = 0; c < dl.characters.size(); ++c) {
+        const CharacterInstance& ch = dl.characters[c];
+        if (ch.opacity <= 0.0f) continue;
+        const glm::vec3 hips(ch.model * glm::vec4(hipsBind, 1.0f));
+        if (!frustum.sphereVisible(hips, kCharacterReach * maxScale(ch.model))) {
+            ++stats_.charactersCulled;
+            continue;
+        }
+        m.charVisible[c] = 1;
+        m.skins[c] = skinMatrices(ch);
+    }
+    const size_t shadowFirst = m.instances.size();
+    for (size_t c = 0; c < dl.characters.size(); ++c) {
+        const CharacterInstance& ch = dl.characters[c];
+        if (!ch.shadow || ch.opacity <= 0.0f) continue;
+        const glm::vec3 hips(ch.model * glm::vec4(hipsBind, 1.0f));
+        const float weight = std::max(ch.blendWeights[0], ch.blendWeights[1]) / 100.0f;
+        const float size = 0.9f * (1.0f + 0.6f * std::clamp(weight, 0.0f, 1.0f)) *
+                           glm::length(glm::vec3(ch.model[0]));
+        glm::mat4 model =
+            glm::translate(glm::mat4(1.0f), glm::vec3(hips.x, ch.groundY + 0.02f, hips.z));
+        model = glm::scale(model, glm::vec3(size, 1.0f, size));
+        if (!frustum.meshVisible(MeshKind::Disc, model)) continue;
+        m.instances.push_back({model, glm::vec4(0.05f, 0.05f, 0.12f, 0.32f * ch.opacity)});
+    }
+    const size_t shadowCount = m.instances.size() - shadowFirst;
+
+    m.order.clear();
+    for (uint32_t i = 0; i < dl.meshes.size(); ++i)
+        if (dl.meshes[i].transparent && m.visible[i]) m.order.push_back(i);
+    m.depth.resize(dl.meshes.size());
+    for (uint32_t i : m.order) m.depth[i] = (cam.view * dl.meshes[i].model[3]).z;
+    std::stable_sort(m.order.begin(), m.order.end(),
+                     [&](uint32_t a, uint32_t b) { return m.depth[a] > m.depth[b]; });
+    for (uint32_t i : m.order) addBatch(m.transparent, dl.meshes[i], m.meshOf[i]);
+    const size_t drawnMeshes = m.instances.size() - shadowCount;
+    stats_.meshesDrawn = int(drawnMeshes);
+    stats_.meshesCulled = int(dl.meshes.size() - drawnMeshes);
+
+    glBindBuffer(GL_ARRAY_BUFFER, m.instanceVbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m.instances.size() * sizeof(InstanceData)),
+                 m.instances.empty() ? nullptr : m.instances.data(), GL_STREAM_DRAW);
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
+
+    auto drawBatch = [&](int k, size_t first, size_t count, int texture, bool unlit) {
+        glBindVertexArray(m.meshVao[k]);
+        glBindBuffer(GL_ARRAY_BUFFER, m.instanceVbo);
+        const size_t base = first * sizeof(InstanceData);
+        for (GLuint i = 0; i < 4; ++i)
+            glVertexAttribPointer(2 + i, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                                  reinterpret_cast<const void*>(base + i * sizeof(glm::vec4)));
+        glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                              reinterpret_cast<const void*>(base + offsetof(InstanceData, color)));
+        glBindTexture(GL_TEXTURE_2D, m.tex(texture));
+        glUniform1f(m.mesh.unlit, unlit ? 1.0f : 0.0f);
+        glDrawElementsInstanced(GL_TRIANGLES, m.meshCount[k], GL_UNSIGNED_SHORT, nullptr,
+                                GLsizei(count));
+        ++drawCalls_;
+    };
+    auto useMeshProgram = [&] {
+        glUseProgram(m.meshProg);
+        m.lightUniforms(m.mesh.l, viewProj, camPos, env.fog);
+        glUniform1i(m.mesh.tex, 0);
+    };
+
+    useMeshProgram();
+    for (const Batch& b : m.opaque) drawBatch(b.mesh, b.first, b.count, b.texture, b.unlit);
+
+    // Characters: opaque ones now, see-through ones after the shadows.
+    auto drawCharacters = [&](bool seeThrough) {
+        bool programSet = false;
+        for (size_t c = 0; c < dl.characters.size(); ++c) {
+            const CharacterInstance& ch = dl.characters[c];
+            if (!m.charVisible[c] || (ch.opacity < 1.0f) != seeThrough) continue;
+            if (!programSet) {
+                glUseProgram(m.charProg);
+                m.lightUniforms(m.chr.l, viewProj, camPos, env.fog);
+                glBindVertexArray(m.charVao);
+                programSet = true;
+            }
+            glUniformMatrix4fv(m.chr.model, 1, GL_FALSE, glm::value_ptr(ch.model));
+            glUniformMatrix4fv(m.chr.skin, kBoneCount, GL_FALSE, glm::value_ptr(m.skins[c][0]));
+            glUniform2f(m.chr.weights, std::clamp(ch.blendWeights[0], 0.0f, 100.0f) / 100.0f,
+                        std::clamp(ch.blendWeights[1], 0.0f, 100.0f) / 100.0f);
+            const glm::vec4 palette[kCharacterSlotCount] = {
+                ch.colors.skin,  ch.colors.shirt, ch.colors.shorts,
+                ch.colors.shoes, ch.colors.hair,  glm::vec4(0.08f, 0.07f, 0.12f, 1.0f)};
+            glUniform4fv(m.chr.palette, kCharacterSlotCount, glm::value_ptr(palette[0]));
+            glUniform1f(m.chr.opacity, std::clamp(ch.opacity, 0.0f, 1.0f));
+            glDrawElements(GL_TRIANGLES, m.charCount, GL_UNSIGNED_SHORT, nullptr);
+            ++drawCalls_;
+            ++stats_.charactersDrawn;
+        }
+    };
+    drawCharacters(false);
+
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    if (shadowCount > 0) {
+        useMeshProgram();
+        glDepthMask(GL_FALSE);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(-1.0f, -2.0f);
+        const int disc = meshIndex(MeshKind::Disc, MeshDetail::Full);
+        glBindVertexArray(m.meshVao[disc]);
+        // The shadow blob is a built-in texture, not a user id: bind it directly.
+        const size_t base = shadowFirst * sizeof(InstanceData);
+        glBindBuffer(GL_ARRAY_BUFFER, m.instanceVbo);
+        for (GLuint i = 0; i < 4; ++i)
+            glVertexAttribPointer(2 + i, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                                  reinterpret_cast<const void*>(base + i * sizeof(glm::vec4)));
+        glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                              reinterpret_cast<const void*>(base + offsetof(InstanceData, color)));
+        glBindTexture(GL_TEXTURE_2D, m.shadowTex);
+        glUniform1f(m.mesh.unlit, 1.0f);
+        glDrawElementsInstanced(GL_TRIANGLES, m.meshCount[disc], GL_UNSIGNED_SHORT, nullptr,
+                                GLsizei(shadowCount));
+        ++drawCalls_;
+        glDisable(GL_POLYGON_OFFSET_FILL);
+    }
+
+    glDepthMask(GL_TRUE);
+    drawCharacters(true);
+
+    if (!m.transparent.empty()) {
+        useMeshProgram();
+        glDepthMask(GL_FALSE);
+        for (const Batch& b : m.transparent)
+            drawBatch(b.mesh, b.first, b.count, b.texture, b.unlit);
+    }
+
+    // Particles, back to front.
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    m.order.clear();
+    for (uint32_t i = 0; i < dl.particles.size(); ++i) {
+        const Particle& p = dl.particles[i];
+        // The turned quad's corners lie within 0.71 sizes of its centre.
+        if (frustum.sphereVisible(p.position, 0.71f * std::abs(p.size))) m.order.push_back(i);
+    }
+    stats_.particlesDrawn = int(m.order.size());
+    stats_.particlesCulled = int(dl.particles.size() - m.order.size());
+    if (!m.order.empty()) {
+        m.depth.resize(dl.particles.size());
+        for (uint32_t i : m.order)
+            m.depth[i] = (cam.view * glm::vec4(dl.particles[i].position, 1.0f)).z;
+        std::sort(m.order.begin(), m.order.end(),
+                  [&](uint32_t a, uint32_t b) { return m.depth[a] > m.depth[b]; });
+        m.particles.clear();
+        for (uint32_t i : m.order) {
+            const Particle& p = dl.particles[i];
+            m.particles.push_back({glm::vec4(p.position, p.size), p.color,
+                                   glm::vec2(float(p.shape), glm::radians(p.rotationDegrees))});
+        }
+        glUseProgram(m.particleProg);
+        glUniformMatrix4fv(m.particle.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+        glUniform3fv(m.particle.camRight, 1, glm::value_ptr(camRight));
+        glUniform3fv(m.particle.camUp, 1, glm::value_ptr(camUp));
+        glBindVertexArray(m.particleVao);
+        glBindBuffer(GL_ARRAY_BUFFER, m.particleVbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m.particles.size() * sizeof(ParticleData)),
+                     m.particles.data(), GL_STREAM_DRAW);
+        glDrawArraysInstanced(GL_TRIANGLES, 0, 6, GLsizei(m.particles.size()));
+        ++drawCalls_;
+    }
+
+    // Interface-format passes: the shader and both samplers are shared.
+    auto uiSetup = [&](const glm::mat4& matrix) {
+        glUseProgram(m.uiProg);
+        glUniformMatrix4fv(m.ui.matrix, 1, GL_FALSE, glm::value_ptr(matrix));
+        glUniform1i(m.ui.image, 0);
+        glUniform1i(m.ui.font, 1);
+        glUniform2fv(m.ui.fontSize, 1, glm::value_ptr(m.fontAtlasSize));
+        glUniform2f(m.ui.fontSdf, Font::kEdgeValue, Font::kValuePerPixel);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, m.fontTex ? m.fontTex : m.whiteTex);
+        glActiveTexture(GL_TEXTURE0);
+        glBindVertexArray(m.uiVao);
+        glBindBuffer(GL_ARRAY_BUFFER, m.uiVbo);
+    };
+    auto uiFlush = [&] {
+        if (m.uiVerts.empty()) return;
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m.uiVerts.size() * sizeof(UiVertex)),
+                     m.uiVerts.data(), GL_STREAM_DRAW);
+        for (size_t b = 0; b < m.uiBatches.size(); ++b) {
+            const size_t first = m.uiBatches[b].first;
+            const size_t end =
+                b + 1 < m.uiBatches.size() ? m.uiBatches[b + 1].first : m.uiVerts.size();
+            if (end <= first) continue;
+            glBindTexture(GL_TEXTURE_2D, m.uiBatches[b].second);
+            glDrawArrays(GL_TRIANGLES, GLint(first), GLsizei(end - first));
+            ++drawCalls_;
+        }
+    };
+
+    // 3D labels: glyph quads placed in the world.
+    if (!dl.labels.empty() && font_.loaded()) {
+        m.uiVerts.clear();
+        m.uiBatches.assign(1, {0, m.whiteTex});
+        for (const Label3D& lb : dl.labels) {
+            const glm::vec3 right = lb.billboard ? camRight : glm::vec3(1, 0, 0);
+            const glm::vec3 up = lb.billboard ? camUp : glm::vec3(0, 1, 0);
+            const float w = font_.measure(lb.text, lb.size);
+            // Glyphs stay within half the width sideways and a line height up or down.
+            const float reach = 0.5f * w + std::abs(lb.size) * 1.5f;
+            if (!frustum.sphereVisible(lb.position, reach)) {
+                ++stats_.labelsCulled;
+                continue;
+            }
+            ++stats_.labelsDrawn;
+            m.glyphs.clear();
+            font_.layoutLine(lb.text, lb.size, -w * 0.5f, font_.capHeight(lb.size) * 0.5f,
+                             m.glyphs);
+            UiVertex proto{};
+            proto.color = lb.color;
+            proto.params = glm::vec4(kModeGlyph, 0, 1, 0);
+            for (const GlyphQuad& g : m.glyphs)
+                pushQuad(m.uiVerts, proto, {g.x0, g.y0}, {g.x1, g.y1}, {g.u0, g.v0}, {g.u1, g.v1},
+                         [&](glm::vec2 l) { return lb.position + right * l.x - up * l.y; });
+        }
+        if (!m.uiVerts.empty()) {
+            glEnable(GL_DEPTH_TEST);
+            uiSetup(viewProj);
+            uiFlush();
+        }
+    }
+
+    // Interface layer on the letterboxed canvas, then the fader.
+    glDisable(GL_DEPTH_TEST);
+    m.uiVerts.clear();
+    m.uiBatches.assign(1, {0, m.whiteTex});
+    float scale = 1, ox = 0, oy = 0;
+    canvasFit(vw, vh, scale, ox, oy);
+    const float margin = 1.5f / std::max(scale, 1e-4f);  // room for edge smoothing, canvas units
+    for (const UiItem& it : dl.ui.items) {
+        glm::vec4 color = it.color;
+        color.a *= std::clamp(it.opacity, 0.0f, 1.0f);
+        if (color.a <= 0.0f) continue;
+        const float rad = glm::radians(it.rotationDegrees);
+        const float cs = std::cos(rad), sn = std::sin(rad);
+        const glm::vec2 center = it.center;
+        auto place = [&](glm::vec2 l) {
+            // Clockwise on screen: y points down.
+            const glm::vec2 r(l.x * cs - l.y * sn, l.x * sn + l.y * cs);
+            const glm::vec2 c = center + r;
+            return glm::vec3(ox + c.x * scale, oy + c.y * scale, 0.0f);
+        };
+        const glm::vec2 half = glm::abs(it.size) * 0.5f;
+        UiVertex proto{};
+        proto.color = color;
+        proto.local = glm::vec4(0, 0, std::max(half.x, 1e-3f), std::max(half.y, 1e-3f));
+        proto.params = glm::vec4(kModeRect, it.cornerRadius, std::clamp(it.fillAmount, 0.0f, 1.0f),
+                                 float(it.fillMethod));
+        if (it.kind == UiKind::Text) {
+            if (!font_.loaded() || it.text.empty()) continue;
+            proto.params = glm::vec4(kModeGlyph, 0, 1, 0);
+            if (it.outlineWidth > 0.0f) {
+                const float bakePx = std::min(
+                    it.outlineWidth * Font::kBakeHeight / std::max(it.fontSize, 1e-3f), 9.0f);
+                proto.params2.y = bakePx;
+                proto.outline = it.outlineColor;
+                proto.outline.a *= std::clamp(it.opacity, 0.0f, 1.0f);
+            }
+            // Lines centred as a block on center.y; capitals centred on each line.
+            std::vector<std::string_view> lines;
+            std::string_view rest(it.text);
+            for (size_t nl; (nl = rest.find('\n')) != std::string_view::npos;) {
+                lines.push_back(rest.substr(0, nl));
+                rest.remove_prefix(nl + 1);
+            }
+            lines.push_back(rest);
+            const float lineH = it.fontSize;
+            const float firstBase =
+                -0.5f * lineH * float(lines.size() - 1) + 0.5f * font_.capHeight(it.fontSize);
+            for (size_t li = 0; li < lines.size(); ++li) {
+                const float w = font_.measure(lines[li], it.fontSize);
+                const float x = it.align == TextAlign::Left    ? 0.0f
+                                : it.align == TextAlign::Right ? -w
+                                                               : -0.5f * w;
+                m.glyphs.clear();
+                font_.layoutLine(lines[li], it.fontSize, x, firstBase + lineH * float(li),
+                                 m.glyphs);
+                for (const GlyphQuad& g : m.glyphs)
+                    pushQuad(m.uiVerts, proto, {g.x0, g.y0}, {g.x1, g.y1}, {g.u0, g.v0},
+                             {g.u1, g.v1}, place);
+            }
+            continue;
+        }
+        const glm::vec2 lo = -half - glm::vec2(margin), hi = half + glm::vec2(margin);
+        // Texture v runs bottom-up (see createTexture), so the top edge maps to v = 1.
+        const glm::vec2 uvLo((lo.x + half.x) / (2 * proto.local.z),
+                             1.0f - (lo.y + half.y) / (2 * proto.local.w));
+        const glm::vec2 uvHi((hi.x + half.x) / (2 * proto.local.z),
+                             1.0f - (hi.y + half.y) / (2 * proto.local.w));
+        if (it.kind == UiKind::Image && it.texture != 0) {
+            proto.params.x = kModeImage;
+            const GLuint t = m.tex(it.texture);
+            if (t != m.uiBatches.back().second) m.uiBatches.push_back({m.uiVerts.size(), t});
+        } else if (it.kind == UiKind::Icon) {
+            proto.params.x = kModeIcon;
+            proto.params2.x = float(it.icon);
+        }
+        pushQuad(m.uiVerts, proto, lo, hi, uvLo, uvHi, place);
+    }
+    if (dl.ui.faderAlpha > 0.0f) {
+        UiVertex proto{};
+        proto.color = glm::vec4(0, 0, 0, std::clamp(dl.ui.faderAlpha, 0.0f, 1.0f));
+        proto.params = glm::vec4(kModePlain, 0, 1, 0);
+        proto.local = glm::vec4(0, 0, 1, 1);
+        pushQuad(m.uiVerts, proto, {0, 0}, {float(vw), float(vh)}, {0, 0}, {1, 1},
+                 [](glm::vec2 l) { return glm::vec3(l, 0.0f); });
+    }
+    if (!m.uiVerts.empty()) {
+        uiSetup(glm::ortho(0.0f, float(vw), float(vh), 0.0f, -1.0f, 1.0f));
+        uiFlush();
+    }
+
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+}  // namespace eng::sdl

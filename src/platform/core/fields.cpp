@@ -1,0 +1,131 @@
+#include "platform/core/fields.h"
+
+#include <cstdlib>
+
+namespace eng {
+
+bool readFloats(const Json& j, float* out, int n) {
+    if (j.is_array()) {
+        if (static_cast<int>(j.size()) != n) return false;
+        for (int i = 0; i < n; ++i) {
+            if (!j[static_cast<size_t>(i)].is_number()) return false;
+            out[i] = j[static_cast<size_t>(i)].get<float>();
+        }
+        return true;
+    }
+    if (j.is_object()) {
+        static const char* const keys[] = {"x", "y", "z", "w"};
+        for (int i = 0; i < n; ++i) {
+            auto it = j.find(keys[i]);
+            if (it == j.end() || !it->is_number()) return false;
+            out[i] = it->get<float>();
+        }
+        return true;
+    }
+    return false;
+}
+
+static int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool readColor(const Json& j, Color& out) {
+    if (j.is_string()) {
+        const std::string s = j.get<std::string>();
+        if (s.size() != 7 && s.size() != 9) return false;
+        if (s[0] != '#') return false;
+        float v[4] = {0, 0, 0, 1};
+        for (size_t i = 0; i + 1 < s.size(); i += 2) {
+            const int hi = hexDigit(s[i + 1]), lo = hexDigit(s[i + 2]);
+            if (hi < 0 || lo < 0) return false;
+            v[i / 2] = static_cast<float>(hi * 16 + lo) / 255.0f;
+        }
+        out = Color(v[0], v[1], v[2], v[3]);
+        return true;
+    }
+    if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
+        float v[4] = {0, 0, 0, 1};
+        for (size_t i = 0; i < j.size(); ++i) {
+            if (!j[i].is_number()) return false;
+            v[i] = j[i].get<float>();
+        }
+        out = Color(v[0], v[1], v[2], v[3]);
+        return true;
+    }
+    if (j.is_object()) {
+        float v[4] = {0, 0, 0, 1};
+        static const char* const keys[] = {"r", "g", "b", "a"};
+        for (int i = 0; i < 4; ++i) {
+            auto it = j.find(keys[i]);
+            if (it == j.end()) {
+                if (i < 3) return false;
+                continue;
+            }
+            if (!it->is_number()) return false;
+            v[i] = it->get<float>();
+        }
+        out = Color(v[0], v[1], v[2], v[3]);
+        return true;
+    }
+    return false;
+}
+
+void splitComponentPath(std::string_view path, std::string& objectPath, std::string& typeName) {
+    const size_t colon = path.rfind(':');
+    if (colon == std::string_view::npos) {
+        objectPath = std::string(path);
+        typeName.clear();
+    } else {
+        objectPath = std::string(path.substr(0, colon));
+        typeName = std::string(path.substr(colon + 1));
+    }
+}
+
+bool componentMatchesName(const Component& c, std::string_view typeName) {
+    for (const TypeInfo* t = &c.type(); t; t = t->base)
+        if (t->name == typeName) return true;
+    return false;
+}
+
+const FieldDesc* TypeInfo::field(std::string_view n) const {
+    for (const TypeInfo* t = this; t; t = t->base)
+        for (const FieldDesc& f : t->fields)
+            if (f.name == n) return &f;
+    return nullptr;
+}
+
+const MethodDesc* TypeInfo::method(std::string_view n) const {
+    for (const TypeInfo* t = this; t; t = t->base)
+        for (const MethodDesc& m : t->methods)
+            if (m.name == n) return &m;
+    return nullptr;
+}
+
+bool TypeInfo::isA(const TypeInfo& other) const {
+    for (const TypeInfo* t = this; t; t = t->base)
+        if (t == &other) return true;
+    return false;
+}
+
+TypeRegistry& TypeRegistry::global() {
+    static TypeRegistry r;
+    return r;
+}
+
+void TypeRegistry::addInfo(const TypeInfo& info) { types_[info.name] = &info; }
+
+const TypeInfo* TypeRegistry::find(std::string_view name) const {
+    auto it = types_.find(name);
+    return it == types_.end() ? nullptr : it->second;
+}
+
+std::vector<std::string> TypeRegistry::names() const {
+    std::vector<std::string> out;
+    for (auto& [k, v] : types_) out.push_back(k);
+    return out;
+}
+
+}  // namespace eng

@@ -1,0 +1,439 @@
+// Component types and their designer fields.
+//
+// Each component type registers its fields once, by their design names, in a static
+// `Describe(FieldList<T>&)`; loading from data files, cloning templates and validation all use
+// that one description. References to other objects and components are weak Refs written in
+// data as paths (see data.h for the syntax) and remapped to the clone's own objects when a
+// template is instantiated.
+//
+//   class Food : public eng::Component {
+//       ENG_COMPONENT(Food)
+//   public:
+//       int Power = 0;
+//       eng::Ref<eng::Transform> Model;
+//       static void Describe(eng::FieldList<Food>& f) { f.add("Power", &Food::Power)
+//                                                        .add("_Model", &Food::Model); }
+//   };
+#pragma once
+
+#include "platform/base/math.h"
+#include "platform/base/ref.h"
+#include "platform/core/scene.h"
+
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
+
+namespace eng {
+
+using Json = nlohmann::json;
+
+// Maps originals to their clones while a template tree is copied.
+class CloneMap {
+  public:
+    void add(const void* original, void* clone) { map_[original] = clone; }
+    // Components are keyed by their Component base address, so any derived pointer works.
+    template <class T>
+    T* remap(T* original) const {
+        if constexpr (std::is_base_of_v<Component, T>) {
+            auto it = map_.find(static_cast<const void*>(static_cast<const Component*>(original)));
+            return it == map_.end() ? original
+                                    : dynamic_cast<T*>(static_cast<Component*>(it->second));
+        } else {
+            auto it = map_.find(static_cast<const void*>(original));
+            return it == map_.end() ? original : static_cast<T*>(it->second);
+        }
+    }
+
+  private:
+    std::unordered_map<const void*, void*> map_;
+};
+
+// What a field reader can ask of the loader.
+class LoadContext {
+  public:
+    virtual ~LoadContext() = default;
+    // Runs `fn` once every object of the file exists (used to resolve reference fields).
+    virtual void defer(std::function<bool(std::string& error)> fn) = 0;
+    // Resolves an object path of the file ("" resolves to nullptr and succeeds).
+    virtual bool resolveObject(std::string_view path, Object*& out, std::string& error) = 0;
+    virtual Engine& engine() = 0;
+};
+
+// Reading and copying one field value; specialised for every type a designer can set.
+template <class V, class Enable = void>
+struct FieldTraits;
+
+template <class V>
+struct FieldTraits<V, std::enable_if_t<std::is_arithmetic_v<V> && !std::is_same_v<V, bool>>> {
+    static const char* expected() { return std::is_integral_v<V> ? "an integer" : "a number"; }
+    static bool read(V& v, const Json& j, LoadContext&, std::string&) {
+        if (!j.is_number()) return false;
+        if constexpr (std::is_integral_v<V>) {
+            if (!j.is_number_integer() && !j.is_number_unsigned()) {
+                const double d = j.get<double>();
+                if (d != static_cast<double>(static_cast<long long>(d))) return false;
+            }
+        }
+        v = static_cast<V>(j.get<double>());
+        return true;
+    }
+    static void copy(const V& s, V& d, const CloneMap&) { d = s; }
+};
+
+template <>
+struct FieldTraits<bool> {
+    static const char* expected() { return "true or false"; }
+    static bool read(bool& v, const Json& j, LoadContext&, std::string&) {
+        if (!j.is_boolean()) return false;
+        v = j.get<bool>();
+        return true;
+    }
+    static void copy(const bool& s, bool& d, const CloneMap&) { d = s; }
+};
+
+template <>
+struct FieldTraits<std::string> {
+    static const char* expected() { return "a string"; }
+    static bool read(std::string& v, const Json& j, LoadContext&, std::string&) {
+        if (!j.is_string()) return false;
+        v = j.get<std::string>();
+        return true;
+    }
+    static void copy(const std::string& s, std::string& d, const CloneMap&) { d = s; }
+};
+
+bool readFloats(const Json& j, float* out, int n);
+bool readColor(const Json& j, Color& out);
+
+template <>
+struct FieldTraits<Vec2> {
+    static const char* expected() { return "an array of 2 numbers"; }
+    static bool read(Vec2& v, const Json& j, LoadContext&, std::string&) {
+        return readFloats(j, &v.x, 2);
+    }
+    static void copy(const Vec2& s, Vec2& d, const CloneMap&) { d = s; }
+};
+template <>
+struct FieldTraits<Vec3> {
+    static const char* expected() { return "an array of 3 numbers"; }
+    static bool read(Vec3& v, const Json& j, LoadContext&, std::string&) {
+        return readFloats(j, &v.x, 3);
+    }
+    static void copy(const Vec3& s, Vec3& d, const CloneMap&) { d = s; }
+};
+// Vec4 doubles as Color: an array of 3 or 4 numbers, or "#RRGGBB" / "#RRGGBBAA".
+template <>
+struct FieldTraits<Vec4> {
+    static const char* expected() { return "a colour: [r,g,b(,a)] or \"#RRGGBB(AA)\""; }
+    static bool read(Vec4& v, const Json& j, LoadContext&, std::string&) { return readColor(j, v); }
+    static void copy(const Vec4& s, Vec4& d, const CloneMap&) { d = s; }
+};
+// Rotations are written as Euler degrees [x, y, z].
+template <>
+struct FieldTraits<Quat> {
+    static const char* expected() { return "Euler degrees [x, y, z]"; }
+    static bool read(Quat& v, const Json& j, LoadContext&, std::string&) {
+        Vec3 e;
+        if (!readFloats(j, &e.x, 3)) return false;
+        v = eulerToQuat(e);
+        return true;
+    }
+    static void copy(const Quat& s, Quat& d, const CloneMap&) { d = s; }
+};
+
+template <class E>
+struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
+    static const char* expected() { return "an integer"; }
+    static bool read(E& v, const Json& j, LoadContext&, std::string&) {
+        if (!j.is_number_integer()) return false;
+        v = static_cast<E>(j.get<int>());
+        return true;
+    }
+    static void copy(const E& s, E& d, const CloneMap&) { d = s; }
+};
+
+// Splits "Path/To/Object:TypeName" into its object path and optional component type name.
+void splitComponentPath(std::string_view path, std::string& objectPath, std::string& typeName);
+bool componentMatchesName(const Component& c, std::string_view typeName);
+
+template <>
+struct FieldTraits<Ref<Object>> {
+    static const char* expected() { return "an object path (string) or null"; }
+    static bool read(Ref<Object>& v, const Json& j, LoadContext& ctx, std::string&) {
+        if (j.is_null()) {
+            v.reset();
+            return true;
+        }
+        if (!j.is_string()) return false;
+        std::string path = j.get<std::string>();
+        ctx.defer([&v, path, &ctx](std::string& err) {
+            Object* o = nullptr;
+            if (!ctx.resolveObject(path, o, err)) return false;
+            v = Ref<Object>(o);
+            return true;
+        });
+        return true;
+    }
+    static void copy(const Ref<Object>& s, Ref<Object>& d, const CloneMap& m) {
+        d = Ref<Object>(s.get() ? m.remap(s.get()) : nullptr);
+    }
+};
+
+template <>
+struct FieldTraits<Ref<Transform>> {
+    static const char* expected() { return "an object path (string) or null"; }
+    static bool read(Ref<Transform>& v, const Json& j, LoadContext& ctx, std::string&) {
+        if (j.is_null()) {
+            v.reset();
+            return true;
+        }
+        if (!j.is_string()) return false;
+        std::string path = j.get<std::string>();
+        ctx.defer([&v, path, &ctx](std::string& err) {
+            Object* o = nullptr;
+            if (!ctx.resolveObject(path, o, err)) return false;
+            v = o ? Ref<Transform>(&o->transform()) : Ref<Transform>();
+            return true;
+        });
+        return true;
+    }
+    static void copy(const Ref<Transform>& s, Ref<Transform>& d, const CloneMap& m) {
+        if (!s.get()) {
+            d.reset();
+            return;
+        }
+        Object* o = m.remap(&s.get()->object());
+        d = Ref<Transform>(&o->transform());
+    }
+};
+
+template <class C>
+struct FieldTraits<Ref<C>, std::enable_if_t<std::is_base_of_v<Component, C>>> {
+    static const char* expected() { return "a component path \"Object/Path(:Type)\" or null"; }
+    static bool read(Ref<C>& v, const Json& j, LoadContext& ctx, std::string&) {
+        if (j.is_null()) {
+            v.reset();
+            return true;
+        }
+        if (!j.is_string()) return false;
+        std::string path = j.get<std::string>();
+        ctx.defer([&v, path, &ctx](std::string& err) {
+            std::string objPath, typeName;
+            splitComponentPath(path, objPath, typeName);
+            Object* o = nullptr;
+            if (!ctx.resolveObject(objPath, o, err)) return false;
+            if (!o) {
+                v.reset();
+                return true;
+            }
+            for (auto& c : o->components()) {
+                if (auto* t = dynamic_cast<C*>(c.get())) {
+                    if (typeName.empty() || componentMatchesName(*c, typeName)) {
+                        v = Ref<C>(t);
+                        return true;
+                    }
+                }
+            }
+            err = "no matching component on \"" + objPath + "\"";
+            return false;
+        });
+        return true;
+    }
+    static void copy(const Ref<C>& s, Ref<C>& d, const CloneMap& m) {
+        d = Ref<C>(s.get() ? m.remap(s.get()) : nullptr);
+    }
+};
+
+template <class V>
+struct FieldTraits<std::vector<V>> {
+    static std::string expectedText() {
+        return std::string("an array of ") + FieldTraits<V>::expected();
+    }
+    static const char* expected() {
+        static const std::string s = expectedText();
+        return s.c_str();
+    }
+    static bool read(std::vector<V>& v, const Json& j, LoadContext& ctx, std::string& err) {
+        if (!j.is_array()) return false;
+        v.clear();
+        v.resize(j.size());  // sized first: deferred reference fixups keep element addresses
+        for (size_t i = 0; i < j.size(); ++i) {
+            if (!FieldTraits<V>::read(v[i], j[i], ctx, err)) {
+                if (err.empty())
+                    err =
+                        "element " + std::to_string(i) + ": expected " + FieldTraits<V>::expected();
+                return false;
+            }
+        }
+        return true;
+    }
+    static void copy(const std::vector<V>& s, std::vector<V>& d, const CloneMap& m) {
+        d.clear();
+        d.resize(s.size());
+        for (size_t i = 0; i < s.size(); ++i) FieldTraits<V>::copy(s[i], d[i], m);
+    }
+};
+
+// ---- type descriptions ---------------------------------------------------------------------
+struct FieldDesc {
+    std::string name;
+    std::string expected;
+    // Reads the JSON value into the field; on failure `error` may say more than `expected`.
+    std::function<bool(Component&, const Json&, LoadContext&, std::string& error)> read;
+    std::function<void(const Component& src, Component& dst, const CloneMap&)> copy;
+};
+
+struct MethodDesc {
+    std::string name;
+    std::function<void(Component&)> call;
+};
+
+struct TypeInfo {
+    std::string name;
+    int executionOrder = 0;  // lower runs first within each phase
+    std::function<std::unique_ptr<Component>()> create;
+    std::vector<FieldDesc> fields;
+    std::vector<MethodDesc> methods;
+    const TypeInfo* base = nullptr;  // a registered component type this one extends
+    // Which of FixedUpdate, Update and LateUpdate the type (or a base between it and
+    // Component) overrides: the frame loop calls only those, so the many components with no
+    // per-frame work (renderers, colliders, markers) cost nothing a frame.
+    std::array<bool, 3> runsPhase{true, true, true};
+
+    const FieldDesc* field(std::string_view n) const;
+    const MethodDesc* method(std::string_view n) const;
+    bool isA(const TypeInfo& other) const;
+};
+
+template <class T>
+class FieldList {
+  public:
+    explicit FieldList(TypeInfo& info) : info_(info) {}
+
+    template <class V>
+    FieldList& add(std::string name, V T::*member) {
+        FieldDesc d;
+        d.name = std::move(name);
+        d.expected = FieldTraits<V>::expected();
+        d.read = [member](Component& c, const Json& j, LoadContext& ctx, std::string& err) {
+            return FieldTraits<V>::read(static_cast<T&>(c).*member, j, ctx, err);
+        };
+        d.copy = [member](const Component& s, Component& dst, const CloneMap& m) {
+            FieldTraits<V>::copy(static_cast<const T&>(s).*member, static_cast<T&>(dst).*member, m);
+        };
+        info_.fields.push_back(std::move(d));
+        return *this;
+    }
+
+    // An enumeration written either as its integer value or as one of `names` (index = value).
+    template <class E>
+    FieldList& addEnum(std::string name, E T::*member, std::vector<std::string> names) {
+        FieldDesc d;
+        d.name = std::move(name);
+        std::string exp = "one of";
+        for (auto& n : names) exp += " \"" + n + "\"";
+        exp += " or an integer";
+        d.expected = exp;
+        d.read = [member, names](Component& c, const Json& j, LoadContext&, std::string&) {
+            if (j.is_number_integer()) {
+                static_cast<T&>(c).*member = static_cast<E>(j.get<int>());
+                return true;
+            }
+            if (!j.is_string()) return false;
+            for (size_t i = 0; i < names.size(); ++i)
+                if (names[i] == j.get<std::string>()) {
+                    static_cast<T&>(c).*member = static_cast<E>(i);
+                    return true;
+                }
+            return false;
+        };
+        d.copy = [member](const Component& s, Component& dst, const CloneMap&) {
+            static_cast<T&>(dst).*member = static_cast<const T&>(s).*member;
+        };
+        info_.fields.push_back(std::move(d));
+        return *this;
+    }
+
+    // An operation callable by name (delayed calls, interface buttons, animation events).
+    FieldList& method(std::string name, void (T::*fn)()) {
+        info_.methods.push_back(
+            {std::move(name), [fn](Component& c) { (static_cast<T&>(c).*fn)(); }});
+        return *this;
+    }
+
+    // Takes over the fields and operations of a registered base component type.
+    template <class B>
+    FieldList& inherit() {
+        static_assert(std::is_base_of_v<B, T>);
+        info_.base = &B::typeInfo();
+        return *this;
+    }
+
+  private:
+    TypeInfo& info_;
+};
+
+template <class T>
+concept HasDescribe = requires(FieldList<T>& f) {
+    T::Describe(f);
+};
+template <class T>
+concept HasExecutionOrder = requires {
+    T::kExecutionOrder;
+};
+
+// Whether a member function pointer still names Component's own (empty) per-frame operation.
+template <class P>
+constexpr bool namesComponentOwn = std::is_same_v<P, void (Component::*)()>;
+
+template <class T>
+TypeInfo makeTypeInfo(const char* name, std::array<bool, 3> runsPhase = {true, true, true}) {
+    TypeInfo info;
+    info.name = name;
+    info.runsPhase = runsPhase;
+    if constexpr (HasExecutionOrder<T>) info.executionOrder = T::kExecutionOrder;
+    info.create = [] { return std::unique_ptr<Component>(new T()); };
+    FieldList<T> list(info);
+    if constexpr (HasDescribe<T>) T::Describe(list);
+    return info;
+}
+
+// All component types the data files may name. Types are added explicitly at program start
+// (registerPlatformTypes, the game's registerGameTypes) so none is lost by the linker.
+class TypeRegistry {
+  public:
+    static TypeRegistry& global();
+    template <class T>
+    void add() {
+        addInfo(T::typeInfo());
+    }
+    void addInfo(const TypeInfo& info);
+    const TypeInfo* find(std::string_view name) const;
+    std::vector<std::string> names() const;
+
+  private:
+    std::map<std::string, const TypeInfo*, std::less<>> types_;
+};
+
+}  // namespace eng
+
+// Declares the static type description of a component class. Put it first in the class body.
+#define ENG_COMPONENT(T)                                                                       \
+  public:                                                                                      \
+    static const ::eng::TypeInfo& typeInfo() {                                                 \
+        static const ::eng::TypeInfo info =                                                    \
+            ::eng::makeTypeInfo<T>(#T, {!::eng::namesComponentOwn<decltype(&T::FixedUpdate)>,  \
+                                        !::eng::namesComponentOwn<decltype(&T::Update)>,       \
+                                        !::eng::namesComponentOwn<decltype(&T::LateUpdate)>}); \
+        return info;                                                                           \
+    }                                                                                          \
+                                                                                               \
+  private:

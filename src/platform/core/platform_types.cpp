@@ -1,0 +1,21 @@
+// The platform's own component types, registered with the data loader in one place.
+#include "platform/motion/animation.h"
+#include "platform/audio/audio.h"
+#include "platform/render/camera.h"
+#include "platform/core/engine.h"
+#include "platform/physics/physics.h"
+#include "platform/render/render.h"
+#include "platform/ui/ui.h"
+
+namespace eng {
+
+void registerPlatformTypes(TypeRegistry& registry) {
+    registerPhysicsTypes(registry);
+    registerAnimationTypes(registry);
+    registerRenderTypes(registry);
+    registerAudioTypes(registry);
+    registerUiTypes(registry);
+    registerCameraTypes(registry);
+}
+
+}  // namespace eng

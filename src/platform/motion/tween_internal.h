@@ -1,0 +1,159 @@
+// Storage of the tween pool (private to tween*.cpp).
+//
+// A tween is one Slot of plain data (what the per-frame loop reads) plus one Cold record
+// (getters, setters, callbacks, curves, shake paths, sequence members) at the same index.
+// Both live in fixed-size chunks, so their addresses stay put while callbacks create tweens.
+#pragma once
+
+#include "platform/motion/curve.h"
+#include "platform/motion/tween.h"
+
+#include <cstring>
+#include <memory>
+#include <variant>
+#include <vector>
+
+namespace eng {
+
+namespace tw {
+
+enum Kind : uint8_t {
+    KFloat,
+    KInt,
+    KVec2,
+    KVec3,
+    KVec4,
+    KPosition,
+    KLocalPosition,
+    KPositionAxis,
+    KLocalPositionAxis,
+    KRotation,
+    KLocalRotation,
+    KRotateBy,
+    KLocalRotateBy,
+    KScale,
+    KJump,
+    KJumpFn,
+    KShakePosition,  // shakes and punches: a path of offsets from the start value
+    KShakeRotation,
+    KShakeScale,
+    KSequence,
+};
+
+enum Flag : uint32_t {
+    FAlive = 1 << 0,    // in use and not killed
+    FStarted = 1 << 1,  // start values captured
+    FPaused = 1 << 2,
+    FSpeedBased = 1 << 3,
+    FRelative = 1 << 4,
+    FInSequence = 1 << 5,  // driven by a sequence
+    FCompleted = 1 << 6,   // a sequence member that reached its end in the current pass
+    FCurve = 1 << 7,       // eased by cold.curve
+    FHasStart = 1 << 8,
+    FHasUpdate = 1 << 9,
+    FHasStep = 1 << 10,
+    FHasComplete = 1 << 11,
+    FHasKill = 1 << 12,
+    FMerged = 1 << 13,     // in the active list
+    FFixedFrom = 1 << 14,  // the start value was given, not read
+    FSnap = 1 << 15,
+    FFree = 1 << 16,  // back in the free list
+};
+
+template <class T>
+struct Access {
+    std::function<T()> get;
+    std::function<void(T)> set;
+};
+using AnyAccess = std::variant<std::monostate, Access<float>, Access<int>, Access<Vec2>,
+                               Access<Vec3>, Access<Vec4>>;
+
+inline void putDouble(float* dst, double v) { std::memcpy(dst, &v, sizeof v); }
+inline double getDouble(const float* src) {
+    double v;
+    std::memcpy(&v, src, sizeof v);
+    return v;
+}
+
+}  // namespace tw
+
+struct Tweens::Slot {
+    uint32_t generation = 1;
+    uint32_t flags = 0;
+    uint8_t kind = 0;
+    Ease ease = kDefaultEase;
+    LoopType loopType = LoopType::Restart;
+    uint8_t axis = 0;
+    int32_t parent = -1;  // the sequence driving this tween, or -1
+    int32_t loops = 1;    // -1: forever
+    int32_t loop = 0;     // loops completed
+    float duration = 0;   // of one loop (a speed until start when speed-based)
+    float delay = 0;
+    float delayElapsed = 0;
+    float pos = 0;              // seconds into the current loop
+    void* object = nullptr;     // the Transform of transform tweens
+    LifeBlock* life = nullptr;  // retained; the tween dies with it
+    const void* key = nullptr;
+    // Start value and change (before start: the end value as given). Sequences keep their
+    // playhead in from[0]; jumps keep height in from[3] and hop count in change[3].
+    float from[4] = {0, 0, 0, 0};
+    float change[4] = {0, 0, 0, 0};
+};
+
+struct Tweens::SeqEntry {
+    float start = 0;
+    float end = 0;
+    float length = 0;   // the member's own length (end - start may differ in the last bit)
+    int32_t slot = -1;  // member tween, or -1 for a callback
+    std::function<void()> fn;
+};
+
+struct Tweens::Cold {
+    std::function<void()> onStart, onUpdate, onStep, onComplete, onKill;
+    std::unique_ptr<AnimationCurve> curve;
+    std::vector<Vec3> path;       // shake/punch offsets, ending at zero
+    std::vector<float> pathEnds;  // normalised end time of each path segment
+    std::vector<SeqEntry> entries;
+    float lastInsert = 0;  // where join() puts the next member
+    double createdAt = 0;
+
+    void reset() {
+        onStart = nullptr;
+        onUpdate = nullptr;
+        onStep = nullptr;
+        onComplete = nullptr;
+        onKill = nullptr;
+        path.clear();
+        pathEnds.clear();
+        entries.clear();
+        lastInsert = 0;
+    }
+};
+
+struct Tweens::Pool {
+    static constexpr uint32_t kChunkBits = 8;
+    static constexpr uint32_t kChunk = 1u << kChunkBits;
+    std::vector<std::unique_ptr<Slot[]>> slots;
+    std::vector<std::unique_ptr<Cold[]>> colds;
+    // Getters and setters, apart from the rest of Cold: dense, since the loop over running
+    // float tweens reads one every frame.
+    std::vector<std::unique_ptr<tw::AnyAccess[]>> access;
+    uint32_t size = 0;
+
+    uint32_t grow() {
+        if (size % kChunk == 0) {
+            slots.push_back(std::make_unique<Slot[]>(kChunk));
+            colds.push_back(std::make_unique<Cold[]>(kChunk));
+            access.push_back(std::make_unique<tw::AnyAccess[]>(kChunk));
+        }
+        return size++;
+    }
+    Slot& slot(uint32_t i) { return slots[i >> kChunkBits][i & (kChunk - 1)]; }
+    Cold& cold(uint32_t i) { return colds[i >> kChunkBits][i & (kChunk - 1)]; }
+    tw::AnyAccess& accessOf(uint32_t i) { return access[i >> kChunkBits][i & (kChunk - 1)]; }
+};
+
+inline Tweens::Slot& Tweens::slot(uint32_t index) const { return pool_->slot(index); }
+inline Tweens::Cold& Tweens::cold(uint32_t index) const { return pool_->cold(index); }
+
+}  // namespace eng

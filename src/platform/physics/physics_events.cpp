@@ -1,0 +1,494 @@
+// Contacts: which Bullet pairs may exist, the exact trigger tests after each step, solid
+// contacts from Bullet's manifolds, the 2D areas, and the delivery of enter/stay/exit calls.
+#include "platform/physics/physics_internal.h"
+
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace eng {
+
+PhysicsColliderState* colliderOf(const btCollisionObject* o, int childIndex) {
+    if (!o) return nullptr;
+    if (o->getUserIndex() == kColliderObject)
+        return static_cast<PhysicsColliderState*>(o->getUserPointer());
+    if (o->getUserIndex() != kBodyObject) return nullptr;
+    const btCollisionShape* s = o->getCollisionShape();
+    if (s->isCompound()) {
+        const auto* compound = static_cast<const btCompoundShape*>(s);
+        if (childIndex < 0 || childIndex >= compound->getNumChildShapes()) return nullptr;
+        s = compound->getChildShape(childIndex);
+    }
+    return static_cast<PhysicsColliderState*>(s->getUserPointer());
+}
+
+// ---- which pairs exist -------------------------------------------------------------------------
+PairSide Physics::Impl::sideOf(const btCollisionObject& o) const {
+    PairSide s;
+    if (o.getUserIndex() == kBodyObject) {
+        auto* b = static_cast<PhysicsBodyState*>(o.getUserPointer());
+        s.body = b;
+        s.layer = b->layer;
+        s.emptyBody = b->solidCount == 0;
+    } else if (o.getUserIndex() == kColliderObject) {
+        auto* c = static_cast<PhysicsColliderState*>(o.getUserPointer());
+        s.body = c->body;
+        s.trigger = c->trigger;
+        s.layer = c->layer;
+    }
+    return s;
+}
+
+bool Physics::Impl::pairAllowed(const btCollisionObject& a, const btCollisionObject& b) const {
+    const PairSide sa = sideOf(a), sb = sideOf(b);
+    if (sa.emptyBody || sb.emptyBody) return false;
+    if (!sa.body && !sb.body) return false;
+    if (sa.body == sb.body) return false;
+    if (!collides(sa.layer, sb.layer)) return false;
+    if (sa.body && sb.body && linked(*sa.body, *sb.body)) return false;
+    if (sa.trigger || sb.trigger) return true;
+    // Solid contacts need something that moves under the simulation.
+    return (sa.body && !sa.body->kinematic) || (sb.body && !sb.body->kinematic);
+}
+
+bool PhysicsPairFilter::needBroadphaseCollision(btBroadphaseProxy* p0,
+                                                btBroadphaseProxy* p1) const {
+    const auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
+    const auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
+    return impl_.pairAllowed(*a, *b);
+}
+
+// ---- detection -------------------------------------------------------------------------------
+namespace {
+
+// Collects the colliders of two objects whose shapes overlap (compound children included).
+struct OverlapCollector : btCollisionWorld::ContactResultCallback {
+    std::vector<std::pair<PhysicsColliderState*, PhysicsColliderState*>>* out = nullptr;
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                             const btCollisionObjectWrapper* w1, int, int) override {
+        if (cp.getDistance() > 0) return 0;
+        auto* a = static_cast<PhysicsColliderState*>(w0->getCollisionShape()->getUserPointer());
+        auto* b = static_cast<PhysicsColliderState*>(w1->getCollisionShape()->getUserPointer());
+        if (!a || !b || a == b) return 0;
+        for (const auto& p : *out)
+            if ((p.first == a && p.second == b) || (p.first == b && p.second == a)) return 0;
+        out->emplace_back(a, b);
+        return 0;
+    }
+};
+
+// The convex parts of a collision object: itself, or the children of its compound.
+template <class Fn>
+bool forEachConvexPart(const btCollisionObject& o, Fn&& fn) {
+    const btCollisionShape* shape = o.getCollisionShape();
+    if (shape->isCompound()) {
+        const auto* compound = static_cast<const btCompoundShape*>(shape);
+        for (int i = 0; i < compound->getNumChildShapes(); ++i) {
+            const btCollisionShape* child = compound->getChildShape(i);
+            if (!child->isConvex()) return false;
+            fn(static_cast<const btConvexShape*>(child),
+               o.getWorldTransform() * compound->getChildTransform(i));
+        }
+        return true;
+    }
+    if (!shape->isConvex()) return false;
+    fn(static_cast<const btConvexShape*>(shape), o.getWorldTransform());
+    return true;
+}
+
+// Whether two convex shapes touch or overlap: GJK on their cores, then their margins. The
+// same geometry Bullet's contact tests use, without the penetration depth they also work out.
+bool convexOverlap(const btConvexShape& a, const btTransform& ta, const btConvexShape& b,
+                   const btTransform& tb) {
+    btGjkEpaSolver2::sResults r;
+    const btVector3 guess = tb.getOrigin() - ta.getOrigin();
+    if (!btGjkEpaSolver2::Distance(&a, ta, &b, tb, guess, r))
+        return r.status == btGjkEpaSolver2::sResults::Penetrating;
+    return r.distance <= a.getMargin() + b.getMargin();
+}
+
+}  // namespace
+
+void sortUnique(std::vector<PairKey>& v) {
+    std::sort(v.begin(), v.end());
+    v.erase(std::unique(v.begin(), v.end()), v.end());
+}
+
+namespace {
+bool samePose(const btTransform& a, const btTransform& b) {
+    return std::memcmp(&a, &b, sizeof(btTransform)) == 0;
+}
+}  // namespace
+
+// The overlapping collider pairs of two objects made of convex parts; false (nothing added)
+// when either has a part of another kind.
+static bool convexPairs(
+    const btCollisionObject& a, const btCollisionObject& b,
+    std::vector<std::pair<PhysicsColliderState*, PhysicsColliderState*>>& found) {
+    struct Part {
+        const btConvexShape* shape;
+        btTransform pose;
+    };
+    thread_local std::vector<Part> partsA, partsB;
+    partsA.clear();
+    partsB.clear();
+    auto collect = [](std::vector<Part>& out) {
+        return [&out](const btConvexShape* s, const btTransform& t) { out.push_back({s, t}); };
+    };
+    if (!forEachConvexPart(a, collect(partsA)) || !forEachConvexPart(b, collect(partsB)))
+        return false;
+    for (const Part& pa : partsA)
+        for (const Part& pb : partsB) {
+            auto* x = static_cast<PhysicsColliderState*>(pa.shape->getUserPointer());
+            auto* y = static_cast<PhysicsColliderState*>(pb.shape->getUserPointer());
+            if (!x || !y || x == y) continue;
+            if (!convexOverlap(*pa.shape, pa.pose, *pb.shape, pb.pose)) continue;
+            bool seen = false;
+            for (const auto& p : found) seen |= (p.first == x && p.second == y);
+            if (!seen) found.emplace_back(x, y);
+        }
+    return true;
+}
+
+void Physics::Impl::detectTriggers() {
+    scratchPairs.clear();
+    if (triggerObjects > 0) {
+        // Pairs as of the poses after the step, not the ones the step started from.
+        world->updateAabbs();
+        broadphase->calculateOverlappingPairs(dispatcher.get());
+        std::vector<std::pair<PhysicsColliderState*, PhysicsColliderState*>> found;
+        OverlapCollector collector;
+        collector.out = &found;
+        btBroadphasePairArray& pairs =
+            broadphase->getOverlappingPairCache()->getOverlappingPairArray();
+        for (int i = 0; i < pairs.size(); ++i) {
+            auto* a = static_cast<btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject);
+            auto* b = static_cast<btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject);
+            if (!((a->getCollisionFlags() | b->getCollisionFlags()) &
+                  btCollisionObject::CF_NO_CONTACT_RESPONSE))
+                continue;
+            if (!pairAllowed(*a, *b)) continue;  // a pair left over from a change of state
+            TriggerTest& test = triggerTests[{a, b}];
+            const bool still = test.step != 0 && test.shapeRevision == shapeRevision &&
+                               samePose(test.poseA, a->getWorldTransform()) &&
+                               samePose(test.poseB, b->getWorldTransform());
+            test.step = steps + 1;
+            if (!still) {
+                test.poseA = a->getWorldTransform();
+                test.poseB = b->getWorldTransform();
+                test.shapeRevision = shapeRevision;
+                test.found.clear();
+                found.clear();
+                if (!convexPairs(*a, *b, found)) world->contactPairTest(a, b, collector);
+                for (const auto& [x, y] : found)
+                    if (x->trigger || y->trigger) test.found.push_back(makePair(x->id, y->id));
+            }
+            scratchPairs.insert(scratchPairs.end(), test.found.begin(), test.found.end());
+        }
+        sortUnique(scratchPairs);
+    }
+    // Pairs no longer near each other are forgotten (their objects may be gone).
+    std::erase_if(triggerTests, [&](const auto& e) { return e.second.step != steps + 1; });
+    diff(triggerPairs, scratchPairs, EventKind::TriggerEnter, EventKind::TriggerStay,
+         EventKind::TriggerExit, false, true);
+}
+
+void Physics::Impl::detectCollisions() {
+    scratchPairs.clear();
+    const int n = dispatcher->getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+        const btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+        const int points = m->getNumContacts();
+        if (points == 0) continue;
+        const btCollisionObject* o0 = m->getBody0();
+        const btCollisionObject* o1 = m->getBody1();
+        if (!o0->getCollisionShape()->isCompound() && !o1->getCollisionShape()->isCompound()) {
+            // One pair of colliders per manifold; only compounds need the points' child ids.
+            PhysicsColliderState* a = colliderOf(o0, -1);
+            PhysicsColliderState* b = colliderOf(o1, -1);
+            if (a && b && !a->trigger && !b->trigger)
+                scratchPairs.push_back(makePair(a->id, b->id));
+            continue;
+        }
+        for (int j = 0; j < points; ++j) {
+            const btManifoldPoint& p = m->getContactPoint(j);
+            PhysicsColliderState* a = colliderOf(o0, p.m_index0);
+            PhysicsColliderState* b = colliderOf(o1, p.m_index1);
+            if (!a || !b || a->trigger || b->trigger) continue;
+            scratchPairs.push_back(makePair(a->id, b->id));
+        }
+    }
+    sortUnique(scratchPairs);
+    diff(collisionPairs, scratchPairs, EventKind::CollisionEnter, EventKind::CollisionEnter,
+         EventKind::CollisionExit, false, false);
+}
+
+namespace {
+
+// Separating-axis test of two parallelograms given by their corners in order.
+bool quadsOverlap(const Vec2 (&a)[4], const Vec2 (&b)[4]) {
+    const Vec2* quads[2] = {a, b};
+    for (const Vec2* q : quads) {
+        for (int e = 0; e < 2; ++e) {
+            const Vec2 edge = q[e + 1] - q[e];
+            const Vec2 axis(-edge.y, edge.x);
+            float minA = 1e30f, maxA = -1e30f, minB = 1e30f, maxB = -1e30f;
+            for (int i = 0; i < 4; ++i) {
+                const float pa = glm::dot(a[i], axis), pb = glm::dot(b[i], axis);
+                minA = std::min(minA, pa);
+                maxA = std::max(maxA, pa);
+                minB = std::min(minB, pb);
+                maxB = std::max(maxB, pb);
+            }
+            if (maxA < minB || maxB < minA) return false;
+        }
+    }
+    return true;
+}
+
+float quadArea(const Vec2 (&q)[4]) {
+    const Vec2 u = q[1] - q[0], v = q[3] - q[0];
+    return std::abs(u.x * v.y - u.y * v.x);
+}
+
+}  // namespace
+
+void Physics::Impl::detectAreas() {
+    if (areas.empty() && areaPairs.empty()) return;
+    std::vector<PhysicsArea2DState*> live;
+    for (auto& ap : areas) {
+        PhysicsArea2DState& a = *ap;
+        Collider2D& k = *a.comp;
+        const Object& o = k.object();
+        a.live = k.enabled() && o.activeInHierarchy();
+        a.valid = false;
+        if (!a.live) continue;
+        const Vec2 size = k.areaSize();
+        const Mat4 m = k.transform().localToWorld();
+        const Vec2 h = glm::abs(size) * 0.5f;
+        const Vec2 local[4] = {k.offset + Vec2(-h.x, -h.y), k.offset + Vec2(h.x, -h.y),
+                               k.offset + Vec2(h.x, h.y), k.offset + Vec2(-h.x, h.y)};
+        for (int i = 0; i < 4; ++i) a.corners[i] = Vec2(m * Vec4(local[i], 0, 1));
+        if (!(quadArea(a.corners) > 0)) continue;
+        a.trigger = k.isTrigger;
+        a.layer = o.layer();
+        a.bodyObject = nullptr;
+        for (const Transform* t = &o.transform(); t; t = t->parent())
+            if (t->object().getComponent<Rigidbody2D>()) {
+                a.bodyObject = &t->object();
+                break;
+            }
+        a.valid = true;
+        live.push_back(&a);
+    }
+    scratchPairs.clear();
+    for (size_t i = 0; i < live.size(); ++i) {
+        for (size_t j = i + 1; j < live.size(); ++j) {
+            const PhysicsArea2DState& a = *live[i];
+            const PhysicsArea2DState& b = *live[j];
+            if (!a.trigger && !b.trigger) continue;
+            if (!a.bodyObject && !b.bodyObject) continue;
+            if (a.bodyObject && a.bodyObject == b.bodyObject) continue;
+            if (!collides(a.layer, b.layer)) continue;
+            if (quadsOverlap(a.corners, b.corners)) scratchPairs.push_back(makePair(a.id, b.id));
+        }
+    }
+    sortUnique(scratchPairs);
+    diff(areaPairs, scratchPairs, EventKind::Enter2D, EventKind::Stay2D, EventKind::Exit2D, true,
+         true);
+}
+
+// ---- events ------------------------------------------------------------------------------------
+namespace {
+
+// One side of a contact: the collider, whether it is still switched on, and who hears of it.
+struct Party {
+    Component* comp = nullptr;
+    bool live = false;
+    Object* first = nullptr;
+    Object* second = nullptr;  // the body's object when it is another object
+};
+
+Party partyOf(const Physics::Impl& m, uint32_t id, bool area2D) {
+    Party p;
+    if (area2D) {
+        auto it = m.areaById.find(id);
+        if (it == m.areaById.end()) return p;
+        const PhysicsArea2DState& a = *it->second;
+        p.comp = a.comp;
+        p.live = a.live;
+        p.first = &a.comp->object();
+        if (a.valid && a.bodyObject != p.first) p.second = a.bodyObject;
+    } else {
+        auto it = m.colliderById.find(id);
+        if (it == m.colliderById.end()) return p;
+        const PhysicsColliderState& c = *it->second;
+        p.comp = c.comp;
+        p.live = c.live;
+        p.first = &c.comp->object();
+        if (c.body && &c.body->comp->object() != p.first) p.second = &c.body->comp->object();
+    }
+    return p;
+}
+
+bool isExit(EventKind k) {
+    return k == EventKind::TriggerExit || k == EventKind::CollisionExit || k == EventKind::Exit2D;
+}
+
+void tell(std::vector<PhysicsEvent>& out, EventKind kind, const Party& to, Component* other) {
+    out.push_back({kind, Ref<Object>(to.first), Ref<Component>(other)});
+    if (to.second) out.push_back({kind, Ref<Object>(to.second), Ref<Component>(other)});
+}
+
+}  // namespace
+
+void Physics::Impl::diff(std::vector<PairKey>& prev, std::vector<PairKey>& cur, EventKind enter,
+                         EventKind stay, EventKind exit, bool area2D, bool withStay) {
+    std::vector<PairKey> entered, stayed, left;
+    size_t i = 0, j = 0;
+    while (i < prev.size() || j < cur.size()) {
+        if (j == cur.size() || (i < prev.size() && prev[i] < cur[j])) {
+            left.push_back(prev[i++]);
+        } else if (i == prev.size() || cur[j] < prev[i]) {
+            entered.push_back(cur[j++]);
+        } else {
+            stayed.push_back(cur[j]);
+            ++i;
+            ++j;
+        }
+    }
+    for (const PairKey p : left) {
+        // Only a side still switched on hears that the contact ended.
+        const Party a = partyOf(*this, firstOf(p), area2D), b = partyOf(*this, secondOf(p), area2D);
+        if (!a.comp || !b.comp) continue;
+        if (a.live) tell(events, exit, a, b.comp);
+        if (b.live) tell(events, exit, b, a.comp);
+    }
+    for (const PairKey p : entered) {
+        const Party a = partyOf(*this, firstOf(p), area2D), b = partyOf(*this, secondOf(p), area2D);
+        tell(events, enter, a, b.comp);
+        tell(events, enter, b, a.comp);
+    }
+    if (withStay)
+        for (const PairKey p : stayed) {
+            const Party a = partyOf(*this, firstOf(p), area2D),
+                        b = partyOf(*this, secondOf(p), area2D);
+            tell(events, stay, a, b.comp);
+            tell(events, stay, b, a.comp);
+        }
+    prev.swap(cur);
+}
+
+Object* Physics::Impl::makeStandIn(const Component& c, Component*& copy) {
+    const Object& src = c.object();
+    Object& o = engine.createTemplate(src.name());
+    o.setTag(src.tag());
+    o.setLayer(src.layer());
+    o.transform().setLocalPosition(src.transform().position());
+    o.transform().setLocalRotation(src.transform().rotation());
+    o.transform().setLocalScale(src.transform().lossyScale());
+    copy = &o.addComponentOfType(c.type());
+    const CloneMap none;
+    std::vector<const TypeInfo*> chain;
+    for (const TypeInfo* t = &c.type(); t; t = t->base) chain.push_back(t);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        for (const FieldDesc& f : (*it)->fields) f.copy(c, *copy, none);
+    pendingStandIns.push_back(&o);
+    return &o;
+}
+
+void Physics::Impl::endContactsOf(uint32_t id, Component& comp, bool area2D) {
+    Component* standIn = nullptr;
+    auto end = [&](std::vector<PairKey>& pairs, EventKind exit) {
+        for (auto it = pairs.begin(); it != pairs.end();) {
+            const uint32_t a = firstOf(*it), b = secondOf(*it);
+            if (a != id && b != id) {
+                ++it;
+                continue;
+            }
+            const Party other = partyOf(*this, a == id ? b : a, area2D);
+            if (other.comp && other.live) {
+                if (!standIn) makeStandIn(comp, standIn);
+                tell(pendingEvents, exit, other, standIn);
+            }
+            it = pairs.erase(it);
+        }
+    };
+    if (area2D) {
+        end(areaPairs, EventKind::Exit2D);
+    } else {
+        end(triggerPairs, EventKind::TriggerExit);
+        end(collisionPairs, EventKind::CollisionExit);
+    }
+    // Exits from it still waiting in the batch being delivered get the stand-in too.
+    if (delivering)
+        for (PhysicsEvent& e : *delivering)
+            if (isExit(e.kind) && e.other.get() == &comp) {
+                if (!standIn) makeStandIn(comp, standIn);
+                e.other = Ref<Component>(standIn);
+            }
+}
+
+void Physics::Impl::dispatch() {
+    // Exits owed from colliders destroyed since the last step come first.
+    if (!pendingEvents.empty()) {
+        events.insert(events.begin(), std::make_move_iterator(pendingEvents.begin()),
+                      std::make_move_iterator(pendingEvents.end()));
+        pendingEvents.clear();
+    }
+    deliveredStandIns.swap(pendingStandIns);
+    std::vector<PhysicsEvent> batch;
+    batch.swap(events);
+    // A collider switched off during the delivery no longer enters or stays; its exits
+    // still arrive (that is how the other side learns it was switched off).
+    auto stillOn = [](const PhysicsEvent& e) {
+        Component* other = e.other.get();
+        if (!other) return false;
+        return isExit(e.kind) || (other->enabled() && other->object().activeInHierarchy());
+    };
+    delivering = &batch;
+    for (PhysicsEvent& e : batch) {
+        Object* o = e.receiver.get();
+        if (!o || !o->activeInHierarchy() || !stillOn(e)) continue;
+        for (size_t i = 0; i < o->components().size(); ++i) {
+            Component* c = o->components()[i].get();
+            if (!c->life()->alive) continue;
+            Component& other = *e.other;
+            switch (e.kind) {
+                case EventKind::TriggerEnter:
+                    c->OnTriggerEnter(static_cast<Collider&>(other));
+                    break;
+                case EventKind::TriggerStay:
+                    c->OnTriggerStay(static_cast<Collider&>(other));
+                    break;
+                case EventKind::TriggerExit:
+                    c->OnTriggerExit(static_cast<Collider&>(other));
+                    break;
+                case EventKind::CollisionEnter:
+                    c->OnCollisionEnter(static_cast<Collider&>(other));
+                    break;
+                case EventKind::CollisionExit:
+                    c->OnCollisionExit(static_cast<Collider&>(other));
+                    break;
+                case EventKind::Enter2D:
+                    c->OnTriggerEnter2D(static_cast<Collider2D&>(other));
+                    break;
+                case EventKind::Stay2D:
+                    c->OnTriggerStay2D(static_cast<Collider2D&>(other));
+                    break;
+                case EventKind::Exit2D:
+                    c->OnTriggerExit2D(static_cast<Collider2D&>(other));
+                    break;
+            }
+            if (!e.receiver || !o->activeInHierarchy() || !stillOn(e)) break;
+        }
+    }
+    delivering = nullptr;
+    batch.clear();
+    if (events.capacity() < batch.capacity()) events.swap(batch);
+    for (Object* s : deliveredStandIns) engine.destroyTemplate(*s);
+    deliveredStandIns.clear();
+}
+
+}  // namespace eng

@@ -1,0 +1,166 @@
+#include "platform/services/device.h"
+
+#include "platform/base/log.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+namespace eng {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string trim(std::string s) {
+    const auto notSpace = [](unsigned char c) {
+        return c != ' ' && c != '\n' && c != '\t' && c != '\r';
+    };
+    s.erase(s.begin(), std::find_if(s.begin(), s.end(), notSpace));
+    s.erase(std::find_if(s.rbegin(), s.rend(), notSpace).base(), s.end());
+    return s;
+}
+
+}  // namespace
+
+Device::Device(Log* log) : log_(log) {}
+
+Device::~Device() { reapChildren(false); }
+
+fs::path Device::sys(std::string_view rel) const { return root_ / rel; }
+
+std::string Device::readFile(const fs::path& path) const {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+int Device::systemMemoryMB() const {
+    if (memoryMB_) return *memoryMB_;
+    std::istringstream in(readFile(sys("proc/meminfo")));
+    std::string name;
+    long long kb = 0;
+    while (in >> name) {
+        if (name == "MemTotal:" && in >> kb) return static_cast<int>(kb / 1024);
+        in.ignore(1 << 16, '\n');
+    }
+    return 0;
+}
+
+std::string Device::model() const {
+    if (model_) return *model_;
+    std::string m = trim(readFile(sys("sys/devices/virtual/dmi/id/product_name")));
+    return m.empty() ? "Unknown" : m;
+}
+
+float Device::batteryLevel() const {
+    if (battery_) return *battery_;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(sys("sys/class/power_supply"), ec)) {
+        if (trim(readFile(e.path() / "type")) != "Battery") continue;
+        const std::string cap = trim(readFile(e.path() / "capacity"));
+        if (cap.empty()) continue;
+        char* end = nullptr;
+        const long v = std::strtol(cap.c_str(), &end, 10);
+        if (end == cap.c_str()) continue;
+        return std::clamp(static_cast<float>(v) / 100.0f, 0.0f, 1.0f);
+    }
+    return -1.0f;
+}
+
+bool Device::isCharging() const {
+    if (charging_) return *charging_;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(sys("sys/class/power_supply"), ec)) {
+        if (trim(readFile(e.path() / "type")) != "Battery") continue;
+        const std::string status = trim(readFile(e.path() / "status"));
+        if (status == "Charging" || status == "Full") return true;
+    }
+    return false;
+}
+
+int Device::refreshRate() const { return refreshRate_.value_or(60); }
+
+int Device::addLowMemoryListener(std::function<void()> fn) {
+    lowMemory_.emplace_back(nextListener_, std::move(fn));
+    return nextListener_++;
+}
+
+void Device::removeLowMemoryListener(int id) {
+    std::erase_if(lowMemory_, [id](const auto& l) { return l.first == id; });
+}
+
+void Device::notifyLowMemory() {
+    // A copy: a listener may add or remove listeners.
+    const auto listeners = lowMemory_;
+    for (const auto& [id, fn] : listeners)
+        if (fn) fn();
+}
+
+void Device::unloadUnusedAssets() {
+    ++unloadCount_;
+    if (unload_) unload_();
+}
+
+void Device::collectGarbage() {
+    ++collectCount_;
+    if (collect_) collect_();
+}
+
+bool Device::isSafeUrl(std::string_view url) {
+    constexpr std::string_view scheme = "https://";
+    if (url.size() <= scheme.size() || url.size() > 2048) return false;
+    if (url.substr(0, scheme.size()) != scheme) return false;
+    for (const char ch : url) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c <= 0x20 || c >= 0x7f) return false;  // controls, space, DEL, non-ASCII
+    }
+    const char first = url[scheme.size()];
+    return first != '/' && first != '?' && first != '#';  // a host must follow the scheme
+}
+
+bool Device::openUrl(std::string_view url) {
+    if (!isSafeUrl(url)) {
+        if (log_) log_->write("Device: refused to open a web address that is not plain https");
+        return false;
+    }
+    reapChildren(false);
+    const std::vector<std::string> argv = {"xdg-open", std::string(url)};
+    bool started = false;
+    if (spawner_) {
+        started = spawner_(argv);
+    } else {
+        std::vector<char*> args;
+        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        pid_t pid = 0;
+        const int rc = posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ);
+        started = rc == 0;
+        if (started) children_.push_back(pid);
+    }
+    if (started)
+        opened_.emplace_back(url);
+    else if (log_)
+        log_->write("Device: could not start xdg-open for " + std::string(url));
+    return started;
+}
+
+void Device::reapChildren(bool wait) {
+    std::erase_if(children_, [wait](pid_t pid) {
+        int status = 0;
+        pid_t r;
+        do r = waitpid(pid, &status, wait ? 0 : WNOHANG);
+        while (r < 0 && errno == EINTR);
+        return r != 0;  // done, or no longer ours to wait for
+    });
+}
+
+}  // namespace eng

@@ -1,0 +1,227 @@
+#include "platform/base/log.h"
+#include "platform/services/store.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+namespace {
+
+class StoreTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string tmpl = (fs::path(::testing::TempDir()) / "chonk-store-XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir = tmpl;
+        file = dir / "save" / "store.db";
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    static std::string readAll(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+
+    fs::path dir, file;
+    eng::RecordingLog log;
+};
+
+TEST_F(StoreTest, ValuesSurviveCloseAndReopen) {
+    const std::string sneaky = "x'); DROP TABLE kv; --";
+    {
+        eng::Store s;
+        ASSERT_TRUE(s.open(file, &log));  // the missing folder is created
+        EXPECT_EQ(s.getInt("Coins", 7), 7);
+        EXPECT_FALSE(s.hasKey("Coins"));
+        s.setInt("Coins", 1250);
+        s.setInt("Coins", 1300);  // overwrite
+        s.setInt("VisibleCoreLevelNo", INT_MAX);
+        s.setInt("Neg", INT_MIN);
+        s.setInt(sneaky, 5);
+        s.setInt("Character_3", 2);
+        s.setInt("", 9);
+    }
+    eng::Store s;
+    ASSERT_TRUE(s.open(file, &log));
+    EXPECT_EQ(s.getInt("Coins"), 1300);
+    EXPECT_EQ(s.getInt("VisibleCoreLevelNo"), INT_MAX);
+    EXPECT_EQ(s.getInt("Neg"), INT_MIN);
+    EXPECT_EQ(s.getInt(sneaky), 5);
+    EXPECT_EQ(s.getInt("Character_3"), 2);
+    EXPECT_EQ(s.getInt(""), 9);
+    EXPECT_TRUE(s.hasKey("Coins"));
+    EXPECT_FALSE(s.hasKey("Character_"));  // a prefix is not a key
+    EXPECT_TRUE(s.integrityOk());
+    EXPECT_TRUE(log.lines.empty());
+
+    s.deleteAll();
+    EXPECT_FALSE(s.hasKey("Coins"));
+    s.close();
+    ASSERT_TRUE(s.open(file, &log));
+    EXPECT_EQ(s.size(), 0u);
+}
+
+TEST_F(StoreTest, WriteListenerSeesEverySet) {
+    eng::Store s;
+    s.openInMemory();
+    std::vector<std::pair<std::string, int>> seen;
+    s.setOnWrite([&](std::string_view k, int v) { seen.emplace_back(k, v); });
+    s.setInt("Vibration", 0);
+    s.setInt("Vibration", 0);
+    s.setInt("Coins", 40);
+    EXPECT_EQ(seen, (std::vector<std::pair<std::string, int>>{
+                        {"Vibration", 0}, {"Vibration", 0}, {"Coins", 40}}));
+    EXPECT_TRUE(s.persistent());
+    EXPECT_TRUE(s.integrityOk());
+}
+
+// Makes `file` a database with enough keys to span several pages, then damages it.
+struct Damage {
+    const char* name;
+    void (*apply)(const fs::path& file);
+};
+
+void garbageFile(const fs::path& file) {
+    std::ofstream(file, std::ios::binary) << std::string(3000, 'z') << "not a database";
+}
+
+void damagedPages(const fs::path& file) {
+    {
+        eng::Store s;
+        s.open(file, nullptr);
+        for (int i = 0; i < 3000; ++i) s.setInt("Key_" + std::to_string(i), i);
+    }
+    // Keep the header and the first page, scribble over the b-tree pages behind it.
+    std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
+    out.seekp(4096 + 8);
+    const std::string junk(8192, '\x5a');
+    out.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+}
+
+class StoreCorruptTest : public StoreTest, public ::testing::WithParamInterface<Damage> {};
+
+TEST_P(StoreCorruptTest, MovesTheFileAsideAndStartsFresh) {
+    fs::create_directories(file.parent_path());
+    GetParam().apply(file);
+    const std::string damaged = readAll(file);
+
+    eng::Store s;
+    EXPECT_TRUE(s.open(file, &log));
+    const fs::path aside = file.string() + ".corrupt-1";
+    EXPECT_TRUE(fs::exists(aside));
+    EXPECT_EQ(readAll(aside), damaged);  // the old bytes are kept, not destroyed
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_THAT(log.lines[0], HasSubstr(aside.string()));
+    EXPECT_EQ(s.size(), 0u);
+    EXPECT_TRUE(s.integrityOk());
+    s.setInt("Coins", 12);
+    s.close();
+
+    ASSERT_TRUE(s.open(file, &log));
+    EXPECT_EQ(s.getInt("Coins"), 12);
+    EXPECT_EQ(log.lines.size(), 1u);
+
+    // A second bad file takes the next free name.
+    s.close();
+    garbageFile(file);
+    fs::remove(file.string() + "-wal");
+    EXPECT_TRUE(s.open(file, &log));
+    EXPECT_TRUE(fs::exists(file.string() + ".corrupt-2"));
+    EXPECT_EQ(readAll(aside), damaged);
+}
+
+INSTANTIATE_TEST_SUITE_P(Store, StoreCorruptTest,
+                         ::testing::Values(Damage{"Garbage", garbageFile},
+                                           Damage{"DamagedPages", damagedPages}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StoreTest, UnopenableFileKeepsValuesInMemory) {
+    struct Case {
+        const char* name;
+        fs::path path;
+    };
+    fs::create_directories(dir / "is_a_dir");
+    std::ofstream(dir / "plain_file") << "x";
+    const Case cases[] = {
+        {"parent is a file", dir / "plain_file" / "store.db"},
+        {"path is a folder", dir / "is_a_dir"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        eng::RecordingLog caseLog;
+        eng::Store s;
+        EXPECT_FALSE(s.open(c.path, &caseLog));
+        EXPECT_EQ(caseLog.lines.size(), 1u);
+        EXPECT_FALSE(s.persistent());
+        EXPECT_FALSE(s.integrityOk());
+        s.setInt("Coins", 3);
+        EXPECT_EQ(s.getInt("Coins"), 3);
+        EXPECT_TRUE(s.hasKey("Coins"));
+    }
+    EXPECT_TRUE(fs::is_directory(dir / "is_a_dir"));  // nothing readable was moved away
+    EXPECT_FALSE(fs::exists(dir / "is_a_dir.corrupt-1"));
+}
+
+TEST_F(StoreTest, SurvivesAKilledWriter) {
+    fs::create_directories(file.parent_path());
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The child: commit a known key, say so, then report each committed counter value.
+        close(fds[0]);
+        eng::Store s;
+        s.open(file, nullptr);
+        s.setInt("Known", 4242);
+        int value = 0;
+        if (write(fds[1], &value, sizeof value) != sizeof value) _exit(2);
+        for (value = 1;; ++value) {
+            s.setInt("Counter", value);
+            if (write(fds[1], &value, sizeof value) != sizeof value) _exit(3);
+        }
+    }
+    close(fds[1]);
+    int first = -1;
+    ASSERT_EQ(read(fds[0], &first, sizeof first), static_cast<ssize_t>(sizeof first));
+    ASSERT_EQ(first, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    // The last value fully reported was committed before its report was written.
+    int lastReported = 0, v = 0;
+    while (read(fds[0], &v, sizeof v) == static_cast<ssize_t>(sizeof v)) lastReported = v;
+    close(fds[0]);
+
+    eng::Store s;
+    ASSERT_TRUE(s.open(file, &log));
+    EXPECT_TRUE(s.integrityOk());
+    EXPECT_TRUE(log.lines.empty());
+    EXPECT_EQ(s.getInt("Known"), 4242);
+    const int counter = s.getInt("Counter");
+    EXPECT_GE(counter, lastReported);
+    EXPECT_LE(counter, lastReported + 1);
+    s.setInt("AfterCrash", 1);
+    s.close();
+    ASSERT_TRUE(s.open(file, &log));
+    EXPECT_EQ(s.getInt("AfterCrash"), 1);
+}
+
+}  // namespace
