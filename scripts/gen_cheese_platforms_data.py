@@ -6,12 +6,15 @@ data/prefabs/obstacles/cheese/ and data/prefabs/obstacles/platforms/, and levels
 Run from anywhere: python3 scripts/gen_cheese_platforms_data.py. The output is committed; edit
 the tables below and run it again rather than editing the JSON by hand. The level layout
 (track, items, finish) comes from gen_runner_data.py so every level shares one format.
+--out DIR writes the data into another folder (default data/); scripts/gen_data.py runs every
+generator and checks the output against the committed files.
 """
 import os
 import sys
 
 sys.dont_write_bytecode = True  # keep scripts/ free of caches
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import datafiles  # noqa: E402
 import gen_runner_data as base  # noqa: E402
 
 TILE = base.TILE_LENGTH
@@ -277,17 +280,18 @@ def level_09():
     return build_level(9, "Bum", 17, p)
 
 
-def main():
+def main(argv=None):
+    write = datafiles.json_writer(datafiles.parse_args(argv, __doc__).out)
     c = "prefabs/obstacles/cheese/"
-    base.write(c + "cheese_wall_left.json", cheese_wall(-1.5, True, 40))
-    base.write(c + "cheese_wall_middle.json", cheese_wall(0.0, False, 40))
-    base.write(c + "cheese_wall_right.json", cheese_wall(1.5, False, 40))
+    write(c + "cheese_wall_left.json", cheese_wall(-1.5, True, 40))
+    write(c + "cheese_wall_middle.json", cheese_wall(0.0, False, 40))
+    write(c + "cheese_wall_right.json", cheese_wall(1.5, False, 40))
     pl = "prefabs/obstacles/platforms/"
-    base.write(pl + "fan.json", fan())
-    base.write(pl + "raised_platform.json", raised_platform(40))
-    base.write(pl + "raised_platform_short.json", raised_platform(24))
-    base.write("levels/level_08.json", level_08())
-    base.write("levels/level_09.json", level_09())
+    write(pl + "fan.json", fan())
+    write(pl + "raised_platform.json", raised_platform(40))
+    write(pl + "raised_platform_short.json", raised_platform(24))
+    write("levels/level_08.json", level_08())
+    write("levels/level_09.json", level_09())
 
 
 if __name__ == "__main__":

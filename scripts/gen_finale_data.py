@@ -5,6 +5,8 @@ indoor face-off.
 
 Run from anywhere: python3 scripts/gen_finale_data.py. The output is committed; edit the tables
 below and run it again rather than editing the JSON by hand.
+--out DIR writes the data into another folder (default data/); scripts/gen_data.py runs every
+generator and checks the output against the committed files.
 
 A level uses a finale as one child entry at the end of its track, placed where the finale
 zone starts (the "FinishGame" trigger), with its Level component pointing into it:
@@ -19,14 +21,11 @@ zone starts (the "FinishGame" trigger), with its Level component pointing into i
 The level's own floor tiles cover the first FINISH_RUN_LENGTH units of the finale (the finish
 run); the finale brings the runway the character flies down from there on.
 """
-import json
 import math
-import os
 import sys
 
-sys.dont_write_bytecode = True
-
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data")
+sys.dont_write_bytecode = True  # keep scripts/ free of caches
+import datafiles  # noqa: E402
 
 TILE = 7.94
 WIDTH = 6.0
@@ -34,14 +33,6 @@ FINISH_RUN_LENGTH = 3.5 * TILE  # the level's tiles past the "FinishGame" trigge
 RUNWAY_LENGTH = 240.0         # flights go up to 200 units, the bounce 20 more, then the slide
 RUNWAY_DEPTH = 10.0
 RUNWAY_TOP = 0.06  # the multiplier platforms' slabs (scripts/gen_track_dial_data.py)
-
-
-def write(rel, doc):
-    path = os.path.join(ROOT, rel)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w") as f:
-        json.dump(doc, f, indent=2)
-        f.write("\n")
 
 
 def mesh(name, mesh_name, color, position=(0, 0, 0), scale=(1, 1, 1), rotation=None):
@@ -353,7 +344,8 @@ def indoor_faceoff():
     }
 
 
-def main():
+def main(argv=None):
+    write = datafiles.json_writer(datafiles.parse_args(argv, __doc__).out)
     write("prefabs/finale/finish_character.json", finish_character())
     write("prefabs/finale/finale_bum.json", finale("bum"))
     write("prefabs/finale/finale_chest.json", finale("chest"))

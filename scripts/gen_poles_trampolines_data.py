@@ -1,21 +1,25 @@
 #!/usr/bin/env python3
 """Writes the pole and trampoline designer data: the prefabs under data/prefabs/obstacles/poles/
 and data/prefabs/obstacles/trampolines/, the trampoline's animator (data/animations/
-trampoline.json), and levels 6 and 7 (data/levels/level_06.json, level_07.json).
+trampoline.json), levels 6 and 7 (data/levels/level_06.json, level_07.json) and their
+reference and failing input scripts (tests/levels/level_06*.input, level_07*.input).
 
 Run from anywhere: python3 scripts/gen_poles_trampolines_data.py. The output is committed; edit
 the tables below and run it again rather than editing the JSON by hand. The level layout (track,
 items, finish) comes from gen_runner_data.py so every level shares one format.
+--out DIR writes the data into another folder (default data/), --scripts-out DIR the input
+scripts (default tests/levels/); scripts/gen_data.py runs every generator and checks the output
+against the committed files.
 
 Both obstacles sit over gaps in the track: the floor tiles under them are left out, so a runner
 falling off a pole or coming down beside a trampoline drops out of sight.
 """
-import json
 import os
 import sys
 
 sys.dont_write_bytecode = True  # keep scripts/ free of caches
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import datafiles  # noqa: E402
 import gen_runner_data as base  # noqa: E402
 
 TILE = base.TILE_LENGTH
@@ -377,28 +381,25 @@ WON_06 = (31.2, 31.75)
 WON_07 = (33.2, 33.67)
 
 
-def write_script(name, script):
-    path = os.path.join(base.ROOT, "..", "tests", "levels", name)
-    with open(path, "w") as f:
-        f.write(script.text())
-
-
-def main():
+def main(argv=None):
+    args = datafiles.parse_args(argv, __doc__, scripts=True)
+    write = datafiles.json_writer(args.out)
     pd = "prefabs/obstacles/poles/"
-    base.write(pd + "pole_2.json", pole(2))
-    base.write(pd + "pole_3.json", pole(3))
+    write(pd + "pole_2.json", pole(2))
+    write(pd + "pole_3.json", pole(3))
     td = "prefabs/obstacles/trampolines/"
-    base.write(td + "trampoline_run_3.json", trampoline_run([0.0, -1.6, 1.6]))
-    base.write(td + "trampoline_run_4.json",
-               trampoline_run([1.4, -1.4, 1.4, -1.4], spacing=5.5, gap_tiles=3))
-    base.write(td + "fan.json", fan())
-    base.write("animations/trampoline.json", trampoline_animator())
-    base.write("levels/level_06.json", level_06())
-    base.write("levels/level_07.json", level_07())
-    write_script("level_06.input", script_06())
-    write_script("level_06_fail_poles.input", script_06(reference=False))
-    write_script("level_07.input", script_07())
-    write_script("level_07_fail_trampolines.input", script_07(reference=False))
+    write(td + "trampoline_run_3.json", trampoline_run([0.0, -1.6, 1.6]))
+    write(td + "trampoline_run_4.json",
+          trampoline_run([1.4, -1.4, 1.4, -1.4], spacing=5.5, gap_tiles=3))
+    write(td + "fan.json", fan())
+    write("animations/trampoline.json", trampoline_animator())
+    write("levels/level_06.json", level_06())
+    write("levels/level_07.json", level_07())
+    for name, script in [("level_06.input", script_06()),
+                         ("level_06_fail_poles.input", script_06(reference=False)),
+                         ("level_07.input", script_07()),
+                         ("level_07_fail_trampolines.input", script_07(reference=False))]:
+        datafiles.write_text(args.scripts_out, name, script.text())
 
 
 if __name__ == "__main__":

@@ -4,11 +4,13 @@ and effect prefabs, and the first three levels (data/levels/level_01..03.json).
 
 Run from anywhere: python3 scripts/gen_runner_data.py. The output is committed; edit the tables
 below and run it again rather than editing the JSON by hand.
+--out DIR writes the data into another folder (default data/); scripts/gen_data.py runs every
+generator and checks the output against the committed files.
 """
-import json
-import os
+import sys
 
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data")
+sys.dont_write_bytecode = True  # keep scripts/ free of caches
+import datafiles  # noqa: E402
 
 TILE_LENGTH = 7.94   # floor tiles, along +Z
 TRACK_WIDTH = 6.0    # walkable width of a tile
@@ -22,14 +24,6 @@ STATES = [
 ]
 
 SKINS = ["#F08A3C", "#3C8CF0", "#4CC46A", "#9B5CE0", "#E04848", "#F0D23C"]
-
-
-def write(rel, doc):
-    path = os.path.join(ROOT, rel)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w") as f:
-        json.dump(doc, f, indent=2)
-        f.write("\n")
 
 
 def mesh(name, mesh_name, color, position=(0, 0, 0), scale=(1, 1, 1), rotation=None,
@@ -363,7 +357,8 @@ def level_03():
     return level(3, "Chest", 16, p, 16)
 
 
-def main():
+def main(argv=None):
+    write = datafiles.json_writer(datafiles.parse_args(argv, __doc__).out)
     write("prefabs/runner.json", runner())
     write("prefabs/camera_rig.json", camera_rig())
     write("prefabs/fx/hit_wall.json", burst("HitWallFx", "#FFFFFF", "#FFD54F", 16, 2.5, 0.18))

@@ -9,28 +9,19 @@
 
 Run from anywhere: python3 scripts/gen_track_dial_data.py. The output is committed; edit the
 tables below and run it again rather than editing the JSON by hand.
+--out DIR writes the data into another folder (default data/); scripts/gen_data.py runs every
+generator and checks the output against the committed files.
 
 The finale prefabs use the track as one child entry pointing it at their start point:
     {"name": "MultiplierTrack", "prefab": "prefabs/finale/multiplier_track",
      "components": [{"type": "MultiplierManager", "_StartingMultiplier": "MultiplierStart"}]}
 The game scene puts the dial under Ending_1_Bar and the burst under the reward panel.
 """
-import json
 import math
-import os
 import sys
 
-sys.dont_write_bytecode = True
-
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data")
-
-
-def write(rel, doc):
-    path = os.path.join(ROOT, rel)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w") as f:
-        json.dump(doc, f, indent=2)
-        f.write("\n")
+sys.dont_write_bytecode = True  # keep scripts/ free of caches
+import datafiles  # noqa: E402
 
 
 def r(v, nd=2):
@@ -190,7 +181,8 @@ def coin_burst():
                             "IsAutoSpawn": True, "AutoSpawnDelay": 0.4, "quantity": 15}]}
 
 
-def main():
+def main(argv=None):
+    write = datafiles.json_writer(datafiles.parse_args(argv, __doc__).out)
     write("prefabs/finale/multiplier_platform.json", multiplier_platform())
     write("prefabs/finale/multiplier_track.json", multiplier_track())
     write("prefabs/ui/power_bar_dial.json", power_bar_dial())

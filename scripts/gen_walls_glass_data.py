@@ -4,30 +4,24 @@ data/prefabs/obstacles/glass/, and levels 4 and 5 (data/levels/level_04.json, le
 
 Run from anywhere: python3 scripts/gen_walls_glass_data.py. The output is committed; edit the
 tables below and run it again rather than editing the JSON by hand. The level layout (track,
-items, finish) is the one levels 1 to 3 use (scripts/gen_runner_data.py), repeated here so this
-script runs on its own.
+items, finish) comes from gen_runner_data.py so every level shares one format.
+--out DIR writes the data into another folder (default data/); scripts/gen_data.py runs every
+generator and checks the output against the committed files.
 """
-import json
-import os
 import random
+import sys
 
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data")
+sys.dont_write_bytecode = True  # keep scripts/ free of caches
+import datafiles  # noqa: E402
+import gen_runner_data as base  # noqa: E402
 
-TILE = 7.94          # floor tiles, along +Z
-WIDTH = 6.0          # walkable width of a tile
+TILE = base.TILE_LENGTH
+WIDTH = base.TRACK_WIDTH
 FLOOR_COLOR = "#7FB3D5"
 
 # Fat needed by the walls unless a level says otherwise.
 BRICK_FAT = 40
 STEEL_FAT = 100
-
-
-def write(rel, doc):
-    path = os.path.join(ROOT, rel)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w") as f:
-        json.dump(doc, f, indent=2)
-        f.write("\n")
 
 
 def mesh(name, mesh_name, color, position=(0, 0, 0), scale=(1, 1, 1), rotation=None,
@@ -281,59 +275,21 @@ def pit(length=TILE, hole=3.9):
 
 # ---- levels -------------------------------------------------------------------------------------
 
-def trigger(name, tag, z, size=(WIDTH, 3, 0.5), extra=None):
-    o = {"name": name, "tag": tag, "position": [0, 0, z],
-         "components": [{"type": "BoxCollider", "isTrigger": True, "size": list(size),
-                         "center": [0, size[1] / 2, 0]}]}
-    if extra:
-        o["components"] += extra
-    return o
-
-
-def level(number, player_type, tiles, placements, replaced_tiles):
-    """The level layout of levels 1 to 3: `tiles` floor tiles up to the finish and four more
-    for the finale, the placed items, and the finish points. The floor tiles listed in
-    `replaced_tiles` are left out: a glass floor or a pit takes their place."""
-    track = {"name": "Track", "children": [
-        {"name": "Tile_%02d" % i, "prefab": "prefabs/track/floor_tile",
-         "position": [0, 0, i * TILE]}
-        for i in range(tiles + 4) if i not in replaced_tiles]}
-    items = {"name": "Items", "children": []}
-    counts = {}
-    for prefab, x, z, overrides, rotation in placements:
-        name = prefab.split("/")[-1]
-        counts[name] = counts.get(name, 0) + 1
-        entry = {"name": "%s_%02d" % (name, counts[name]), "prefab": "prefabs/" + prefab,
-                 "position": [x, 0, z]}
+def build_level(number, player_type, tiles, placements, replaced_tiles):
+    """The shared level layout (scripts/gen_runner_data.py: `tiles` floor tiles up to the
+    finish, four more for the finish run, the placed items and the finale of the runner type),
+    with the floor tiles listed in `replaced_tiles` left out: a glass floor or a pit takes
+    their place."""
+    doc = base.level(number, player_type, tiles, [p[:4] for p in placements], tiles)
+    track = next(c for c in doc["children"] if c["name"] == "Track")
+    track["children"] = [t for t in track["children"]
+                         if int(t["name"].split("_")[1]) not in replaced_tiles]
+    # Rotations are not part of the shared placement tuple: set them by position in the list.
+    entries = next(c for c in doc["children"] if c["name"] == "Items")["children"]
+    for entry, (_, _, _, _, rotation) in zip(entries, placements):
         if rotation:
             entry["rotation"] = list(rotation)
-        if overrides:
-            entry["components"] = overrides
-        items["children"].append(entry)
-    finish_z = tiles * TILE
-    finish = {"name": "Finish", "children": [
-        trigger("FinishLine", "Untagged", finish_z - 2.0, extra=[{"type": "FinishLine"}]),
-        trigger("FinishGame", "FinishGame", finish_z),
-        {"name": "FinishStart", "position": [0, 0, finish_z + 2.0]},
-        trigger("FinishJump", "FinishJump", finish_z + 14.0),
-        {"name": "FinishJumpDestination", "position": [0, 0, finish_z + 17.0]},
-        {"name": "CamPose0", "position": [4.5, 3.2, finish_z + 11.0], "rotation": [12, -35, 0]},
-        {"name": "CamPose1", "position": [3.0, 4.0, finish_z + 20.0], "rotation": [12, -35, 0]},
-        # Where the finish character stands until the finale places one.
-        {"name": "Character", "position": [0, 0, finish_z + 18.5]},
-    ]}
-    return {
-        "name": "Level_%02d" % number,
-        "components": [{
-            "type": "Level", "PlayerTypeInLevel": player_type, "IsLevelWrestling": False,
-            "FinishGame": "Finish/FinishGame", "FinishStart": "Finish/FinishStart",
-            "FinishJump": "Finish/FinishJump",
-            "FinishJumpDestination": "Finish/FinishJumpDestination",
-            "CameraPositions": ["Finish/CamPose0", "Finish/CamPose1"],
-            "FinishCharacter_Root": "Finish/Character", "Offset": [0, 4.5, -8],
-        }],
-        "children": [track, items, finish],
-    }
+    return doc
 
 
 def place(prefab, x, z, overrides=None, rotation=None):
@@ -373,7 +329,7 @@ def level_04():
         place("obstacles/walls/crates", -2.1, 88.0),
         food("cake", 0.0, 92.0), food("pizza", 0.0, 97.0),
     ]
-    return level(4, "Chest", 13, p, {7})
+    return build_level(4, "Chest", 13, p, {7})
 
 
 def level_05():
@@ -400,10 +356,11 @@ def level_05():
         place("obstacles/glass/glass_floor", 0.0, 12 * TILE),
         food("burger", 0.0, 104.0),
     ]
-    return level(5, "Bum", 14, p, {2, 7, 12})
+    return build_level(5, "Bum", 14, p, {2, 7, 12})
 
 
-def main():
+def main(argv=None):
+    write = datafiles.json_writer(datafiles.parse_args(argv, __doc__).out)
     walls = "prefabs/obstacles/walls/"
     write(walls + "brick_wall.json", brick_wall())
     write(walls + "brick_wall_half.json", brick_wall(columns=4))

@@ -1,0 +1,159 @@
+#!/usr/bin/env python3
+"""Rebuilds every generated designer data file, running each generator in GENERATORS in turn.
+
+    gen_data.py [--out DIR] [--scripts-out DIR]
+        writes the data files into DIR (default data/) and the generated reference input
+        scripts into the scripts folder (default tests/levels/)
+    gen_data.py --list
+        names every generated file and the generator that writes it; files under data/ and
+        tests/levels/ not named there are written by hand
+    gen_data.py --check SCRATCH
+        regenerates into SCRATCH (emptied first) and compares every generated file with the
+        committed one; exit 1 with one line per file that differs or is not committed
+    gen_data.py --self-test SCRATCH
+        proves the check fails on a hand-edited and on a missing committed file
+"""
+import argparse
+import os
+import shutil
+import sys
+import tempfile
+
+sys.dont_write_bytecode = True  # keep scripts/ free of caches
+import datafiles  # noqa: E402
+import gen_cheese_platforms_data  # noqa: E402
+import gen_finale_data  # noqa: E402
+import gen_poles_trampolines_data  # noqa: E402
+import gen_runner_data  # noqa: E402
+import gen_track_dial_data  # noqa: E402
+import gen_walls_glass_data  # noqa: E402
+
+GENERATORS = [
+    (gen_runner_data, False),  # (module, whether it also writes input scripts)
+    (gen_finale_data, False),
+    (gen_track_dial_data, False),
+    (gen_walls_glass_data, False),
+    (gen_poles_trampolines_data, True),
+    (gen_cheese_platforms_data, False),
+]
+
+
+def generate(out, scripts_out):
+    """Runs every generator; returns [(root name, path under it, generator name)] for each
+    file written, with root name "data" or "tests/levels". A file written by two generators
+    is an error: the second would silently win."""
+    roots = [("data", os.path.abspath(out)), ("tests/levels", os.path.abspath(scripts_out))]
+    files, owner = [], {}
+    for module, scripts in GENERATORS:
+        argv = ["--out", out] + (["--scripts-out", scripts_out] if scripts else [])
+        del datafiles.written[:]
+        module.main(argv)
+        name = module.__name__ + ".py"
+        for path in datafiles.written:
+            root, rel = next((r, os.path.relpath(path, d)) for r, d in roots
+                             if path.startswith(d + os.sep))
+            key = root + "/" + rel
+            if key in owner:
+                sys.exit("gen_data: %s is written by both %s and %s" % (key, owner[key], name))
+            owner[key] = name
+            files.append((root, rel, name))
+    return files
+
+
+def compare(files, generated, committed):
+    """Names the generated files that differ from the committed ones or are not committed.
+    generated and committed map a root name to its folder."""
+    problems = []
+    for root, rel, name in files:
+        theirs = os.path.join(committed[root], rel)
+        shown = "%s/%s (%s)" % (root, rel, name)
+        if not os.path.isfile(theirs):
+            problems.append("not committed: " + shown)
+            continue
+        with open(os.path.join(generated[root], rel), "rb") as a, open(theirs, "rb") as b:
+            if a.read() != b.read():
+                problems.append("differs from its generator's output: " + shown)
+    return problems
+
+
+COMMITTED = {"data": datafiles.DATA_DIR, "tests/levels": datafiles.SCRIPTS_DIR}
+
+
+def regenerate_into(scratch):
+    """Generates into SCRATCH/data and SCRATCH/levels, emptying those two folders first (and
+    refusing a scratch folder whose subfolders are the committed ones)."""
+    generated = {"data": os.path.join(scratch, "data"),
+                 "tests/levels": os.path.join(scratch, "levels")}
+    committed = {os.path.realpath(d) for d in COMMITTED.values()}
+    for d in generated.values():
+        if os.path.realpath(d) in committed:
+            sys.exit("gen_data: %s is committed data, not a scratch folder" % d)
+        if os.path.exists(d):
+            shutil.rmtree(d)
+    return generate(generated["data"], generated["tests/levels"]), generated
+
+
+def check(scratch):
+    files, generated = regenerate_into(scratch)
+    problems = compare(files, generated, COMMITTED)
+    for p in problems:
+        print("gen_data: " + p)
+    if problems:
+        print("gen_data: run python3 scripts/gen_data.py to rebuild the data, or change the "
+              "generator named to match a hand edit")
+        return 1
+    print("gen_data: all %d generated files match the committed ones" % len(files))
+    return 0
+
+
+def self_test(scratch):
+    """A copy of the committed tree with one generated file edited by hand and one missing:
+    the check must name exactly those two and pass on the unchanged copy."""
+    files, generated = regenerate_into(os.path.join(scratch, "generated"))
+    copy = {r: os.path.join(scratch, "committed", r) for r in COMMITTED}
+    for r, d in COMMITTED.items():
+        shutil.copytree(d, copy[r])
+    if compare(files, generated, copy):
+        print("self-test: the unchanged copy does not compare clean")
+        return 1
+    (r1, edited, _), (r2, removed, _) = files[0], files[-1]
+    with open(os.path.join(copy[r1], edited), "a") as f:
+        f.write(" ")
+    os.remove(os.path.join(copy[r2], removed))
+    found = compare(files, generated, copy)
+    wanted = ["differs from its generator's output: %s/%s" % (r1, edited),
+              "not committed: %s/%s" % (r2, removed)]
+    if [p.split(" (")[0] for p in found] != wanted:
+        print("self-test: expected %s, got %s" % (wanted, found))
+        return 1
+    print("self-test: the check names a hand-edited and a missing file")
+    return 0
+
+
+def main(argv=None):
+    p = argparse.ArgumentParser(description=__doc__,
+                                formatter_class=argparse.RawDescriptionHelpFormatter)
+    p.add_argument("--out", default=datafiles.DATA_DIR, metavar="DIR")
+    p.add_argument("--scripts-out", default=datafiles.SCRIPTS_DIR, metavar="DIR")
+    mode = p.add_mutually_exclusive_group()
+    mode.add_argument("--list", action="store_true")
+    mode.add_argument("--check", metavar="SCRATCH")
+    mode.add_argument("--self-test", metavar="SCRATCH")
+    args = p.parse_args(argv)
+    if args.check:
+        return check(os.path.abspath(args.check))
+    if args.self_test:
+        return self_test(os.path.abspath(args.self_test))
+    if args.list:
+        with tempfile.TemporaryDirectory() as scratch:
+            files, _ = regenerate_into(os.path.join(scratch, "out"))
+        for root, rel, name in files:
+            print("%-60s %s" % (root + "/" + rel, name))
+        return 0
+    files = generate(args.out, args.scripts_out)
+    print("gen_data: wrote %d files" % len(files))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
