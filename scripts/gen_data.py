@@ -79,17 +79,22 @@ def compare(files, generated, committed):
 COMMITTED = {"data": datafiles.DATA_DIR, "tests/levels": datafiles.SCRIPTS_DIR}
 
 
+def clear_scratch(folders):
+    """Removes scratch folders, refusing any that is committed data."""
+    committed = {os.path.realpath(d) for d in COMMITTED.values()}
+    for d in folders:
+        if os.path.realpath(d) in committed:
+            sys.exit("gen_data: %s is committed data, not a scratch folder" % d)
+        if os.path.exists(d):
+            shutil.rmtree(d)
+
+
 def regenerate_into(scratch):
     """Generates into SCRATCH/data and SCRATCH/levels, emptying those two folders first (and
     refusing a scratch folder whose subfolders are the committed ones)."""
     generated = {"data": os.path.join(scratch, "data"),
                  "tests/levels": os.path.join(scratch, "levels")}
-    committed = {os.path.realpath(d) for d in COMMITTED.values()}
-    for d in generated.values():
-        if os.path.realpath(d) in committed:
-            sys.exit("gen_data: %s is committed data, not a scratch folder" % d)
-        if os.path.exists(d):
-            shutil.rmtree(d)
+    clear_scratch(generated.values())
     return generate(generated["data"], generated["tests/levels"]), generated
 
 
@@ -107,12 +112,14 @@ def check(scratch):
 
 
 def self_test(scratch):
-    """A copy of the committed tree with one generated file edited by hand and one missing:
-    the check must name exactly those two and pass on the unchanged copy."""
+    """Stands a copy of the generated files in for the committed ones, edits one by hand and
+    removes another: the check must pass on the unchanged copy and then name exactly those
+    two. The committed data plays no part, so this holds whatever state data/ is in."""
     files, generated = regenerate_into(os.path.join(scratch, "generated"))
     copy = {r: os.path.join(scratch, "committed", r) for r in COMMITTED}
-    for r, d in COMMITTED.items():
-        shutil.copytree(d, copy[r])
+    clear_scratch(copy.values())
+    for r in COMMITTED:
+        shutil.copytree(generated[r], copy[r])
     if compare(files, generated, copy):
         print("self-test: the unchanged copy does not compare clean")
         return 1
