@@ -3,6 +3,7 @@
 // headless runner) and the game tests drive the game through this class.
 #pragma once
 
+#include "app/input_script.h"
 #include "platform/core/engine.h"
 #include "platform/services/services.h"
 
@@ -25,19 +26,19 @@ struct GameConfig {
 inline const char* const kSplashScene = "scenes/splash";
 inline const char* const kGameScene = "scenes/game";
 
-class GameApp {
+class GameApp : public PointerTarget {
   public:
     GameApp(const eng::Services& services, const GameConfig& config);
-    ~GameApp();
+    ~GameApp() override;
 
     // Loads the first scene; false with a message when the data is bad.
     bool start(std::string& error);
     void frame(double dt);
 
     // Pointer input in screen pixels (y down), for the next frame.
-    void pointerDown(int id, float x, float y);
-    void pointerMove(int id, float x, float y);
-    void pointerUp(int id, float x, float y);
+    void pointerDown(int id, float x, float y) override;
+    void pointerMove(int id, float x, float y) override;
+    void pointerUp(int id, float x, float y) override;
     void setScreenSize(int width, int height);
 
     eng::Engine& engine() { return *engine_; }

@@ -79,4 +79,38 @@ bool loadInputScript(const std::string& file, std::vector<InputEvent>& out, std:
     return parseInputScript(ss.str(), file, out, error);
 }
 
+bool InputScriptPlayer::load(const std::string& file, std::string& error) {
+    std::vector<InputEvent> events;
+    if (!loadInputScript(file, events, error)) return false;
+    *this = InputScriptPlayer(std::move(events));
+    return true;
+}
+
+void InputScriptPlayer::feed(double now, PointerTarget& target) {
+    if (tapUp_) {
+        target.pointerUp(0, lastX_, lastY_);
+        tapUp_ = false;
+    }
+    while (next_ < events_.size() && events_[next_].time <= now + 1e-9) {
+        const InputEvent& e = events_[next_++];
+        lastX_ = e.x;
+        lastY_ = e.y;
+        switch (e.action) {
+            case InputEvent::Action::Down:
+                target.pointerDown(0, e.x, e.y);
+                break;
+            case InputEvent::Action::Move:
+                target.pointerMove(0, e.x, e.y);
+                break;
+            case InputEvent::Action::Up:
+                target.pointerUp(0, e.x, e.y);
+                break;
+            case InputEvent::Action::Tap:
+                target.pointerDown(0, e.x, e.y);
+                tapUp_ = true;
+                break;
+        }
+    }
+}
+
 }  // namespace chonkapp

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <sstream>
 
 namespace chonkapp {
 
@@ -129,6 +130,133 @@ bool parseArgs(const std::vector<std::string>& args, SimOptions& o, std::string&
     return true;
 }
 
+// One run of the simulator, set up step by step from its options; a step that fails leaves
+// "what is wrong" in `error` for the one line the runner prints.
+class SimRun {
+  public:
+    explicit SimRun(const SimOptions& o) : o_(o) {}
+
+    bool setUp(std::ostream& out, std::string& error) {
+        return loadInput(error) && checkData(error) && openTrace(out, error) &&
+               makeServices(error) && startGame(error) && makeCamera(error);
+    }
+
+    // Plays on a fixed 1/60 s frame up to --max-seconds.
+    bool play(std::string& error) {
+        eng::Engine& e = app_->engine();
+        while (e.time().time() < o_.maxSeconds - 1e-9) {
+            input_.feed(e.time().time(), *app_);
+            app_->frame(kFrame);
+            const double t = e.time().time();
+            sample(t);
+            if (!shoot(t, error)) return false;
+        }
+        if (shooter_ && !shotTaken_) {
+            std::ostringstream at;
+            at << "--at " << o_.screenshotAt << " is after --max-seconds";
+            error = at.str();
+            return false;
+        }
+        if (sink_) sink_->flush();
+        return true;
+    }
+
+  private:
+    static constexpr double kFrame = 1.0 / 60.0;
+
+    bool loadInput(std::string& error) { return o_.input.empty() || input_.load(o_.input, error); }
+
+    bool checkData(std::string& error) {
+        if (std::filesystem::is_directory(o_.dataDir)) return true;
+        error = "--data: no data folder at " + o_.dataDir;
+        return false;
+    }
+
+    // The trace goes to stdout (-), to a file, or nowhere.
+    bool openTrace(std::ostream& out, std::string& error) {
+        if (o_.trace == "-") {
+            sink_ = &out;
+        } else if (!o_.trace.empty()) {
+            traceFile_.open(o_.trace);
+            if (!traceFile_) {
+                error = "--trace: cannot write " + o_.trace;
+                return false;
+            }
+            sink_ = &traceFile_;
+        }
+        return true;
+    }
+
+    bool makeServices(std::string& error) {
+        eng::ServiceOptions so;
+        so.ads = o_.ads;
+        so.seed = o_.seed;
+        so.traceSink = sink_;
+        so.recordTrace = false;
+        if (!o_.saveDir.empty()) {
+            std::error_code ec;
+            std::filesystem::create_directories(o_.saveDir, ec);
+            if (!std::filesystem::is_directory(o_.saveDir)) {
+                error = "--save-dir: cannot use " + o_.saveDir;
+                return false;
+            }
+            so.storeFile = std::filesystem::path(o_.saveDir) / "save.db";
+        }
+        services_ = std::make_unique<eng::ServiceSet>(so);
+        services_->device.overrideMemoryMB(o_.memoryMB);
+        return true;
+    }
+
+    bool startGame(std::string& error) {
+        GameConfig cfg;
+        cfg.dataDir = o_.dataDir;
+        cfg.level = o_.level;
+        app_ = std::make_unique<GameApp>(services_->view(), cfg);
+        if (!o_.levelFile.empty() && !useLevelFile(*app_, o_.levelFile, error)) {
+            error = "--level-file: " + error;
+            return false;
+        }
+        return app_->start(error);
+    }
+
+    bool makeCamera(std::string& error) {
+        if (o_.screenshot.empty()) return true;
+        shooter_ = Screenshooter::create(*app_, error);
+        if (shooter_) return true;
+        error = "--screenshot: " + error;
+        return false;
+    }
+
+    // A player sample every --sample seconds of game time, from time 0.
+    void sample(double t) {
+        if (nextSample_ < 0 || t + 1e-9 < nextSample_) return;
+        samplePlayer(*app_, *services_->view().trace);
+        while (nextSample_ <= t + 1e-9) nextSample_ += o_.sample;
+    }
+
+    // The screenshot on the first frame at or after --at.
+    bool shoot(double t, std::string& error) {
+        if (!shooter_ || shotTaken_ || t + 1e-9 < o_.screenshotAt) return true;
+        if (!shooter_->capture(o_.screenshot, error)) {
+            error = "--screenshot: " + error;
+            return false;
+        }
+        shotTaken_ = true;
+        return true;
+    }
+
+    const SimOptions& o_;
+    InputScriptPlayer input_;
+    std::ofstream traceFile_;
+    std::ostream* sink_ = nullptr;
+    // Destroyed in reverse: the camera, then the game, before the services it uses.
+    std::unique_ptr<eng::ServiceSet> services_;
+    std::unique_ptr<GameApp> app_;
+    std::unique_ptr<Screenshooter> shooter_;
+    double nextSample_ = o_.sample > 0 ? 0 : -1;
+    bool shotTaken_ = false;
+};
+
 }  // namespace
 
 int runSim(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -143,120 +271,11 @@ int runSim(const std::vector<std::string>& args, std::ostream& out, std::ostream
         out << kUsage;
         return 0;
     }
-    std::vector<InputEvent> events;
-    if (!o.input.empty() && !loadInputScript(o.input, events, error)) {
+    SimRun run(o);
+    if (!run.setUp(out, error) || !run.play(error)) {
         err << "chonkrun-sim: " << error << "\n";
         return 2;
     }
-    if (!std::filesystem::is_directory(o.dataDir)) {
-        err << "chonkrun-sim: --data: no data folder at " << o.dataDir << "\n";
-        return 2;
-    }
-
-    std::ofstream traceFile;
-    std::ostream* sink = nullptr;
-    if (o.trace == "-") {
-        sink = &out;
-    } else if (!o.trace.empty()) {
-        traceFile.open(o.trace);
-        if (!traceFile) {
-            err << "chonkrun-sim: --trace: cannot write " << o.trace << "\n";
-            return 2;
-        }
-        sink = &traceFile;
-    }
-
-    eng::ServiceOptions so;
-    so.ads = o.ads;
-    so.seed = o.seed;
-    so.traceSink = sink;
-    so.recordTrace = false;
-    if (!o.saveDir.empty()) {
-        std::error_code ec;
-        std::filesystem::create_directories(o.saveDir, ec);
-        if (!std::filesystem::is_directory(o.saveDir)) {
-            err << "chonkrun-sim: --save-dir: cannot use " << o.saveDir << "\n";
-            return 2;
-        }
-        so.storeFile = std::filesystem::path(o.saveDir) / "save.db";
-    }
-    auto services = std::make_unique<eng::ServiceSet>(so);
-    services->device.overrideMemoryMB(o.memoryMB);
-
-    GameConfig cfg;
-    cfg.dataDir = o.dataDir;
-    cfg.level = o.level;
-    GameApp app(services->view(), cfg);
-    if (!o.levelFile.empty() && !useLevelFile(app, o.levelFile, error)) {
-        err << "chonkrun-sim: --level-file: " << error << "\n";
-        return 2;
-    }
-    if (!app.start(error)) {
-        err << "chonkrun-sim: " << error << "\n";
-        return 2;
-    }
-
-    std::unique_ptr<Screenshooter> shooter;
-    if (!o.screenshot.empty()) {
-        shooter = Screenshooter::create(app, error);
-        if (!shooter) {
-            err << "chonkrun-sim: --screenshot: " << error << "\n";
-            return 2;
-        }
-    }
-
-    constexpr double kFrame = 1.0 / 60.0;
-    size_t next = 0;
-    bool tapUp = false;
-    float lastX = 540, lastY = 960;
-    double nextSample = o.sample > 0 ? 0 : -1;
-    bool shotTaken = false;
-    eng::Engine& e = app.engine();
-    while (e.time().time() < o.maxSeconds - 1e-9) {
-        const double now = e.time().time();
-        if (tapUp) {
-            app.pointerUp(0, lastX, lastY);
-            tapUp = false;
-        }
-        while (next < events.size() && events[next].time <= now + 1e-9) {
-            const InputEvent& ev = events[next++];
-            lastX = ev.x;
-            lastY = ev.y;
-            switch (ev.action) {
-                case InputEvent::Action::Down:
-                    app.pointerDown(0, ev.x, ev.y);
-                    break;
-                case InputEvent::Action::Move:
-                    app.pointerMove(0, ev.x, ev.y);
-                    break;
-                case InputEvent::Action::Up:
-                    app.pointerUp(0, ev.x, ev.y);
-                    break;
-                case InputEvent::Action::Tap:
-                    app.pointerDown(0, ev.x, ev.y);
-                    tapUp = true;
-                    break;
-            }
-        }
-        app.frame(kFrame);
-        const double t = e.time().time();
-        if (nextSample >= 0 && t + 1e-9 >= nextSample) {
-            samplePlayer(app, *services->view().trace);
-            while (nextSample <= t + 1e-9) nextSample += o.sample;
-        }
-        if (shooter && !shotTaken && t + 1e-9 >= o.screenshotAt) {
-            if (!shooter->capture(o.screenshot, error)) {
-                err << "chonkrun-sim: --screenshot: " << error << "\n";
-                return 2;
-            }
-            shotTaken = true;
-        }
-    }
-    if (shooter && !shotTaken) {
-        err << "chonkrun-sim: --at " << o.screenshotAt << " is after --max-seconds\n";
-        return 2;
-    }
-    if (sink) sink->flush();
     return 0;
 }
 

@@ -72,29 +72,12 @@ class LevelGame : public gametest::Harness {
     // script's last event is `tail` seconds past; `onFrame` runs after every frame.
     template <class Stop, class OnFrame>
     void replay(const std::string& name, Stop stop, OnFrame onFrame, double tail = 20) {
-        std::vector<chonkapp::InputEvent> events;
+        chonkapp::InputScriptPlayer input;
         std::string err;
         const auto file = std::filesystem::path(CHONK_SOURCE_DIR) / "tests" / "levels" / name;
-        ASSERT_TRUE(chonkapp::loadInputScript(file.string(), events, err)) << err;
-        const double last = events.empty() ? 0 : events.back().time;
-        size_t next = 0;
-        bool pendingUp = false;
-        while (time() < last + tail && !stop()) {
-            if (pendingUp) {
-                up();
-                pendingUp = false;
-            }
-            while (next < events.size() && events[next].time <= time() + 1e-9) {
-                const auto& e = events[next++];
-                using A = chonkapp::InputEvent::Action;
-                if (e.action == A::Down) down(e.x, e.y);
-                if (e.action == A::Move) move(e.x, e.y);
-                if (e.action == A::Up) up();
-                if (e.action == A::Tap) {
-                    down(e.x, e.y);
-                    pendingUp = true;
-                }
-            }
+        ASSERT_TRUE(input.load(file.string(), err)) << err;
+        while (time() < input.lastEventTime() + tail && !stop()) {
+            input.feed(time(), app());
             frame();
             onFrame();
         }

@@ -70,15 +70,13 @@ bool logged(gametest::Harness& h, const std::string& prefix) {
 
 TEST_P(LevelReplay, PlaysToItsEnd) {
     const Replay& r = GetParam();
-    std::vector<chonkapp::InputEvent> events;
+    chonkapp::InputScriptPlayer input;
     std::string err;
-    ASSERT_TRUE(chonkapp::loadInputScript(r.file, events, err)) << err;
+    ASSERT_TRUE(input.load(r.file, err)) << err;
     gametest::Harness h({.ads = eng::AdsMode::Grant, .level = r.level});
     ASSERT_TRUE(h.started());
     const std::string name = "Level_" + std::to_string(r.level);
-    const double lastEvent = events.empty() ? 0 : events.back().time;
-    size_t next = 0;
-    bool pendingUp = false;
+    const double lastEvent = input.lastEventTime();
     int scenesAtStart = static_cast<int>(h.services().trace.ofKind("scene").size());
     int knockbacks = 0;
     auto previous = chonk::PlayerController::State::Idle;
@@ -89,21 +87,7 @@ TEST_P(LevelReplay, PlaysToItsEnd) {
     };
     const double limit = lastEvent + (r.knockbacks >= 0 ? 5.0 : 60.0);
     while (h.time() < limit && !finished()) {
-        if (pendingUp) {
-            h.up();
-            pendingUp = false;
-        }
-        while (next < events.size() && events[next].time <= h.time() + 1e-9) {
-            const auto& e = events[next++];
-            using A = chonkapp::InputEvent::Action;
-            if (e.action == A::Down) h.down(e.x, e.y);
-            if (e.action == A::Move) h.move(e.x, e.y);
-            if (e.action == A::Up) h.up();
-            if (e.action == A::Tap) {
-                h.down(e.x, e.y);
-                pendingUp = true;
-            }
-        }
+        input.feed(h.time(), h.app());
         h.frame();
         if (auto* gm = chonk::GameManager::Instance.get())
             if (auto* p = gm->Player.get()) {

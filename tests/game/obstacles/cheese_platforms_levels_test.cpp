@@ -32,20 +32,12 @@ chonk::PlayerController& Runner() { return *chonk::GameManager::Instance->Player
 // after every frame.
 void Replay(gametest::Harness& h, const std::string& name, const std::function<bool()>& stop,
             const std::function<void()>& onFrame) {
-    std::vector<chonkapp::InputEvent> events;
+    chonkapp::InputScriptPlayer input;
     std::string err;
     const auto file = std::filesystem::path(CHONK_SOURCE_DIR) / "tests" / "levels" / name;
-    ASSERT_TRUE(chonkapp::loadInputScript(file.string(), events, err)) << err;
-    const double last = events.empty() ? 0 : events.back().time;
-    size_t next = 0;
-    while (h.time() < last + 20 && !stop()) {
-        while (next < events.size() && events[next].time <= h.time() + 1e-9) {
-            const auto& e = events[next++];
-            using A = chonkapp::InputEvent::Action;
-            if (e.action == A::Down) h.down(e.x, e.y);
-            if (e.action == A::Move) h.move(e.x, e.y);
-            if (e.action == A::Up) h.up();
-        }
+    ASSERT_TRUE(input.load(file.string(), err)) << err;
+    while (h.time() < input.lastEventTime() + 20 && !stop()) {
+        input.feed(h.time(), h.app());
         h.frame();
         onFrame();
     }

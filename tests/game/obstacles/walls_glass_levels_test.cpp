@@ -36,8 +36,7 @@ class LevelRun {
         std::string err;
         EXPECT_TRUE(chonkapp::useLevelFile(*app_, levelFile, err)) << err;
         EXPECT_TRUE(app_->start(err)) << err;
-        EXPECT_TRUE(chonkapp::loadInputScript(
-            std::string(CHONK_SOURCE_DIR) + "/tests/levels/" + script, events_, err))
+        EXPECT_TRUE(input_.load(std::string(CHONK_SOURCE_DIR) + "/tests/levels/" + script, err))
             << err;
     }
 
@@ -55,21 +54,8 @@ class LevelRun {
 
     // Plays until `seconds` of game time, calling `watch` after every frame.
     void play(double seconds, const std::function<void()>& watch = {}) {
-        using A = chonkapp::InputEvent::Action;
         while (now() < seconds - 1e-9) {
-            if (tapUp_) {
-                app_->pointerUp(0, lastX_, lastY_);
-                tapUp_ = false;
-            }
-            while (next_ < events_.size() && events_[next_].time <= now() + 1e-9) {
-                const chonkapp::InputEvent& e = events_[next_++];
-                lastX_ = e.x;
-                lastY_ = e.y;
-                if (e.action == A::Down || e.action == A::Tap) app_->pointerDown(0, e.x, e.y);
-                if (e.action == A::Move) app_->pointerMove(0, e.x, e.y);
-                if (e.action == A::Up) app_->pointerUp(0, e.x, e.y);
-                tapUp_ = e.action == A::Tap;
-            }
+            input_.feed(now(), *app_);
             app_->frame(1.0 / 60.0);
             if (watch) watch();
         }
@@ -88,10 +74,7 @@ class LevelRun {
 
   private:
     std::unique_ptr<chonkapp::GameApp> app_;
-    std::vector<chonkapp::InputEvent> events_;
-    size_t next_ = 0;
-    bool tapUp_ = false;
-    float lastX_ = 540, lastY_ = 960;
+    chonkapp::InputScriptPlayer input_;
 };
 
 bool Cracked(const GlassGroundManager& g) {
