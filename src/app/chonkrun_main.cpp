@@ -29,6 +29,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 
 namespace {
@@ -112,6 +113,188 @@ void addPausedLayer(sdl::UiLayer& ui) {
                                    glm::vec4(1, 0.89f, 0.48f, 1)));
 }
 
+// The game running in its window: the window's events in, the game's frames advanced on the
+// wall clock, every frame drawn (with the paused layer over it while the window has no focus).
+class WindowGame {
+  public:
+    WindowGame(chonkapp::LocalServices& services, sdl::GlWindow& window, sdl::GlRenderer& renderer,
+               chonkapp::SdlAudioBackend& sound, chonkapp::GameApp& app, int drawW, int drawH)
+        : services_(services),
+          window_(window),
+          renderer_(renderer),
+          sound_(sound),
+          app_(app),
+          engine_(app.engine()),
+          drawW_(drawW),
+          drawH_(drawH),
+          builder_(&renderer) {}
+
+    // Until the window is closed.
+    void run() {
+        last_ = Clock::now();
+        while (running_) {
+            handleEvents();
+            if (!running_) break;
+            if (!paused_) advance();
+            draw();
+            window_.swap();
+            if (paused_) SDL_Delay(50);  // nothing moves: no need to spin
+        }
+    }
+
+  private:
+    void handleEvents() {
+        const float sx = drawW_ > 0 ? float(screenW_) / float(drawW_) : 1.0f;
+        const float sy = drawH_ > 0 ? float(screenH_) / float(drawH_) : 1.0f;
+        const bool advert = services_.ads.overlayActive();
+        for (const sdl::WindowEvent& ev : window_.pollEvents()) {
+            const float x = ev.x * sx, y = ev.y * sy;
+            switch (ev.type) {
+                case sdl::WindowEventType::Quit:
+                    running_ = false;
+                    break;
+                case sdl::WindowEventType::FocusLost:
+                    pause();
+                    break;
+                case sdl::WindowEventType::FocusGained:
+                    resume();
+                    break;
+                case sdl::WindowEventType::Resize:
+                    resize(ev.width, ev.height);
+                    break;
+                case sdl::WindowEventType::PointerDown:
+                    if (paused_) break;
+                    if (advert) {
+                        closeAdvertIfHit(ev);
+                        break;
+                    }
+                    app_.pointerDown(pointers_.id(ev.pointerId), x, y);
+                    break;
+                case sdl::WindowEventType::PointerMove:
+                    if (!paused_ && pointers_.known(ev.pointerId))
+                        app_.pointerMove(pointers_.id(ev.pointerId), x, y);
+                    break;
+                case sdl::WindowEventType::PointerUp:
+                    if (pointers_.known(ev.pointerId)) {
+                        app_.pointerUp(pointers_.id(ev.pointerId), x, y);
+                        pointers_.forget(ev.pointerId);
+                    }
+                    break;
+            }
+        }
+    }
+
+    void pause() {
+        if (!paused_) services_.log.write("Paused: the window lost focus");
+        paused_ = true;
+        engine_.get<eng::Input>().releaseAll();
+        pointers_.clear();
+        sound_.setPaused(true);
+    }
+
+    void resume() {
+        paused_ = false;
+        sound_.setPaused(false);
+        last_ = Clock::now();  // the pause is not game time
+    }
+
+    void resize(int width, int height) {
+        if (width <= 0 || height <= 0) return;
+        drawW_ = width;
+        drawH_ = height;
+        screenW_ = drawW_;
+        screenH_ = drawH_;
+        app_.setScreenSize(screenW_, screenH_);
+        engine_.get<eng::RenderWorld>().setNativeScreenSize(drawW_, drawH_);
+    }
+
+    // The advert takes the screen: only its close button answers.
+    void closeAdvertIfHit(const sdl::WindowEvent& ev) {
+        const glm::vec2 c = chonkapp::FrameBuilder::viewportToCanvas({ev.x, ev.y}, drawW_, drawH_);
+        if (chonkapp::FrameBuilder::hitsAdvertClose(c)) services_.ads.skip();
+    }
+
+    // One game frame of the wall time since the last, at the frame rate the game asks for.
+    void advance() {
+        const Clock::time_point now = Clock::now();
+        const double dt = std::chrono::duration<double>(now - last_).count();
+        last_ = now;
+        app_.frame(dt);
+        sound_.update(dt);
+        const int fps = std::max(engine_.time().targetFrameRate(), 0);
+        if (fps != window_.targetFrameRate()) window_.setTargetFrameRate(fps);
+    }
+
+    void draw() {
+        if (drawW_ <= 0 || drawH_ <= 0) return;
+        builder_.build(engine_, drawW_, drawH_, list_);
+        if (paused_) addPausedLayer(list_.ui);
+        renderer_.render(list_);
+    }
+
+    chonkapp::LocalServices& services_;
+    sdl::GlWindow& window_;
+    sdl::GlRenderer& renderer_;
+    chonkapp::SdlAudioBackend& sound_;
+    chonkapp::GameApp& app_;
+    eng::Engine& engine_;
+    int drawW_, drawH_;
+    // The size the game was given; window pixels are scaled to it.
+    int screenW_ = drawW_, screenH_ = drawH_;
+    chonkapp::FrameBuilder builder_;
+    sdl::DrawList list_;
+    Pointers pointers_;
+    bool running_ = true, paused_ = false;
+    Clock::time_point last_;
+};
+
+// The window and the renderer on it; 0, or the exit code with its message written.
+int openDisplay(chonkapp::LocalServices& services, std::unique_ptr<sdl::GlWindow>& window,
+                sdl::GlRenderer& renderer) {
+    std::string reason;
+    sdl::WindowOptions wo;  // portrait 540 x 960, resizable, vsync
+    window = sdl::GlWindow::create(wo, &reason);
+    if (!window) {
+        std::fprintf(stderr, "chonkrun: cannot open the game window: %s\n", reason.c_str());
+        return kNoWindow;
+    }
+    if (!renderer.init()) {
+        std::fprintf(stderr, "chonkrun: the OpenGL driver cannot run the game's renderer\n");
+        return 1;
+    }
+    services.log.write("Renderer: " + window->rendererName());
+    SDL_DisplayMode mode;
+    if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0)
+        services.device.overrideRefreshRate(mode.refresh_rate);
+    return 0;
+}
+
+// Starts the game at the window's size and plays it until the window closes; 0, or 1 when
+// the game data cannot be loaded.
+int play(const Options& options, chonkapp::LocalServices& services, sdl::GlWindow& window,
+         sdl::GlRenderer& renderer, chonkapp::SdlAudioBackend& sound) {
+    const int drawW = window.drawableWidth(), drawH = window.drawableHeight();
+    chonkapp::GameConfig cfg;
+    cfg.dataDir = options.dataDir;
+    cfg.level = options.level;
+    cfg.screenWidth = drawW;
+    cfg.screenHeight = drawH;
+    chonkapp::GameApp app(services.view(), cfg);
+    eng::Engine& engine = app.engine();
+    engine.get<eng::Audio>().setBackend(&sound);
+    engine.get<eng::RenderWorld>().setNativeScreenSize(drawW, drawH);
+    std::string error;
+    if (!app.start(error)) {
+        std::fprintf(stderr, "chonkrun: the game data cannot be loaded: %s\n", error.c_str());
+        engine.get<eng::Audio>().setBackend(nullptr);
+        return 1;
+    }
+    WindowGame(services, window, renderer, sound, app, drawW, drawH).run();
+    services.log.write("Chonk Run closed");
+    engine.get<eng::Audio>().setBackend(nullptr);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -121,129 +304,15 @@ int main(int argc, char** argv) {
     chonkapp::LocalServices services;
     services.log.write("Chonk Run starting; saves in " + services.dataDir().string());
 
-    std::string reason;
-    sdl::WindowOptions wo;  // portrait 540 x 960, resizable, vsync
-    auto window = sdl::GlWindow::create(wo, &reason);
-    if (!window) {
-        std::fprintf(stderr, "chonkrun: cannot open the game window: %s\n", reason.c_str());
-        return kNoWindow;
-    }
+    std::unique_ptr<sdl::GlWindow> window;
     sdl::GlRenderer renderer;
-    if (!renderer.init()) {
-        std::fprintf(stderr, "chonkrun: the OpenGL driver cannot run the game's renderer\n");
-        return 1;
-    }
-    services.log.write("Renderer: " + window->rendererName());
-    SDL_DisplayMode mode;
-    if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0)
-        services.device.overrideRefreshRate(mode.refresh_rate);
+    if (const int r = openDisplay(services, window, renderer); r != 0) return r;
 
     // Sound through SDL2_mixer; without a device the game plays on in silence.
+    std::string reason;
     sdl::SdlAudio player;
     if (!player.open(32, &reason)) services.log.write("Sound off: " + reason);
     chonkapp::SdlAudioBackend sound(player);
 
-    int drawW = window->drawableWidth(), drawH = window->drawableHeight();
-    chonkapp::GameConfig cfg;
-    cfg.dataDir = options.dataDir;
-    cfg.level = options.level;
-    cfg.screenWidth = drawW;
-    cfg.screenHeight = drawH;
-    {
-        chonkapp::GameApp app(services.view(), cfg);
-        eng::Engine& engine = app.engine();
-        engine.get<eng::Audio>().setBackend(&sound);
-        engine.get<eng::RenderWorld>().setNativeScreenSize(drawW, drawH);
-        std::string error;
-        if (!app.start(error)) {
-            std::fprintf(stderr, "chonkrun: the game data cannot be loaded: %s\n", error.c_str());
-            engine.get<eng::Audio>().setBackend(nullptr);
-            return 1;
-        }
-        // The size the game was given; window pixels are scaled to it.
-        int screenW = drawW, screenH = drawH;
-
-        chonkapp::FrameBuilder builder(&renderer);
-        sdl::DrawList list;
-        Pointers pointers;
-        bool running = true, paused = false;
-        Clock::time_point last = Clock::now();
-        while (running) {
-            const float sx = drawW > 0 ? float(screenW) / float(drawW) : 1.0f;
-            const float sy = drawH > 0 ? float(screenH) / float(drawH) : 1.0f;
-            const bool advert = services.ads.overlayActive();
-            for (const sdl::WindowEvent& ev : window->pollEvents()) {
-                const float x = ev.x * sx, y = ev.y * sy;
-                switch (ev.type) {
-                    case sdl::WindowEventType::Quit:
-                        running = false;
-                        break;
-                    case sdl::WindowEventType::FocusLost:
-                        if (!paused) services.log.write("Paused: the window lost focus");
-                        paused = true;
-                        engine.get<eng::Input>().releaseAll();
-                        pointers.clear();
-                        sound.setPaused(true);
-                        break;
-                    case sdl::WindowEventType::FocusGained:
-                        paused = false;
-                        sound.setPaused(false);
-                        last = Clock::now();  // the pause is not game time
-                        break;
-                    case sdl::WindowEventType::Resize:
-                        if (ev.width > 0 && ev.height > 0) {
-                            drawW = ev.width;
-                            drawH = ev.height;
-                            screenW = drawW;
-                            screenH = drawH;
-                            app.setScreenSize(screenW, screenH);
-                            engine.get<eng::RenderWorld>().setNativeScreenSize(drawW, drawH);
-                        }
-                        break;
-                    case sdl::WindowEventType::PointerDown:
-                        if (paused) break;
-                        if (advert) {
-                            // The advert takes the screen: only its close button answers.
-                            const glm::vec2 c = chonkapp::FrameBuilder::viewportToCanvas(
-                                {ev.x, ev.y}, drawW, drawH);
-                            if (chonkapp::FrameBuilder::hitsAdvertClose(c)) services.ads.skip();
-                            break;
-                        }
-                        app.pointerDown(pointers.id(ev.pointerId), x, y);
-                        break;
-                    case sdl::WindowEventType::PointerMove:
-                        if (!paused && pointers.known(ev.pointerId))
-                            app.pointerMove(pointers.id(ev.pointerId), x, y);
-                        break;
-                    case sdl::WindowEventType::PointerUp:
-                        if (pointers.known(ev.pointerId)) {
-                            app.pointerUp(pointers.id(ev.pointerId), x, y);
-                            pointers.forget(ev.pointerId);
-                        }
-                        break;
-                }
-            }
-            if (!running) break;
-
-            if (!paused) {
-                const Clock::time_point now = Clock::now();
-                const double dt = std::chrono::duration<double>(now - last).count();
-                last = now;
-                app.frame(dt);
-                sound.update(dt);
-                const int fps = std::max(engine.time().targetFrameRate(), 0);
-                if (fps != window->targetFrameRate()) window->setTargetFrameRate(fps);
-            }
-            if (drawW > 0 && drawH > 0) {
-                builder.build(engine, drawW, drawH, list);
-                if (paused) addPausedLayer(list.ui);
-                renderer.render(list);
-            }
-            window->swap();
-            if (paused) SDL_Delay(50);  // nothing moves: no need to spin
-        }
-        services.log.write("Chonk Run closed");
-        engine.get<eng::Audio>().setBackend(nullptr);
-    }
-    return 0;
+    return play(options, services, *window, renderer, sound);
 }
