@@ -1,7 +1,7 @@
 #include "app/game_app.h"
 
+#include "game/game_run.h"
 #include "game/register.h"
-#include "game/statics.h"
 #include "platform/motion/animation.h"
 #include "platform/audio/audio.h"
 #include "platform/render/camera.h"
@@ -26,7 +26,6 @@ void registerAllTypes() {
 GameApp::GameApp(const eng::Services& services, const GameConfig& config)
     : config_(config), services_(services) {
     registerAllTypes();
-    chonk::ResetGameStatics();
     engine_ = std::make_unique<eng::Engine>(services_);
     eng::Engine& e = *engine_;
     if (services_.trace) services_.trace->setClock([&e] { return e.time().time(); });
@@ -36,6 +35,8 @@ GameApp::GameApp(const eng::Services& services, const GameConfig& config)
             trace->emit("store", {{"key", std::string(key)}, {"value", value}});
         });
     }
+    // The game state of this run, shared by the game's components (a fresh engine, a fresh run).
+    e.install<chonk::GameRun>();
     // Install order is the order modules run within each phase of the frame.
     auto& assets = e.install<eng::Assets>(config_.dataDir);
     e.install<eng::SceneManager>(assets, std::vector<std::string>{kSplashScene, kGameScene});

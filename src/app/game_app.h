@@ -1,5 +1,5 @@
-// One running game: the engine with every module installed, the game's types registered, the
-// game's statics reset, and the first scene loaded. Both programs (the window and the
+// One running game: the engine with every module installed (the game's run state among them),
+// the game's types registered, and the first scene loaded. Both programs (the window and the
 // headless runner) and the game tests drive the game through this class.
 #pragma once
 

@@ -4,6 +4,7 @@
 #include "game/flow/game_manager.h"
 #include "game/flow/level.h"
 #include "game/flow/levels_manager.h"
+#include "game/game_run.h"
 #include "game/player/player_controller.h"
 #include "platform/core/data.h"
 #include "platform/base/trace.h"
@@ -12,8 +13,8 @@
 
 namespace chonkapp {
 
-void samplePlayer(GameApp&, eng::Trace& trace) {
-    chonk::GameManager* gm = chonk::GameManager::Instance.get();
+void samplePlayer(GameApp& app, eng::Trace& trace) {
+    chonk::GameManager* gm = chonk::GameRun::of(app.engine()).gameManager.get();
     if (!gm) return;
     chonk::PlayerController* p = gm->Player.get();
     if (!p) return;

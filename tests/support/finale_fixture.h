@@ -7,6 +7,7 @@
 #include "game/flow/game_manager.h"
 #include "game/flow/level.h"
 #include "harness.h"
+#include "game/game_run.h"
 #include "game/player/player_controller.h"
 #include "game/ui/ui_manager.h"
 #include "platform/core/engine.h"
@@ -41,14 +42,14 @@ class FinaleGame : public ::testing::Test {
         h.run(0.2);
         pc = h.find<PlayerController>();
         ASSERT_NE(pc, nullptr);
-        level = chonk::finale::CurrentLevel();
+        level = chonk::finale::CurrentLevel(h.engine());
         ASSERT_NE(level, nullptr);
         fc = level->CharacterAs<FinishCharacter>();
         ASSERT_NE(fc, nullptr) << "the level's Character is its finale's finish character";
         h.services().trace.setRecording(true);
     }
 
-    chonk::GameManager& gm() { return *chonk::GameManager::Instance.get(); }
+    chonk::GameManager& gm() { return *chonk::GameRun::of(h.engine()).gameManager.get(); }
     eng::Object& bar() { return *gm().UI_Manager->Ending_1_Bar.get(); }
     float pointZ(eng::Ref<eng::Transform> Level::*p) { return (level->*p)->position().z; }
     Vec3 pos() const { return pc->transform().position(); }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "game/flow/game_manager.h"
+#include "game/game_run.h"
 #include "harness.h"
 
 #include <algorithm>
@@ -77,7 +78,7 @@ inline gametest::HarnessOptions AtLevel(int level, std::map<std::string, int> st
 
 // The live game manager of the running scene (the registered one is the live one).
 inline chonk::GameManager& Manager(gametest::Harness& h) {
-    chonk::GameManager* gm = chonk::GameManager::Instance.get();
+    chonk::GameManager* gm = chonk::GameRun::of(h.engine()).gameManager.get();
     EXPECT_EQ(gm, h.find<chonk::GameManager>());
     return *gm;
 }

@@ -10,6 +10,7 @@
 #include "app/input_script.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/levels_manager.h"
+#include "game/game_run.h"
 #include "game/obstacles/poles.h"
 #include "game/obstacles/trampolines.h"
 #include "game/player/player_controller.h"
@@ -40,15 +41,16 @@ class LevelGame : public gametest::Harness {
     using Harness::move;
     void move(float x) { move(x, 1400); }  // along the finger's usual row
 
-    chonk::PlayerController& runner() { return *chonk::GameManager::Instance->Player; }
-    chonk::UIManager& hud() { return *chonk::GameManager::Instance->UI_Manager; }
+    chonk::PlayerController& runner() { return *chonk::GameRun::of(engine()).gameManager->Player; }
+    chonk::UIManager& hud() { return *chonk::GameRun::of(engine()).gameManager->UI_Manager; }
     float lean() {
         const float z = runner().transform().eulerAngles().z;
         return z > 180 ? z - 360 : z;
     }
     // The placed level's object at `path` below its root ("Items/pole_2_01/End").
     eng::Transform* levelObject(const std::string& path) {
-        chonk::Level* l = chonk::GameManager::Instance->Levels_Manager->CurrentLevel.get();
+        chonk::Level* l =
+            chonk::GameRun::of(engine()).gameManager->Levels_Manager->CurrentLevel.get();
         return l ? l->transform().find(path) : nullptr;
     }
 

@@ -4,11 +4,11 @@
 
 #include "game/flow/control_manager.h"
 #include "game/flow/game_manager.h"
+#include "game/game_run.h"
 #include "game/obstacles/glass.h"
 #include "game/obstacles/walls.h"
 #include "game/player/fixed_touch_field.h"
 #include "game/player/player_controller.h"
-#include "game/statics.h"
 #include "platform/motion/curve.h"
 #include "platform/core/engine.h"
 #include "platform/physics/physics.h"
@@ -31,13 +31,12 @@ class TrackScene : public ::testing::Test {
     static constexpr double kFrame = 1.0 / 60.0;
 
     TrackScene() {
-        chonk::ResetGameStatics();
+        engine.install<chonk::GameRun>();
         engine.install<eng::Physics>();
         engine.install<eng::Tweens>();
         eng::Object& gmObject = engine.createObject("GameManager");
         gm = &gmObject.addComponent<chonk::GameManager>();
     }
-    ~TrackScene() override { chonk::ResetGameStatics(); }
 
     // ---- building ----
     eng::Object& box(const std::string& name, Vec3 pos, Vec3 size, bool trigger,
@@ -169,7 +168,7 @@ class TrackScene : public ::testing::Test {
         }
         return done();
     }
-    void hold(bool down) { chonk::FixedTouchField::Pressed = down; }
+    void hold(bool down) { chonk::GameRun::of(engine).touchField.Pressed = down; }
     // Finger down and the first frame run: every component has started.
     void go() {
         hold(true);

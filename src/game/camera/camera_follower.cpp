@@ -2,6 +2,7 @@
 
 #include "game/flow/control_manager.h"
 #include "game/flow/game_manager.h"
+#include "game/game_run.h"
 #include "game/player/player_controller.h"
 #include "platform/core/engine.h"
 #include "platform/motion/tween.h"
@@ -21,10 +22,10 @@ void CameraFollower::Start() {
 }
 
 void CameraFollower::LateUpdate() {
-    if (ControlManager::Is_CameraFollow_Allowed) FollowPlayer();
+    if (GameRun::of(engine()).controlManager.Is_CameraFollow_Allowed) FollowPlayer();
 
     const bool heightRoutineRuns = HeightRoutine_ != 0 && routines().running(HeightRoutine_);
-    const PlayerController* pc = GameManager::Runner();
+    const PlayerController* pc = GameRun::of(engine()).Runner();
     if (pc && pc->IsMoveable) {
         if (!heightRoutineRuns && !IsCameraAdjusted_ && isTransitionDone) {
             IsCameraAdjusted_ = true;
@@ -43,10 +44,12 @@ void CameraFollower::LateUpdate() {
     }
 }
 
-bool CameraFollower::CheckForAccess() const { return ControlManager::Is_CameraFollow_Allowed; }
+bool CameraFollower::CheckForAccess() const {
+    return GameRun::of(engine()).controlManager.Is_CameraFollow_Allowed;
+}
 
 void CameraFollower::FollowPlayer() {
-    const PlayerController* pc = GameManager::Runner();
+    const PlayerController* pc = GameRun::of(engine()).Runner();
     if (!pc) return;
     const Vec3 p = pc->transform().position();
     if (!LockYAxis) YPos = p.y + UsedOffset.y;
@@ -107,7 +110,7 @@ void CameraFollower::TransitionToOffset(Vec3 offset, float angle) {
 }
 
 void CameraFollower::FinishJumpTransition() {
-    GameManager* gm = GameManager::Instance.get();
+    GameManager* gm = GameRun::of(engine()).gameManager.get();
     LevelsManager* levels = gm ? gm->Levels_Manager.get() : nullptr;
     Level* level = levels ? levels->CurrentLevel.get() : nullptr;
     if (!level || level->CameraPositions.size() < 2) return;
@@ -117,7 +120,7 @@ void CameraFollower::FinishJumpTransition() {
 
     eng::Tweens& tw = tweens();
     tw.kill(transform());
-    ControlManager::Is_CameraFollow_Allowed = false;
+    GameRun::of(engine()).controlManager.Is_CameraFollow_Allowed = false;
     const Vec3 end = pose1->position();
     eng::Sequence seq = tw.sequence(transform());
     seq.append(tw.move(transform(), pose0->position(), 0.75f).setEase(eng::Ease::Linear))
@@ -128,7 +131,7 @@ void CameraFollower::FinishJumpTransition() {
 }
 
 void CameraFollower::FinishChestTransition() {
-    GameManager* gm = GameManager::Instance.get();
+    GameManager* gm = GameRun::of(engine()).gameManager.get();
     LevelsManager* levels = gm ? gm->Levels_Manager.get() : nullptr;
     Level* level = levels ? levels->CurrentLevel.get() : nullptr;
     if (!level || level->CameraPositions.size() < 2 || !level->CameraPositions[1]) return;
@@ -159,7 +162,7 @@ void CameraFollower::FollowFlyingCharacter() {
 
 void CameraFollower::CameraTransition(eng::Ref<eng::Transform> point,
                                       std::function<void()> OnComplete) {
-    ControlManager::Is_CameraFollow_Allowed = false;
+    GameRun::of(engine()).controlManager.Is_CameraFollow_Allowed = false;
     IsCameraAdjusted_ = false;
     eng::VirtualCamera* cam = VirtualCam.get();
     const eng::Transform* target = point.get();

@@ -1,6 +1,7 @@
 #include "game/device/sound_manager.h"
 
 #include "game/device/sound_clips.h"
+#include "game/game_run.h"
 #include "platform/core/engine.h"
 #include "platform/base/log.h"
 #include "platform/base/random.h"
@@ -31,12 +32,13 @@ void SoundManager::Awake() {
 }
 
 void SoundManager::getInstance() {
-    if (Instance && Instance.get() != this) {
+    eng::Ref<SoundManager>& registered = GameRun::of(engine()).soundManager;
+    if (registered && registered.get() != this) {
         duplicate_ = true;
         engine().destroy(object());
         return;
     }
-    Instance = this;
+    registered = this;
     engine().dontDestroyOnLoad(object());
 }
 
@@ -110,12 +112,12 @@ void SoundManager::Delay(std::function<void()> Callback, float t) {
     });
 }
 
-void SoundManager::Shot(SoundType type, float vol) {
-    if (SoundManager* m = Instance.get()) m->PlayOnShot(type, vol);
+void SoundManager::Shot(eng::Engine& e, SoundType type, float vol) {
+    if (SoundManager* m = GameRun::of(e).soundManager.get()) m->PlayOnShot(type, vol);
 }
 
-void SoundManager::Music(SoundType type, float vol) {
-    if (SoundManager* m = Instance.get()) m->PlayBG(type, vol);
+void SoundManager::Music(eng::Engine& e, SoundType type, float vol) {
+    if (SoundManager* m = GameRun::of(e).soundManager.get()) m->PlayBG(type, vol);
 }
 
 }  // namespace chonk

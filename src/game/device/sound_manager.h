@@ -5,8 +5,9 @@
 // every other component asks for a sound by its slot. It lives on an object of the splash scene
 // that survives scene loads; a manager brought by a later load destroys its own object.
 //
-// Callers outside this file use the static helpers SoundManager::Shot / Music, which do nothing
-// while no manager is registered (a game scene started on its own has no splash scene before it).
+// Callers outside this file use the static helpers SoundManager::Shot / Music with their engine,
+// which do nothing while the run has no manager registered (a game scene started on its own has
+// no splash scene before it).
 #pragma once
 
 #include "platform/audio/audio.h"
@@ -49,14 +50,14 @@ struct SoundClass {
 class SoundManager : public eng::Component {
     ENG_COMPONENT(SoundManager)
   public:
-    static inline eng::Ref<SoundManager> Instance;
-
     std::vector<SoundClass> soundData;  // designer order; the first row of a slot wins
     eng::Ref<eng::AudioSource> OneShotSound;
     eng::Ref<eng::AudioSource> BgSound;
     eng::Ref<eng::AudioSource> ScannerSound;
 
-    // Registration at creation (Awake).
+    // Registration with the run at creation (Awake): the first manager becomes
+    // GameRun::soundManager (the manager's Instance) and survives scene loads; later copies
+    // destroy themselves.
     void getInstance();
     // One effect, overlapping whatever sounds already. `vol` is accepted but the loudness is
     // the volume of OneShotSound (the sound setting).
@@ -69,12 +70,11 @@ class SoundManager : public eng::Component {
     // Runs `Callback` once after `t` seconds of game time, on the manager's surviving object.
     void Delay(std::function<void()> Callback, float t);
 
-    // The registered manager's PlayOnShot / PlayBG; nothing without one.
-    static void Shot(SoundType type, float vol = 1.0f);
-    static void Music(SoundType type, float vol);
+    // The run's registered manager's PlayOnShot / PlayBG; nothing without one.
+    static void Shot(eng::Engine& e, SoundType type, float vol = 1.0f);
+    static void Music(eng::Engine& e, SoundType type, float vol);
 
     void Awake() override;
-    static void ResetStatics() { Instance.reset(); }
     static void Describe(eng::FieldList<SoundManager>& f);
 
   private:

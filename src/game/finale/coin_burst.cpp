@@ -2,6 +2,7 @@
 
 #include "game/device/sound_manager.h"
 #include "game/device/vibration_requests.h"
+#include "game/game_run.h"
 #include "platform/core/engine.h"
 #include "platform/base/random.h"
 #include "platform/motion/tween.h"
@@ -26,7 +27,7 @@ void CoinsSpawner::OnEnable() {
 }
 
 void CoinsSpawner::SpawnCoins() {
-    if (!IsAutoSpawn) SoundManager::Shot(SoundType::Rewarded, 1.0f);
+    if (!IsAutoSpawn) SoundManager::Shot(engine(), SoundType::Rewarded, 1.0f);
     for (i = 0; i < quantity; ++i) SpawnCoin();
 }
 
@@ -65,7 +66,7 @@ void CoinsSpawner::SpawnCoin() {
         .appendInterval(pause)
         .append(fly)
         .onComplete([engine, coinRef] {
-            SoundManager::Shot(SoundType::CoinCollect, 1.0f);
+            SoundManager::Shot(*engine, SoundType::CoinCollect, 1.0f);
             if (eng::Object* o = coinRef.get()) engine->destroy(*o);
         });
 }

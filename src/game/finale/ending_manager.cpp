@@ -2,13 +2,14 @@
 
 #include "game/camera/camera_follower.h"
 #include "game/flow/game_manager.h"
+#include "game/game_run.h"
 #include "game/player/player_controller.h"
 #include "platform/physics/physics.h"
 
 namespace chonk {
 
 void EndingManager::Awake() {
-    if (GameManager* gm = GameManager::Instance.get()) pc = gm->Player;
+    if (GameManager* gm = GameRun::of(engine()).gameManager.get()) pc = gm->Player;
     if (eng::Object* o = Indoor.get()) o->setActive(false);
     if (eng::Object* o = Outdoor.get()) o->setActive(true);
 }
@@ -19,7 +20,7 @@ void EndingManager::OnTriggerEnter(eng::Collider& other) {
 
 void EndingManager::StopPlayer() {
     if (PlayerController* runner = pc.get()) runner->StopPlayer();
-    GameManager* gm = GameManager::Instance.get();
+    GameManager* gm = GameRun::of(engine()).gameManager.get();
     if (CameraFollower* rig = gm ? gm->Camera_Manager.get() : nullptr)
         rig->CameraTransition(CamPoint_);
     SetupCharacters();

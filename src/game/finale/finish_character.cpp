@@ -3,6 +3,7 @@
 
 #include "game/device/vibration_requests.h"
 #include "game/flow/game_manager.h"
+#include "game/game_run.h"
 #include "game/player/player_controller.h"
 #include "platform/physics/physics.h"
 #include "platform/motion/tween.h"
@@ -29,8 +30,8 @@ FlightPlan PlanFlight(int fat) {
 
 namespace {
 
-int RunnerFat() {
-    const PlayerController* pc = GameManager::Runner();
+int RunnerFat(eng::Engine& e) {
+    const PlayerController* pc = GameRun::of(e).Runner();
     return pc ? pc->Fat : 0;
 }
 
@@ -85,7 +86,7 @@ void FinishCharacter::EnableRagdoll() {
 
 void FinishCharacter::ApplyForce() {
     if (eng::Animator* a = Anim.get()) a->setTrigger("FreeFall");
-    const FlightPlan plan = PlanFlight(RunnerFat());
+    const FlightPlan plan = PlanFlight(RunnerFat(engine()));
     eng::Transform& t = transform();
     const Vec3 p = t.position();
     eng::Tweens& tw = tweens();
@@ -96,14 +97,14 @@ void FinishCharacter::ApplyForce() {
         .setEase(eng::Ease::OutQuad)
         .setLoops(2, eng::LoopType::Yoyo);
     DelayedCall(plan.ragdollAt, [this] { EnableRagdoll(); });
-    DelayedCall(plan.completedAt, [] {
-        if (GameManager* gm = GameManager::Instance.get()) gm->LevelCompleted();
+    DelayedCall(plan.completedAt, [e = &engine()] {
+        if (GameManager* gm = GameRun::of(*e).gameManager.get()) gm->LevelCompleted();
     });
 }
 
 void FinishCharacter::BounceEffect() {
     Vibration::Vibrate(*this, kBounceVibrationMs);
-    const FlightPlan plan = PlanFlight(RunnerFat());
+    const FlightPlan plan = PlanFlight(RunnerFat(engine()));
     eng::Transform& t = transform();
     const Vec3 p = t.position();
     eng::Tweens& tw = tweens();

@@ -7,6 +7,7 @@
 #include "game/flow/control_manager.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/level.h"
+#include "game/game_run.h"
 #include "game/player/player_controller.h"
 #include "game/ui/ui_manager.h"
 #include "platform/base/log.h"
@@ -18,34 +19,34 @@ namespace chonk {
 using eng::Vec3;
 using State = PlayerController::State;
 
-Level* finale::CurrentLevel() {
-    GameManager* gm = GameManager::Instance.get();
+Level* finale::CurrentLevel(eng::Engine& e) {
+    GameManager* gm = GameRun::of(e).gameManager.get();
     LevelsManager* levels = gm ? gm->Levels_Manager.get() : nullptr;
     return levels ? levels->CurrentLevel.get() : nullptr;
 }
 
 namespace {
 
-UIManager* Ui() {
-    GameManager* gm = GameManager::Instance.get();
+UIManager* Ui(eng::Engine& e) {
+    GameManager* gm = GameRun::of(e).gameManager.get();
     return gm ? gm->UI_Manager.get() : nullptr;
 }
 
-CameraFollower* Rig() {
-    GameManager* gm = GameManager::Instance.get();
+CameraFollower* Rig(eng::Engine& e) {
+    GameManager* gm = GameRun::of(e).gameManager.get();
     return gm ? gm->Camera_Manager.get() : nullptr;
 }
 
 // A point of the current level, or `fallback` when the level has none.
-Vec3 LevelPoint(eng::Ref<eng::Transform> Level::*point, const Vec3& fallback) {
-    Level* level = finale::CurrentLevel();
+Vec3 LevelPoint(eng::Engine& e, eng::Ref<eng::Transform> Level::*point, const Vec3& fallback) {
+    Level* level = finale::CurrentLevel(e);
     eng::Transform* t = level ? (level->*point).get() : nullptr;
     return t ? t->position() : fallback;
 }
 
 // Shows the power bar popped to 1.5, then shrinks and hides it after its delay.
-void PowerBarExit(eng::Tweens& tw) {
-    UIManager* ui = Ui();
+void PowerBarExit(eng::Engine& e, eng::Tweens& tw) {
+    UIManager* ui = Ui(e);
     eng::Object* bar = ui ? ui->Ending_1_Bar.get() : nullptr;
     if (!bar) return;
     eng::Transform& t = bar->transform();
@@ -68,10 +69,10 @@ void PlayerController::CentralizePlayer() {
     SwitchAnimation(State::Sprint);
     // Forward motion and steering stop (the runner's input step sees the flag); the camera
     // keeps following until the jump.
-    ControlManager::Is_Movement_Allowed = false;
-    ControlManager::Is_CameraFollow_Allowed = true;
+    GameRun::of(engine()).controlManager.Is_Movement_Allowed = false;
+    GameRun::of(engine()).controlManager.Is_CameraFollow_Allowed = true;
     eng::Transform& t = transform();
-    const Vec3 lane = LevelPoint(&Level::FinishStart, t.position());
+    const Vec3 lane = LevelPoint(engine(), &Level::FinishStart, t.position());
     eng::Tweens& tw = tweens();
     tw.rotate(t, Vec3(0), finale::kCentringTurnSeconds);
     tw.moveX(t, lane.x, finale::kCentringSeconds).setEase(eng::Ease::OutQuad);
@@ -81,30 +82,30 @@ void PlayerController::CentralizePlayer() {
 }
 
 void PlayerController::RunInSlowMotion() {
-    if (UIManager* ui = Ui()) {
+    if (UIManager* ui = Ui(engine())) {
         ui->DisableFatBar();
         // The power bar's needle starts swinging when the bar becomes active.
         if (eng::Object* bar = ui->Ending_1_Bar.get()) bar->setActive(true);
     }
     SwitchAnimation(State::SlowMoRun);
     eng::Transform& t = transform();
-    const float z = LevelPoint(&Level::FinishJump, t.position()).z;
+    const float z = LevelPoint(engine(), &Level::FinishJump, t.position()).z;
     tweens().moveZ(t, z, finale::kSlowRunSpeed).setSpeedBased().setEase(eng::Ease::Linear);
 }
 
 void PlayerController::RunForJump() {
     UpdateBodyFat();  // the power bar's tap may just have multiplied the fat
     eng::Tweens& tw = tweens();
-    PowerBarExit(tw);
+    PowerBarExit(engine(), tw);
     eng::Transform& t = transform();
     tw.kill(t);  // whatever the runner is in: the slow run, a sprint, a jump or a chest run
     SwitchAnimation(State::FastRunning);
-    const float z = LevelPoint(&Level::FinishJump, t.position()).z;
+    const float z = LevelPoint(engine(), &Level::FinishJump, t.position()).z;
     tw.moveZ(t, z, finale::kSprintSpeed)
         .setSpeedBased()
         .setEase(eng::Ease::Linear)
         .onComplete([this] {
-            Level* level = finale::CurrentLevel();
+            Level* level = finale::CurrentLevel(engine());
             if (level && level->PlayerTypeInLevel == PlayerType::Bum)
                 MakePlayerJump();
             else
@@ -113,7 +114,7 @@ void PlayerController::RunForJump() {
 }
 
 void PlayerController::MakePlayerJump() {
-    if (CameraFollower* rig = Rig()) rig->FinishJumpTransition();
+    if (CameraFollower* rig = Rig(engine())) rig->FinishJumpTransition();
     DisableFixRotations();
     log().write("Jumping");
     SwitchAnimation(State::FinishJumpStart);
@@ -121,7 +122,7 @@ void PlayerController::MakePlayerJump() {
     eng::Tweens& tw = tweens();
     tw.kill(t);
     const Vec3 p = t.position();
-    const Vec3 destination(p.x, p.y, LevelPoint(&Level::FinishJumpDestination, p).z);
+    const Vec3 destination(p.x, p.y, LevelPoint(engine(), &Level::FinishJumpDestination, p).z);
     // Bottom first: the runner ends up facing back along the track.
     tw.rotate(t, Vec3(0, 180, 0), finale::kJumpTurnSeconds).setEase(eng::Ease::Linear);
     tw.jump(t, destination, finale::kJumpHeight, 1, finale::kJumpSeconds)
@@ -133,12 +134,12 @@ void PlayerController::MakePlayerJump() {
 }
 
 void PlayerController::MakePlayerRun() {
-    if (CameraFollower* rig = Rig()) rig->FinishJumpTransition();
+    if (CameraFollower* rig = Rig(engine())) rig->FinishJumpTransition();
     DisableFixRotations();
     SwitchAnimation(State::FinishChestRun);
     eng::Transform& t = transform();
     const Vec3 p = t.position();
-    const Vec3 destination(p.x, p.y, LevelPoint(&Level::FinishJumpDestination, p).z);
+    const Vec3 destination(p.x, p.y, LevelPoint(engine(), &Level::FinishJumpDestination, p).z);
     const Vec3 shortOfIt = destination - Vec3(0, 0, finale::kChestRunShort);
     tweens()
         .move(t, shortOfIt, finale::kChestRunSeconds)
@@ -150,7 +151,7 @@ void PlayerController::MakePlayerRun() {
 }
 
 void PlayerController::HitInSlowMo(Vec3 Destination) {
-    if (CameraFollower* rig = Rig()) rig->FinishChestTransition();
+    if (CameraFollower* rig = Rig(engine())) rig->FinishChestTransition();
     tweens()
         .moveZ(transform(), Destination.z, finale::kChestHitSeconds)
         .setEase(eng::Ease::Linear)
@@ -159,7 +160,7 @@ void PlayerController::HitInSlowMo(Vec3 Destination) {
 
 void PlayerController::LaunchCharacter() {
     Vibration::Vibrate(*this, finale::kHitVibrationMs);
-    if (Level* level = finale::CurrentLevel()) level->LaunchCharacter();
+    if (Level* level = finale::CurrentLevel(engine())) level->LaunchCharacter();
 }
 
 // ---- the level's side ---------------------------------------------------------------------------
@@ -170,7 +171,8 @@ void Level::LaunchCharacter() {
         character->ApplyForce();
     else
         log().write("Level has no finish character to launch");
-    if (CameraFollower* rig = Rig()) rig->FocusOnFlyingCharacter(FinishCharacter_Root, Offset);
+    if (CameraFollower* rig = Rig(engine()))
+        rig->FocusOnFlyingCharacter(FinishCharacter_Root, Offset);
 }
 
 }  // namespace chonk

@@ -19,9 +19,13 @@
 // runner is, so the jump or chest run that launches the character is the one started after the
 // last call. The power bar exit of an earlier call is not stopped.
 //
-// All points are the current level's (GameManager::Instance -> Levels_Manager -> CurrentLevel).
+// All points are the current level's (the run's GameManager -> Levels_Manager -> CurrentLevel).
 // A level without a point keeps the runner where it is for that step instead of stalling.
 #pragma once
+
+namespace eng {
+class Engine;
+}
 
 namespace chonk {
 
@@ -48,8 +52,8 @@ constexpr float kBarPopScale = 1.5f;
 constexpr float kBarExitDelay = 1.0f;
 constexpr float kBarExitSeconds = 0.25f;
 
-// The level being played, or nullptr.
-Level* CurrentLevel();
+// The level being played in the run of `e`, or nullptr.
+Level* CurrentLevel(eng::Engine& e);
 
 }  // namespace finale
 }  // namespace chonk

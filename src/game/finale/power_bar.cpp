@@ -3,6 +3,7 @@
 #include "game/device/sound_manager.h"
 #include "game/device/vibration_requests.h"
 #include "game/flow/game_manager.h"
+#include "game/game_run.h"
 #include "game/player/player_controller.h"
 #include "platform/ui/input.h"
 #include "platform/physics/physics.h"
@@ -66,11 +67,11 @@ void EndingPowerBar::Update() {
     if (!AllowedInput || !input().getMouseButtonDown(0)) return;
     AllowedInput = false;
     tweens().kill(transform());  // the needle stops where it is
-    if (PlayerController* runner = GameManager::Runner()) {
+    if (PlayerController* runner = GameRun::of(engine()).Runner()) {
         runner->Fat = MultipliedFat(runner->Fat, Multiplier);
         runner->RunForJump();
     }
-    SoundManager::Shot(SoundType::BtnClick, 1.0f);
+    SoundManager::Shot(engine(), SoundType::BtnClick, 1.0f);
     Vibration::Vibrate(*this, kTapVibrationMs);
 }
 

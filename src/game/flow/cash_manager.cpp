@@ -1,6 +1,7 @@
 #include "game/flow/cash_manager.h"
 
 #include "game/flow/game_data.h"
+#include "game/game_run.h"
 #include "platform/core/engine.h"
 #include "platform/motion/tween.h"
 #include "platform/ui/ui.h"
@@ -15,8 +16,9 @@ void CashManager::Describe(eng::FieldList<CashManager>& f) {
 }
 
 int CashManager::Coins() const {
-    if (TempCoins == -1) TempCoins = GameData::Read(engine(), GameData::kCoins, 0);
-    return TempCoins;
+    int& cache = GameRun::of(engine()).cashManager.TempCoins;
+    if (cache == -1) cache = GameData::Read(engine(), GameData::kCoins, 0);
+    return cache;
 }
 
 void CashManager::SetCoins(int value) const { GameData::StoreCoins(engine(), value); }
@@ -43,7 +45,8 @@ std::string CashManager::Sortrn(float value) {
 }
 
 void CashManager::Start() {
-    TempCoins = -1;  // the wallet reloads its cache from the store at every scene start
+    // The wallet reloads its cache from the store at every scene start.
+    GameRun::of(engine()).cashManager.TempCoins = -1;
     UpdateCashAmount(Coins());
 }
 

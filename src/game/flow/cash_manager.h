@@ -1,6 +1,7 @@
 // The coin wallet of the game scene: a second accessor of the saved coin balance (sharing it
 // with GameData::Coins), the wallet text, the animated pay-out of rewards, and the coins earned
-// by the last won level.
+// by the last won level. The cache and the coins earned are state of the run
+// (GameRun::cashManager).
 #pragma once
 
 #include "platform/core/fields.h"
@@ -16,9 +17,6 @@ namespace chonk {
 class CashManager : public eng::Component {
     ENG_COMPONENT(CashManager)
   public:
-    static inline int CoinsCollected = 0;  // coins earned by the level just won (Fat × 5)
-    static inline int TempCoins = -1;      // the wallet's cached balance; -1 = not loaded
-
     eng::Ref<eng::Text> CashAmountText;  // designer: the wallet display
 
     // The coin balance (never negative); a write is seen at once by GameData::Coins.
@@ -36,10 +34,6 @@ class CashManager : public eng::Component {
 
     void Start() override;
 
-    static void ResetStatics() {
-        CoinsCollected = 0;
-        TempCoins = -1;
-    }
     static void Describe(eng::FieldList<CashManager>& f);
 };
 

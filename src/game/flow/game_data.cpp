@@ -1,6 +1,6 @@
 #include "game/flow/game_data.h"
 
-#include "game/flow/cash_manager.h"
+#include "game/game_run.h"
 #include "platform/core/engine.h"
 
 #include <cmath>
@@ -38,8 +38,9 @@ void GameData::SetCharacterPunchStrength(eng::Engine& e, int v) {
 }
 
 int GameData::Coins(eng::Engine& e) {
-    if (TempCoins == -1) TempCoins = Read(e, kCoins, 0);
-    return TempCoins;
+    int& cache = GameRun::of(e).gameData.TempCoins;
+    if (cache == -1) cache = Read(e, kCoins, 0);
+    return cache;
 }
 
 void GameData::SetCoins(eng::Engine& e, int v) { StoreCoins(e, v); }
@@ -47,19 +48,16 @@ void GameData::SetCoins(eng::Engine& e, int v) { StoreCoins(e, v); }
 int GameData::StoreCoins(eng::Engine& e, int v) {
     if (v < 0) v = 0;
     Write(e, kCoins, v);
-    TempCoins = v;
-    CashManager::TempCoins = v;
+    GameRun& run = GameRun::of(e);
+    run.gameData.TempCoins = v;
+    run.cashManager.TempCoins = v;
     return v;
 }
 
-void GameData::Reset() {
-    IsRiwinding = false;
-    IsPlayerDead = false;
-}
-
-void GameData::ResetStatics() {
-    TempCoins = -1;
-    Reset();
+void GameData::Reset(eng::Engine& e) {
+    GameDataState& data = GameRun::of(e).gameData;
+    data.IsRiwinding = false;
+    data.IsPlayerDead = false;
 }
 
 std::string GameData::GeneralText(float value) {

@@ -2,7 +2,8 @@
 //
 // Every value is a 32-bit integer in the engine's store under a fixed key; a missing key reads
 // as its default and every write goes to the store at once. All members are static: the store
-// is reached through the engine that is passed in (any component's engine()).
+// is reached through the engine that is passed in (any component's engine()). The coin cache and
+// the two run flags are state of the run (GameRun::gameData).
 //
 // The coin balance has two accessors, GameData::Coins and CashManager::Coins, each with its own
 // cache (-1 = not loaded). A read loads an empty cache from "Coins"; a write (raised to 0 when
@@ -57,22 +58,16 @@ class GameData : public eng::Component {
     static void SetCurrentCharacter(eng::Engine& e, int v);
     static int CharacterPunchStrength(eng::Engine& e);
     static void SetCharacterPunchStrength(eng::Engine& e, int v);
-    // The coin balance (never negative), cached in TempCoins.
+    // The coin balance (never negative), cached in GameRun::gameData.TempCoins.
     static int Coins(eng::Engine& e);
     static void SetCoins(eng::Engine& e, int v);
 
-    static inline int TempCoins = -1;  // cached coin balance; -1 = not loaded
-    static inline bool IsRiwinding = false;
-    static inline bool IsPlayerDead = false;
-
-    // Clears IsRiwinding and IsPlayerDead.
-    static void Reset();
+    // Clears the run's IsRiwinding and IsPlayerDead.
+    static void Reset(eng::Engine& e);
 
     // Short coin format: >= 1e9 "B", >= 1e6 "M", >= 1e3 "K" with at most one decimal
     // (1500 -> "1.5K", 2000 -> "2K", 25300000 -> "25.3M"); below that the plain number.
     static std::string Sortrn(float value);
-
-    static void ResetStatics();
 
     // ---- shared helpers of the two coin accessors and the short formats ----
     // The store's value (or the default) for a key.

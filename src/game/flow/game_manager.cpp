@@ -4,17 +4,13 @@
 #include "game/device/sound_manager.h"
 #include "game/flow/control_manager.h"
 #include "game/flow/game_data.h"
+#include "game/game_run.h"
 #include "game/player/player_controller.h"
 #include "game/ui/ui_manager.h"
 #include "platform/core/engine.h"
 #include "platform/base/log.h"
 
 namespace chonk {
-
-PlayerController* GameManager::Runner() {
-    GameManager* gm = Instance.get();
-    return gm ? gm->Player.get() : nullptr;
-}
 
 const char* GameStateName(GameState state) {
     switch (state) {
@@ -54,7 +50,8 @@ void GameManager::SetGameState(GameState state) {
 
 void GameManager::Awake() {
     // The manager of an unloaded scene reads as empty here, so a reload registers anew.
-    if (!Instance) Instance = this;
+    eng::Ref<GameManager>& registered = GameRun::of(engine()).gameManager;
+    if (!registered) registered = this;
 }
 
 void GameManager::Start() {
@@ -66,7 +63,7 @@ void GameManager::Start() {
 
 void GameManager::SetupGame() {
     SetGameState(GameState::Idle);
-    ControlManager::SetupControlManager();
+    ControlManager::SetupControlManager(engine());
     if (LevelsManager* levels = Levels_Manager.get(); levels && !levels->IsTest)
         levels->PlaceLevel();
     if (PlayerController* player = Player.get()) player->SetupPlayer();
@@ -76,7 +73,7 @@ void GameManager::SetupGame() {
 
 void GameManager::ResetGame() {
     SetGameState(GameState::Idle);
-    ControlManager::ResetControlManager();
+    ControlManager::ResetControlManager(engine());
     if (PlayerController* player = Player.get()) player->ResetPlayer();
     if (UIManager* ui = UI_Manager.get()) ui->ResetUI();
     if (eng::Component* bout = Wrestling_Manager.get()) bout->callMethod("ResetManager");
@@ -95,10 +92,10 @@ void GameManager::LevelCompleted() {
         s.analytics->progression(eng::Progression::Complete, level);
     }
     log().write("Level Completed");
-    CashManager::CoinsCollected = Player ? Player->Fat * 5 : 0;
+    GameRun::of(engine()).cashManager.CoinsCollected = Player ? Player->Fat * 5 : 0;
     if (LevelsManager* levels = Levels_Manager.get()) levels->UpdateLevelIndex();
     if (UIManager* ui = UI_Manager.get()) ui->LevelCompleted();
-    SoundManager::Shot(SoundType::Complete, 1.0f);
+    SoundManager::Shot(engine(), SoundType::Complete, 1.0f);
 }
 
 void GameManager::LevelFailed(const std::string& reason) {
@@ -112,7 +109,7 @@ void GameManager::LevelFailed(const std::string& reason) {
     log().write("Level Failed Due to " + reason);
     if (UIManager* ui = UI_Manager.get()) ui->LevelFailed();
     if (s.ads) s.ads->showInterstitial("Level_Failed");
-    SoundManager::Shot(SoundType::Fail, 1.0f);
+    SoundManager::Shot(engine(), SoundType::Fail, 1.0f);
 }
 
 }  // namespace chonk

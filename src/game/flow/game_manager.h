@@ -5,6 +5,9 @@
 // One load of the game scene is one attempt at one level: Idle (main menu) -> Playing (first
 // touch) -> Endgame (finale zone) -> Completed or Failed, and the panel shown then reloads the
 // scene. Every change of Game_State goes through SetGameState, which traces it as kind "state".
+//
+// Awake registers the manager with the run (GameRun::gameManager, the manager's Instance):
+// the rest of the game finds the manager, and its runner (GameRun::Runner), there.
 #pragma once
 
 #include "game/flow/cash_manager.h"
@@ -45,12 +48,6 @@ class GameManager : public eng::Component {
   public:
     static constexpr int kExecutionOrder = -100;  // starts before the runner
 
-    // The registered manager; a new scene load registers its own even though the previous,
-    // destroyed one was registered.
-    static inline eng::Ref<GameManager> Instance;
-    // The registered manager's runner, or null when there is none (between scenes, in tests).
-    static PlayerController* Runner();
-
     eng::Ref<PlayerController> Player;        // designer
     eng::Ref<CameraFollower> Camera_Manager;  // designer
     eng::Ref<UIManager> UI_Manager;           // designer
@@ -72,7 +69,6 @@ class GameManager : public eng::Component {
     void Awake() override;
     void Start() override;
 
-    static void ResetStatics() { Instance.reset(); }
     static void Describe(eng::FieldList<GameManager>& f);
 
   private:

@@ -1,6 +1,7 @@
 #include "game/flow/level.h"
 
 #include "game/flow/game_manager.h"
+#include "game/game_run.h"
 
 namespace chonk {
 
@@ -21,7 +22,8 @@ void Level::Describe(eng::FieldList<Level>& f) {
 
 void Level::SetupLevel() {
     if (!IsLevelWrestling) return;
-    if (GameManager* gm = GameManager::Instance.get()) gm->Wrestling_Manager = WrestlingManager;
+    if (GameManager* gm = GameRun::of(engine()).gameManager.get())
+        gm->Wrestling_Manager = WrestlingManager;
 }
 
 }  // namespace chonk

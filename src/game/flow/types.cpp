@@ -7,7 +7,6 @@
 #include "game/flow/game_manager.h"
 #include "game/flow/level.h"
 #include "game/flow/levels_manager.h"
-#include "game/statics_registry.h"
 #include "platform/core/fields.h"
 
 namespace chonk {
@@ -21,10 +20,6 @@ void registerFlowTypes(eng::TypeRegistry& registry) {
     registry.add<GameData>();
     registry.add<CashManager>();
     registry.add<ButtonsManager>();
-    AddStaticReset(&GameManager::ResetStatics);
-    AddStaticReset(&ControlManager::ResetStatics);
-    AddStaticReset(&GameData::ResetStatics);
-    AddStaticReset(&CashManager::ResetStatics);
 }
 
 }  // namespace chonk

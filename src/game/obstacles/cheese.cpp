@@ -1,4 +1,5 @@
 // Cheese walls, and the runner's dive through their hole beside them.
+#include "game/game_run.h"
 #include "game/obstacles/cheese.h"
 
 #include "game/flow/game_manager.h"
@@ -16,13 +17,13 @@ using State = PlayerController::State;
 
 void CheeseWallManager::JumpThroughLeft() {
     log().write("GoingThroughLeft");
-    if (PlayerController* pc = GameManager::Runner())
+    if (PlayerController* pc = GameRun::of(engine()).Runner())
         pc->JumpThroughHole(MaxFat, eng::Ref<eng::Transform>(&transform()));
 }
 
 void CheeseWallManager::JumpThroughRight() {
     log().write("GoingThroughRight");
-    if (PlayerController* pc = GameManager::Runner())
+    if (PlayerController* pc = GameRun::of(engine()).Runner())
         pc->JumpThroughHole(MaxFat, eng::Ref<eng::Transform>(&transform()));
 }
 
@@ -97,7 +98,8 @@ void PlayerController::JumpThroughCheeseHole(eng::Ref<eng::Transform> point) {
 }
 
 void PlayerController::StuckInCheese() {
-    if (GameManager* gm = GameManager::Instance.get()) gm->LevelFailed("Stuck In Cheese");
+    if (GameManager* gm = GameRun::of(engine()).gameManager.get())
+        gm->LevelFailed("Stuck In Cheese");
 }
 
 }  // namespace chonk

@@ -1,4 +1,5 @@
 // Glass panes that crack or drop under the runner, pits, and the runner's sneak and falls.
+#include "game/game_run.h"
 #include "game/obstacles/glass.h"
 
 #include "game/device/sound_manager.h"
@@ -35,7 +36,7 @@ void GlassGroundManager::Awake() {
 }
 
 void GlassGroundManager::CheckForFat() {
-    PlayerController* pc = GameManager::Runner();
+    PlayerController* pc = GameRun::of(engine()).Runner();
     if (!pc || !flag) return;
     const int fat = pc->Fat;
     if (fat >= kBreaksFrom) {
@@ -59,7 +60,7 @@ void GlassGroundManager::BreakGlass() {
 }
 
 void GlassGroundManager::DropGlass() {
-    SoundManager::Shot(SoundType::GlassBroken, 0.5f);
+    SoundManager::Shot(engine(), SoundType::GlassBroken, 0.5f);
     // Nothing holds the runner up any more.
     if (eng::BoxCollider* floor = BrokenGlass.get()) floor->setEnabled(false);
     SetObjectActive(BrokenGlass, true);
@@ -123,11 +124,12 @@ void PlayerController::MakePlayerFall() {
     if (rb) rb->constraints = eng::RigidbodyConstraints::None;  // it tumbles as it falls
     IsMoveable = false;
     IsInputAllowed_ = false;
-    ControlManager::Is_CameraFollow_Allowed = false;
+    GameRun::of(engine()).controlManager.Is_CameraFollow_Allowed = false;
     if (rb) rb->setVelocity(Vec3(0));
     SwitchAnimation(State::RopeFallLeft);
     Vibration::BrakeGlassPattern(*this);
-    if (GameManager* gm = GameManager::Instance.get()) gm->LevelFailed("Fell from Glass");
+    if (GameManager* gm = GameRun::of(engine()).gameManager.get())
+        gm->LevelFailed("Fell from Glass");
     DelayedCall(2, [this] {
         if (eng::Rigidbody* b = RB_.get()) b->isKinematic = true;
     });
@@ -144,10 +146,11 @@ void PlayerController::MakePlayerFallForward() {
     eng::CapsuleCollider* capsule = object().getComponent<eng::CapsuleCollider>();
     if (!capsule && rb) capsule = rb->object().getComponent<eng::CapsuleCollider>();
     if (capsule) capsule->setEnabled(false);
-    ControlManager::Is_CameraFollow_Allowed = false;
+    GameRun::of(engine()).controlManager.Is_CameraFollow_Allowed = false;
     SwitchAnimation(State::RopeFallLeft);
     tweens().moveZ(transform(), transform().position().z + 3.0f, 0.5f).setEase(eng::Ease::Linear);
-    if (GameManager* gm = GameManager::Instance.get()) gm->LevelFailed("Fell from Missing Pole");
+    if (GameManager* gm = GameRun::of(engine()).gameManager.get())
+        gm->LevelFailed("Fell from Missing Pole");
     DelayedCall(2, [this] {
         if (eng::Rigidbody* b = RB_.get()) b->isKinematic = true;
     });

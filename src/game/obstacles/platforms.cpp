@@ -1,4 +1,5 @@
 // Raised bonus platforms and drops, and the runner's high jump and glide beside them.
+#include "game/game_run.h"
 #include "game/obstacles/platforms.h"
 
 #include "game/device/sound_manager.h"
@@ -31,7 +32,7 @@ constexpr float kPlatformHeight = 90.0f;
 
 void DropdownManager::OnTriggerEnter(eng::Collider& other) {
     if (!other.object().compareTag("Player")) return;
-    if (PlayerController* pc = GameManager::Runner()) pc->DropingDown(LandingPoint);
+    if (PlayerController* pc = GameRun::of(engine()).Runner()) pc->DropingDown(LandingPoint);
 }
 
 void DropdownManager::Describe(eng::FieldList<DropdownManager>& f) {
@@ -43,7 +44,7 @@ void DropdownManager::Describe(eng::FieldList<DropdownManager>& f) {
 void PlayerController::JumpUp(eng::Ref<eng::Transform> Trampoline) {
     eng::Transform* fan = Trampoline.get();
     if (!fan) return;  // the fan is gone: nothing to jump from, the run goes on
-    SoundManager::Shot(SoundType::Rewarded);
+    SoundManager::Shot(engine(), SoundType::Rewarded);
     const eng::Services& s = engine().services();
     if (s.analytics)
         s.analytics->custom(

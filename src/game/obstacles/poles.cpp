@@ -1,4 +1,5 @@
 // Poles and the balance bar, with the runner's walk, balance and fall beside them.
+#include "game/game_run.h"
 #include "game/obstacles/poles.h"
 
 #include "game/flow/control_manager.h"
@@ -28,8 +29,8 @@ constexpr float kFallSpeed = 9;
 // (-180, 180]: an Euler angle read back in [0, 360) as a signed lean.
 float Signed(float angle) { return angle > 180.0f ? angle - 360.0f : angle; }
 
-void ShowBalanceBar(bool shown) {
-    GameManager* gm = GameManager::Instance.get();
+void ShowBalanceBar(eng::Engine& e, bool shown) {
+    GameManager* gm = GameRun::of(e).gameManager.get();
     UIManager* ui = gm ? gm->UI_Manager.get() : nullptr;
     if (ui && ui->BalanceBar) ui->BalanceBar->setActive(shown);
 }
@@ -40,7 +41,8 @@ void FallOffPole(PlayerController& pc, State fall) {
     tw.kill(pc.transform());  // stops the walk: it never reaches the step-off
     pc.SwitchAnimation(fall);
     pc.IsWalkingOnPole_ = false;
-    ControlManager::Is_CameraFollow_Allowed = false;
+    GameRun& run = GameRun::of(pc.engine());
+    run.controlManager.Is_CameraFollow_Allowed = false;
     pc.DelayedCall(kFallDelay, [&pc] {
         pc.tweens()
             .moveY(pc.transform(), -kFallDepth, kFallSpeed)
@@ -48,7 +50,7 @@ void FallOffPole(PlayerController& pc, State fall) {
             .setSpeedBased()
             .setEase(eng::Ease::Linear);
     });
-    if (GameManager* gm = GameManager::Instance.get()) gm->LevelFailed("Fall From Pole");
+    if (GameManager* gm = run.gameManager.get()) gm->LevelFailed("Fall From Pole");
 }
 
 }  // namespace
@@ -57,7 +59,7 @@ void FallOffPole(PlayerController& pc, State fall) {
 // ------------------------------------------------------------------------------------
 
 void PoleWalkingManager::MakePlayerWalkOnPole() {
-    if (PlayerController* pc = GameManager::Runner())
+    if (PlayerController* pc = GameRun::of(engine()).Runner())
         pc->PrepareToWalkOnPole(PoleStartingPoint, PoleEndingPoint);
 }
 
@@ -77,7 +79,7 @@ void PoleWalkingManager::Describe(eng::FieldList<PoleWalkingManager>& f) {
 float BalanceBarManager::FixAngle(float angle) const { return Signed(angle); }
 
 void BalanceBarManager::UpdateArrowRot() {
-    PlayerController* pc = GameManager::Runner();
+    PlayerController* pc = GameRun::of(engine()).Runner();
     if (!pc) return;
     const float r = FixAngle(pc->transform().eulerAngles().z) / kLeanScale;
     playerRotation = r;
@@ -102,7 +104,7 @@ void PlayerController::PrepareToWalkOnPole(eng::Ref<eng::Transform> poleStartPoi
     PoleStartPoint_ = poleStartPoint;
     PoleEndPoint_ = poleEndPoint;
     IsCharacterOnHurdle = true;
-    ShowBalanceBar(true);
+    ShowBalanceBar(engine(), true);
     CenterlizeCharacter();
 }
 
@@ -150,7 +152,7 @@ void PlayerController::WalkNormally() {
                               IsCharacterOnHurdle = false;
                               IsMoveable = true;
                               IsInputAllowed_ = true;
-                              ShowBalanceBar(false);
+                              ShowBalanceBar(engine(), false);
                           });
     // A runner without a speed would never finish the step: it takes no time instead.
     if (Speed > 0) step.setSpeedBased();
@@ -159,10 +161,11 @@ void PlayerController::WalkNormally() {
 void PlayerController::FallingOver() {
     eng::Transform& t = transform();
     float z = t.eulerAngles().z;
-    if (FixedTouchField::Pressed) {
+    const TouchFieldState& touch = GameRun::of(engine()).touchField;
+    if (touch.Pressed) {
         // Away from the exact upright pose a drag to the right leans the runner right.
         const float d = z > 0 ? -10.0f : 10.0f;
-        FallingOverValue_ += FixedTouchField::TouchDist.x / d;
+        FallingOverValue_ += touch.TouchDist.x / d;
     }
     if (eng::Rigidbody* rb = RB_.get()) rb->setVelocity(Vec3(0));
     t.setEulerAngles(Vec3(0, 0, z));  // no pitch or yaw on the pole

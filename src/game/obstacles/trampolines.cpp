@@ -1,4 +1,5 @@
 // Trampoline runs and the bonus spring pad, with the runner's hops, landing and fall beside them.
+#include "game/game_run.h"
 #include "game/obstacles/trampolines.h"
 
 #include "game/camera/camera_follower.h"
@@ -28,8 +29,8 @@ constexpr float kFailDrop = 10;
 constexpr float kFailSeconds = 2;
 const Vec3 kBounceFxOffset(0, 1.6f, 0);
 
-void LockCameraHeight(bool locked) {
-    GameManager* gm = GameManager::Instance.get();
+void LockCameraHeight(eng::Engine& e, bool locked) {
+    GameManager* gm = GameRun::of(e).gameManager.get();
     if (CameraFollower* rig = gm ? gm->Camera_Manager.get() : nullptr) rig->LockYAxis = locked;
 }
 
@@ -56,7 +57,7 @@ eng::Tween BodyAxis(eng::Tweens& tw, eng::Ref<eng::Rigidbody> body, int axis, fl
 // -------------------------------------------------------------------
 
 void TrampolineManager::MakePlayerJump() {
-    PlayerController* pc = GameManager::Runner();
+    PlayerController* pc = GameRun::of(engine()).Runner();
     if (!pc) return;
     PlayerController::TrampolineAnimators anims = animators;
     if (anims.size() < Trampoline.size()) anims.resize(Trampoline.size());
@@ -66,7 +67,8 @@ void TrampolineManager::MakePlayerJump() {
 void TrampolineManager::ChangeAnimation() {
     if (isChanged) return;
     isChanged = true;
-    if (PlayerController* pc = GameManager::Runner()) pc->SwitchAnimation(State::TrampolineBounce);
+    if (PlayerController* pc = GameRun::of(engine()).Runner())
+        pc->SwitchAnimation(State::TrampolineBounce);
 }
 
 void TrampolineManager::OnTriggerEnter(eng::Collider& other) {
@@ -107,7 +109,7 @@ void PlayerController::JumpForTrampoline(Targets trampolines, eng::Ref<eng::Tran
     // The touch no longer starts or stops the run; steering goes on while IsMoveable holds.
     IsInputAllowed_ = false;
     IsCharacterOnHurdle = true;
-    LockCameraHeight(!IsRewarded);
+    LockCameraHeight(engine(), !IsRewarded);
     if (eng::Rigidbody* rb = RB_.get()) {
         rb->setVelocity(Vec3(0));
         rb->constraints = eng::RigidbodyConstraints::None;
@@ -187,7 +189,7 @@ void PlayerController::LandingAnimation(eng::Ref<eng::Transform> landingPoint) {
             rb->constraints = eng::RigidbodyConstraints::FreezePositionY;
             rb->constraints = eng::RigidbodyConstraints::FreezeRotation;
         }
-        LockCameraHeight(false);
+        LockCameraHeight(engine(), false);
         DelayedCall(kLandingWait, [this] {
             IsMoveable = true;
             IsInputAllowed_ = true;
@@ -214,12 +216,12 @@ void PlayerController::FellDown() {
     SwitchAnimation(State::RopeFallLeft);
     tw.moveY(transform(), transform().position().y - kFailDrop, kFailSeconds)
         .setEase(eng::Ease::Linear);
-    if (GameManager* gm = GameManager::Instance.get())
+    if (GameManager* gm = GameRun::of(engine()).gameManager.get())
         gm->LevelFailed("Failed To Bouce on Trempoline");
 }
 
 void PlayerController::SpawnBounceFx(eng::Ref<eng::Transform> spawnPoint) {
-    SoundManager::Shot(SoundType::Bounce);
+    SoundManager::Shot(engine(), SoundType::Bounce);
     eng::Transform* fx = BounceFX_.get();
     eng::Transform* at = spawnPoint.get();
     if (!fx || !at) return;

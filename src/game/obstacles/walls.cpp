@@ -1,4 +1,5 @@
 // Walls, bricks and props, and the runner's punches, hops and knock-backs beside them.
+#include "game/game_run.h"
 #include "game/obstacles/walls.h"
 
 #include "game/camera/camera_follower.h"
@@ -84,31 +85,31 @@ void WallBrickManager::Describe(eng::FieldList<WallBrickManager>& f) {
 // ---- brick and steel walls ---------------------------------------------------------------------
 
 bool BreakableWallManager::CheckForFat() {
-    PlayerController* pc = GameManager::Runner();
+    PlayerController* pc = GameRun::of(engine()).Runner();
     return pc && pc->Fat >= RequireFat;
 }
 
 void BreakableWallManager::BrickWall() {
-    PlayerController* pc = GameManager::Runner();
+    PlayerController* pc = GameRun::of(engine()).Runner();
     if (!pc) return;
     if (!CheckForFat()) {
         pc->MakePlayerFallBack();
         return;
     }
     EnableAllBricks();
-    SoundManager::Shot(SoundType::Bricks, 0.5f);
+    SoundManager::Shot(engine(), SoundType::Bricks, 0.5f);
     pc->BreakWall();
 }
 
 void BreakableWallManager::SteelWall() {
-    PlayerController* pc = GameManager::Runner();
+    PlayerController* pc = GameRun::of(engine()).Runner();
     if (!pc) return;
     if (!CheckForFat()) {
         pc->MakePlayerFallBack();
         return;
     }
     invoke("EnableBrokenWall", 0.1);
-    SoundManager::Shot(SoundType::SteelWall, 0.5f);
+    SoundManager::Shot(engine(), SoundType::SteelWall, 0.5f);
     pc->BreakWall();
 }
 
@@ -158,7 +159,7 @@ void BreakableWallManager::Describe(eng::FieldList<BreakableWallManager>& f) {
 
 void HitableObj::OnHit(eng::Ref<eng::Transform> item, Vec3 direction) {
     eng::Transform* t = item.get();
-    PlayerController* pc = GameManager::Runner();
+    PlayerController* pc = GameRun::of(engine()).Runner();
     if (!t || !pc) return;
     const float fat = static_cast<float>(pc->Fat);
     randX = random().range(fat / 20.0f, fat / 10.0f);
@@ -225,7 +226,7 @@ void PlayerController::BreakWall() {
 
 void PlayerController::ShakeCamera() {
     Vibration::Vibrate(*this, 20);
-    GameManager* gm = GameManager::Instance.get();
+    GameManager* gm = GameRun::of(engine()).gameManager.get();
     eng::Ref<CameraFollower> rig = gm ? gm->Camera_Manager : eng::Ref<CameraFollower>();
     eng::Transform* shaker = Shaker.get();
     if (!shaker) return;
@@ -244,7 +245,7 @@ void PlayerController::ShakeCamera() {
 }
 
 void PlayerController::MakePlayerFallBack() {
-    SoundManager::Shot(SoundType::Hurdle);
+    SoundManager::Shot(engine(), SoundType::Hurdle);
     IsMoveable = false;
     IsInputAllowed_ = false;
     if (eng::Rigidbody* rb = RB_.get()) rb->setVelocity(Vec3(0));

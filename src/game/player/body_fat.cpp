@@ -2,6 +2,7 @@
 #include "game/device/sound_manager.h"
 #include "game/device/vibration_requests.h"
 #include "game/flow/game_manager.h"
+#include "game/game_run.h"
 #include "game/player/player_controller.h"
 #include "game/ui/ui_manager.h"
 #include "platform/motion/tween.h"
@@ -17,7 +18,8 @@ constexpr int kMaxFat = 200;
 
 void PlayerController::FoodCosumed(FoodType type, int foodPower) {
     Vibration::Vibrate(*this, 10);
-    SoundManager::Shot(type == FoodType::FastFood ? SoundType::GoodItem : SoundType::BadItem);
+    SoundManager::Shot(engine(),
+                       type == FoodType::FastFood ? SoundType::GoodItem : SoundType::BadItem);
     Fat = std::clamp(Fat + foodPower, kMinFat, kMaxFat);
     BodyPart_ = CurrentType == PlayerType::Bum ? 1 : 2;
     UpdateBodyFat();
@@ -26,7 +28,7 @@ void PlayerController::FoodCosumed(FoodType type, int foodPower) {
 void PlayerController::UpdateBodyFat() {
     const int f = Fat;
     CheckForFat();  // leaves the stage alone on a hurdle
-    GameManager* gm = GM ? GM.get() : GameManager::Instance.get();
+    GameManager* gm = GM ? GM.get() : GameRun::of(engine()).gameManager.get();
     if (gm)
         if (UIManager* ui = gm->UI_Manager.get()) ui->UpdateFatBar(static_cast<float>(f));
     eng::SkinnedMeshRenderer* body = Body_.get();

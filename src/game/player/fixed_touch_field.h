@@ -1,8 +1,9 @@
 // The one-finger touch field: an invisible interface element over the play area.
 //
-// It publishes, through statics read by the runner and the pole balance, whether a finger is
-// down (Pressed) and how far it moved since the previous physics step (TouchDist, in screen
-// pixels; NormTouchDist divides by the screen size). The drag is sampled once per physics step.
+// It publishes to the run (GameRun::touchField, read by the runner and the pole balance) whether
+// a finger is down (Pressed) and how far it moved since the previous physics step (TouchDist, in
+// screen pixels; NormTouchDist divides by the screen size, ScreenPixels). The drag is sampled
+// once per physics step.
 #pragma once
 
 #include "platform/core/fields.h"
@@ -17,15 +18,6 @@ class FixedTouchField : public eng::Component,
                         public eng::PointerUpHandler {
     ENG_COMPONENT(FixedTouchField)
   public:
-    // Finger movement in pixels at the last physics step while down; (0, 0) while up.
-    static eng::Vec2 TouchDist;
-    // A finger is down on the field.
-    static bool Pressed;
-    // TouchDist divided by the screen width and height in pixels.
-    static eng::Vec2 NormTouchDist();
-    // The screen size in pixels, as the field last read it.
-    static eng::Vec2 ScreenPixels;
-
     eng::Vec2 PointerOld{0, 0};  // pointer position at the previous sample
     int PointerId = 0;           // pointer that went down (recorded only)
     // true: TouchDist is the movement since the previous step; false: the offset from the
@@ -43,7 +35,6 @@ class FixedTouchField : public eng::Component,
     void onPointerDown(const eng::PointerEvent& e) override;
     void onPointerUp(const eng::PointerEvent& e) override;
 
-    static void ResetStatics();
     static void Describe(eng::FieldList<FixedTouchField>& f);
 };
 

@@ -1,6 +1,7 @@
 #include "game/player/food.h"
 
 #include "game/flow/game_manager.h"
+#include "game/game_run.h"
 #include "game/player/player_controller.h"
 #include "platform/core/engine.h"
 #include "platform/physics/physics.h"
@@ -27,7 +28,7 @@ void FoodManager::HoveringAnimation() {
 
 void FoodManager::OnTriggerEnter(eng::Collider& other) {
     if (!other.object().compareTag("Player")) return;
-    if (PlayerController* pc = GameManager::Runner()) pc->FoodCosumed(Type, Power);
+    if (PlayerController* pc = GameRun::of(engine()).Runner()) pc->FoodCosumed(Type, Power);
     RemoveItem();
 }
 

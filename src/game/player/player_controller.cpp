@@ -1,5 +1,6 @@
 // The runner's own behaviour: set-up, the per-frame input and steering, the per-step forward
 // motion, the animation switch and the trigger dispatch.
+#include "game/game_run.h"
 #include "game/player/player_controller.h"
 
 #include "game/camera/camera_follower.h"
@@ -53,7 +54,7 @@ bool StateFromName(std::string_view name, State& out) {
 // ---- set-up ----------------------------------------------------------------------------------
 
 void PlayerController::Start() {
-    GM = GameManager::Instance;
+    GM = GameRun::of(engine()).gameManager;
     SetupPlayer();
 }
 
@@ -61,7 +62,7 @@ void PlayerController::SetupPlayer() {
     IsWalkingOnPole_ = false;
     IsCharacterOnHurdle = false;
     IsInputAllowed_ = true;
-    if (GameManager* gm = GameManager::Instance.get())
+    if (GameManager* gm = GameRun::of(engine()).gameManager.get())
         if (LevelsManager* levels = gm->Levels_Manager.get())
             if (Level* level = levels->CurrentLevel.get()) CurrentType = level->PlayerTypeInLevel;
     SetupSkin();
@@ -99,14 +100,15 @@ void PlayerController::GetInput() {
     if (!IsInputAllowed_) return;
     GameManager* gm = GM.get();
     UIManager* ui = gm ? gm->UI_Manager.get() : nullptr;
-    if (FixedTouchField::Pressed && ControlManager::Is_Movement_Allowed) {
+    GameRun& run = GameRun::of(engine());
+    if (run.touchField.Pressed && run.controlManager.Is_Movement_Allowed) {
         if (ui) {
             if (ui->Gameplay) ui->Gameplay->setActive(true);
             ui->DisableMainMenu();
             ui->DisableHoldAndDrag();
         }
         IsMoveable = true;
-        ControlManager::Is_CameraFollow_Allowed = true;
+        run.controlManager.Is_CameraFollow_Allowed = true;
         SwitchAnimation(CharacterRunningStage);
         return;
     }
@@ -121,7 +123,8 @@ void PlayerController::GetInput() {
 
 void PlayerController::MoveHorizontaly() {
     const float fixedStep = time().fixedDeltaTime();
-    const float drag = FixedTouchField::NormTouchDist().x * static_cast<float>(TurnSpeed_);
+    const TouchFieldState& touch = GameRun::of(engine()).touchField;
+    const float drag = touch.NormTouchDist().x * static_cast<float>(TurnSpeed_);
     DesireAngle_.x = 0;
     DesireAngle_.y += drag;
     ClampAngle();
@@ -143,7 +146,8 @@ void PlayerController::ClampAngle() {
     }
     const float turn = static_cast<float>(TurnAngle);
     DesireAngle_.y = std::clamp(DesireAngle_.y, leftRoom * -turn, rightRoom * turn);
-    if (!FixedTouchField::Pressed || std::abs(FixedTouchField::NormTouchDist().x) <= 0.1f)
+    const TouchFieldState& touch = GameRun::of(engine()).touchField;
+    if (!touch.Pressed || std::abs(touch.NormTouchDist().x) <= 0.1f)
         DesireAngle_.y = eng::lerp(DesireAngle_.y, 0.0f, time().deltaTime() * 4);
 }
 
@@ -337,7 +341,7 @@ void PlayerController::Describe(eng::FieldList<PlayerController>& f) {
 // ---- companions ------------------------------------------------------------------------------
 
 void PlayerConstrainsUpdater::Start() {
-    if (GameManager* gm = GameManager::Instance.get()) Controller_ = gm->Player;
+    if (GameManager* gm = GameRun::of(engine()).gameManager.get()) Controller_ = gm->Player;
 }
 
 void PlayerConstrainsUpdater::OnTriggerEnter(eng::Collider& other) {

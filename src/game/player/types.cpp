@@ -4,7 +4,6 @@
 #include "game/player/gates.h"
 #include "game/player/player_controller.h"
 #include "game/player/wings.h"
-#include "game/statics_registry.h"
 #include "platform/core/fields.h"
 
 namespace chonk {
@@ -17,7 +16,6 @@ void registerPlayerTypes(eng::TypeRegistry& registry) {
     registry.add<FoodManager>();
     registry.add<GatesManager>();
     registry.add<WingsManager>();
-    AddStaticReset(&FixedTouchField::ResetStatics);
 }
 
 }  // namespace chonk

@@ -1,12 +1,13 @@
 #include "game/player/wings.h"
 
 #include "game/flow/game_manager.h"
+#include "game/game_run.h"
 #include "game/player/player_controller.h"
 
 namespace chonk {
 
 void WingsManager::Start() {
-    if (GameManager* gm = GameManager::Instance.get()) pc = gm->Player;
+    if (GameManager* gm = GameRun::of(engine()).gameManager.get()) pc = gm->Player;
 }
 
 void WingsManager::Update() { RearrangeWings(); }

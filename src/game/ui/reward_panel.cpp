@@ -4,6 +4,7 @@
 #include "game/device/vibration_requests.h"
 #include "game/flow/cash_manager.h"
 #include "game/flow/game_manager.h"
+#include "game/game_run.h"
 #include "game/ui/scene_fader.h"
 #include "platform/core/engine.h"
 #include "platform/base/log.h"
@@ -75,7 +76,7 @@ void UI_XRewardPanel::SetupPanel() {
         ArrowMovement = tw.localRotate(*arrow, eng::Vec3(0, 0, kSwingAngle), kSwingSeconds)
                             .setLoops(-1, eng::LoopType::Yoyo);
     }
-    rewardAmount = CashManager::CoinsCollected;
+    rewardAmount = GameRun::of(engine()).cashManager.CoinsCollected;
     if (eng::Text* text = EarnMoneyText.get())
         text->text = "+" + CashManager::Sortrn(static_cast<float>(rewardAmount)) + "$";
 }
@@ -119,13 +120,13 @@ void UI_XRewardPanel::OnReward() {
     if (claimed_) return;
     Vibration::Vibrate(*this, kClaimVibrationMs);
     Claim(Multiplied(rewardAmount, multiplyer), kAdvertClaimDelay);
-    SoundManager::Shot(SoundType::Rewarded, 1.0f);
+    SoundManager::Shot(engine(), SoundType::Rewarded, 1.0f);
 }
 
 void UI_XRewardPanel::SkipReward() {
     if (claimed_) return;
     Vibration::Vibrate(*this, kClaimVibrationMs);
-    SoundManager::Shot(SoundType::BtnClick, 1.0f);
+    SoundManager::Shot(engine(), SoundType::BtnClick, 1.0f);
     Claim(rewardAmount, 0);
 }
 
@@ -134,7 +135,7 @@ void UI_XRewardPanel::Claim(int amount, float delay) {
     claimed_ = true;
     ArrowMovement.kill();
     log().write(std::to_string(amount));
-    GameManager* gm = GameManager::Instance.get();
+    GameManager* gm = GameRun::of(engine()).gameManager.get();
     if (CashManager* wallet = gm ? gm->Cash_Manager.get() : nullptr) wallet->UpdateCash(amount);
     Scale.kill();
     SwitchSceneWithDelay(delay);
@@ -142,9 +143,9 @@ void UI_XRewardPanel::Claim(int amount, float delay) {
 
 void UI_XRewardPanel::SwitchSceneWithDelay(float delay) {
     eng::SceneManager* scenes = &this->scenes();
-    auto reload = [scenes] {
+    auto reload = [scenes, e = &engine()] {
         // The fader runs this on its own surviving object, after the panel may be gone.
-        SceneFader::FadeThen([scenes] { scenes->loadScene(scenes->activeBuildIndex()); });
+        SceneFader::FadeThen(*e, [scenes] { scenes->loadScene(scenes->activeBuildIndex()); });
     };
     if (delay > 0)
         routines().start(*this).wait(delay).then(reload);

@@ -1,5 +1,6 @@
 #include "game/ui/scene_fader.h"
 
+#include "game/game_run.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene_manager.h"
 #include "platform/ui/ui.h"
@@ -11,12 +12,13 @@ void SceneFader::Describe(eng::FieldList<SceneFader>& f) {
 }
 
 void SceneFader::Awake() {
-    if (Instance && Instance.get() != this) {
+    eng::Ref<SceneFader>& registered = GameRun::of(engine()).sceneFader;
+    if (registered && registered.get() != this) {
         duplicate_ = true;
         engine().destroy(object());
         return;
     }
-    Instance = this;
+    registered = this;
     engine().dontDestroyOnLoad(object());
 }
 
@@ -40,8 +42,8 @@ void SceneFader::SetOpacity(float a) {
 
 void SceneFader::FadeBeforeAction(std::function<void()> callback) { FadeOut(std::move(callback)); }
 
-void SceneFader::FadeThen(std::function<void()> callback) {
-    if (SceneFader* f = Instance.get())
+void SceneFader::FadeThen(eng::Engine& e, std::function<void()> callback) {
+    if (SceneFader* f = GameRun::of(e).sceneFader.get())
         f->FadeBeforeAction(std::move(callback));
     else if (callback)
         callback();

@@ -1,6 +1,7 @@
 #include "game/ui/splash_manager.h"
 
 #include "game/device/sound_manager.h"
+#include "game/game_run.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene_manager.h"
 #include "platform/ui/ui.h"
@@ -21,7 +22,7 @@ void SplashManager::Describe(eng::FieldList<SplashManager>& f) {
 
 void SplashManager::Start() {
     if (eng::Object* loading = Loading.get()) loading->setActive(false);
-    SoundManager::Music(SoundType::BG, 0.5f);
+    SoundManager::Music(engine(), SoundType::BG, 0.5f);
     AsyncOp_ = scenes().loadSceneAsync(kGameSceneIndex);
     if (AsyncOp_) AsyncOp_->allowSceneActivation = false;
 }

@@ -1,5 +1,4 @@
 // Registers this folder's component types with the data loader.
-#include "game/statics_registry.h"
 #include "game/ui/scene_fader.h"
 #include "game/ui/splash_manager.h"
 #include "game/ui/ui_manager.h"
@@ -16,7 +15,6 @@ void registerUiTypes(eng::TypeRegistry& registry) {
     registry.add<SplashManager>();
     registry.add<SplashStartup>();
     registry.add<SceneFader>();
-    AddStaticReset(&SceneFader::ResetStatics);
     // ---- reward panel ----
     registry.add<UI_XRewardPanel>();
     registry.add<RewardedAdButton>();

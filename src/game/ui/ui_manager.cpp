@@ -4,6 +4,7 @@
 #include "game/flow/cash_manager.h"
 #include "game/flow/game_data.h"
 #include "game/flow/game_manager.h"
+#include "game/game_run.h"
 #include "game/player/player_controller.h"
 #include "platform/core/engine.h"
 #include "platform/ui/ui.h"
@@ -67,7 +68,7 @@ void UIManager::SetupUI() {
     DisableFatBar();
     Show(BalanceBar, false);
     Show(Ending_1_Bar, false);
-    const PlayerController* player = GameManager::Runner();
+    const PlayerController* player = GameRun::of(engine()).Runner();
     UpdateFatBar(player ? static_cast<float>(player->Fat) : 0.0f);
     DisableLevelCompletePanel();
     DisableLevelFailPanel();
@@ -124,7 +125,7 @@ void UIManager::EnableMainMenu() {
 void UIManager::DisableMainMenu() {
     eng::Object* menu = MainMenu_Panel_.get();
     if (!menu || !menu->activeSelf()) return;
-    GameManager* gm = GameManager::Instance.get();
+    GameManager* gm = GameRun::of(engine()).gameManager.get();
     if (gm)
         if (CameraFollower* cam = gm->Camera_Manager.get())
             cam->TransitionToOffset(cam->Offset, 20.0f);
@@ -143,7 +144,7 @@ void UIManager::DisableMainMenu() {
 }
 
 void UIManager::EnableHoldAndDrag() {
-    GameManager* gm = GameManager::Instance.get();
+    GameManager* gm = GameRun::of(engine()).gameManager.get();
     if (gm && gm->Game_State == GameState::Endgame) return;
     Show(HoldAndDrag_, true);
     if (eng::Transform* hand = HAD_Hand_.get()) {

@@ -4,6 +4,7 @@
 #include "game/camera/camera_follower.h"
 #include "game/flow/control_manager.h"
 #include "game/flow/game_manager.h"
+#include "game/game_run.h"
 #include "game/player/player_controller.h"
 #include "harness.h"
 #include "platform/core/engine.h"
@@ -107,7 +108,7 @@ TEST_F(Camera, WithTheYAxisLockedAJumpLeavesTheHeight) {
 TEST_F(Camera, WithoutFollowPermissionTheRigStays) {
     h.down();
     h.run(0.5);
-    chonk::ControlManager::Is_CameraFollow_Allowed = false;
+    chonk::GameRun::of(h.engine()).controlManager.Is_CameraFollow_Allowed = false;
     EXPECT_FALSE(cam->CheckForAccess());
     pc->IsInputAllowed_ = false;  // keep the runner from asking for the follow again
     const Vec3 at = rig();
@@ -140,7 +141,7 @@ TEST_F(Camera, ATransitionMovesTheVirtualCameraAndThenCallsBack) {
     pose.transform().setEulerAngles(Vec3(15, -30, 0));
     int called = 0;
     cam->CameraTransition(&pose.transform(), [&] { ++called; });
-    EXPECT_FALSE(chonk::ControlManager::Is_CameraFollow_Allowed);
+    EXPECT_FALSE(chonk::GameRun::of(h.engine()).controlManager.Is_CameraFollow_Allowed);
     h.run(0.5);
     EXPECT_EQ(called, 0);
     h.run(0.55);
@@ -160,7 +161,7 @@ TEST_F(Camera, TheFinaleMoveGoesToPoseZeroThenToPoseOneAtTwentyPerSecond) {
     const Vec3 p0 = level->CameraPositions[0]->position();
     const Vec3 p1 = level->CameraPositions[1]->position();
     cam->FinishJumpTransition();
-    EXPECT_FALSE(chonk::ControlManager::Is_CameraFollow_Allowed);
+    EXPECT_FALSE(chonk::GameRun::of(h.engine()).controlManager.Is_CameraFollow_Allowed);
     h.run(0.76);
     EXPECT_NEAR(glm::length(rig() - p0), 0.0f, 0.15f);
     EXPECT_LT(eng::quatAngle(cam->transform().rotation(), level->CameraPositions[0]->rotation()),

@@ -3,6 +3,7 @@
 #include "flow_trace.h"
 #include "game/device/sound_manager.h"
 #include "game/device/vibration_requests.h"
+#include "game/game_run.h"
 #include "platform/audio/audio.h"
 #include "platform/core/scene_manager.h"
 
@@ -21,7 +22,7 @@ std::vector<std::string> SoundLines(gametest::Harness& h, size_t from) {
 
 // The registered manager, which is the one live manager of the run.
 SoundManager& Sounds(gametest::Harness& h) {
-    SoundManager* m = SoundManager::Instance.get();
+    SoundManager* m = chonk::GameRun::of(h.engine()).soundManager.get();
     EXPECT_EQ(m, h.find<SoundManager>());
     return *m;
 }

@@ -4,6 +4,7 @@
 
 #include "game/flow/cash_manager.h"
 #include "game/flow/levels_manager.h"
+#include "game/game_run.h"
 
 #include <set>
 
@@ -20,7 +21,8 @@ TEST(FinaleLevels, EveryNormalLevelEndsInAFinaleAndBothRunnerTypesArePlayed) {
     gametest::Harness h(OnLevel(1));
     ASSERT_TRUE(h.started());
     h.frame();
-    const chonk::LevelsManager* levels = chonk::GameManager::Instance->Levels_Manager.get();
+    const chonk::LevelsManager* levels =
+        chonk::GameRun::of(h.engine()).gameManager->Levels_Manager.get();
     ASSERT_NE(levels, nullptr);
     std::set<chonk::PlayerType> types;
     int n = 0;
@@ -61,7 +63,7 @@ TEST(FinaleLevels, LevelOneIsWonByHoldingTheFingerDownOnly) {
     h.services().trace.setRecording(true);
     h.run(0.5);
     h.down(540, 1400);
-    auto* gm = chonk::GameManager::Instance.get();
+    auto* gm = chonk::GameRun::of(h.engine()).gameManager.get();
     const bool ended = h.runUntil(
         [&] {
             return gm->Game_State == GameState::Completed || gm->Game_State == GameState::Failed;
@@ -71,7 +73,7 @@ TEST(FinaleLevels, LevelOneIsWonByHoldingTheFingerDownOnly) {
     EXPECT_EQ(gm->Game_State.get(), GameState::Completed);
     const PlayerController* pc = gm->Player.get();
     EXPECT_GT(pc->Fat, 50) << "the middle line is fast food";
-    EXPECT_EQ(chonk::CashManager::CoinsCollected, pc->Fat * 5);
+    EXPECT_EQ(chonk::GameRun::of(h.engine()).cashManager.CoinsCollected, pc->Fat * 5);
     EXPECT_EQ(pc->CurrentAnimation, State::FinishChestRun);
 }
 

@@ -1,5 +1,6 @@
 // The launched character on the game clock: the flight of the worked values, the ragdoll
 // taking over at 90 % of it, the bounce, and the level completed 2 s after the flight.
+#include "game/game_run.h"
 #include "finale_fixture.h"
 
 #include "platform/motion/animation.h"
@@ -87,7 +88,8 @@ TEST_P(Flight, FliesTheWorkedDistanceTurnsRagdollAtNinetyPercentAndCompletesTwoS
     // height is back where it started.
     EXPECT_NEAR(t.position().z - zAtFlightEnd, w.bounce, 1e-2);
     EXPECT_NEAR(t.position().y, start.y, 1e-3);
-    EXPECT_EQ(pc->Fat * 5, chonk::CashManager::CoinsCollected) << "LevelCompleted pays fat x 5";
+    EXPECT_EQ(pc->Fat * 5, chonk::GameRun::of(h.engine()).cashManager.CoinsCollected)
+        << "LevelCompleted pays fat x 5";
 }
 
 INSTANTIATE_TEST_SUITE_P(WorkedValues, Flight, ::testing::ValuesIn(kWorked),

@@ -3,6 +3,7 @@
 #include "finale_fixture.h"
 
 #include "game/flow/control_manager.h"
+#include "game/game_run.h"
 #include "platform/motion/animation.h"
 
 #include <cmath>
@@ -25,8 +26,8 @@ TEST_F(ChestFinale, CentresSlowRunsThenSprintsAndRunsChestFirstIntoTheCharacter)
     ASSERT_EQ(level->PlayerTypeInLevel, chonk::PlayerType::Chest);
     const double t0 = RunIntoFinale(40);
     EXPECT_EQ(pc->CurrentAnimation, State::Sprint);
-    EXPECT_FALSE(chonk::ControlManager::Is_Movement_Allowed);
-    EXPECT_TRUE(chonk::ControlManager::Is_CameraFollow_Allowed);
+    EXPECT_FALSE(chonk::GameRun::of(h.engine()).controlManager.Is_Movement_Allowed);
+    EXPECT_TRUE(chonk::GameRun::of(h.engine()).controlManager.Is_CameraFollow_Allowed);
 
     // 1 s of centring onto FinishStart's lane, then the slow run with the power bar shown.
     ASSERT_TRUE(PlayUntilState(State::SlowMoRun, 2.0));

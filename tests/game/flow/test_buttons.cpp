@@ -3,6 +3,7 @@
 #include "game/flow/buttons_manager.h"
 #include "game/flow/cash_manager.h"
 #include "game/flow/game_manager.h"
+#include "game/game_run.h"
 #include "game/ui/ui_manager.h"
 #include "platform/ui/ui.h"
 
@@ -35,7 +36,7 @@ const std::vector<std::string> kEffects = {
 TEST(Buttons, RetryClicksBuzzesShowsAnAdvertAndReplaysTheSameLevel) {
     gametest::Harness h(AtLevel(2));
     FailAt(h);
-    eng::Ref<GameManager> failed = GameManager::Instance;
+    eng::Ref<GameManager> failed = chonk::GameRun::of(h.engine()).gameManager;
     const size_t mark = Mark(h);
     TapFailPanelButton(h, "RetryButton");
     h.run(0.2);
@@ -68,7 +69,7 @@ TEST(Buttons, PlainRestartReloadsWithoutSoundBuzzOrAdvert) {
 TEST(Buttons, SkipCountsTheLevelAsPassedWithoutCoinsAndLoadsTheNext) {
     gametest::Harness h(AtLevel(1));
     FailAt(h);
-    chonk::CashManager::CoinsCollected = 55;  // from an earlier won level
+    chonk::GameRun::of(h.engine()).cashManager.CoinsCollected = 55;  // from an earlier won level
     const size_t mark = Mark(h);
     TapFailPanelButton(h, "SkipButton");
     h.run(0.2);
@@ -79,7 +80,7 @@ TEST(Buttons, SkipCountsTheLevelAsPassedWithoutCoinsAndLoadsTheNext) {
                   "sound:Rewarded", "vibration:10", "analytics:GameData:Level_1,Skipped",
                   "store:VisibleCoreLevelNo=2", "store:CoreLevelNo=1", "scene:game:loaded"}))
         << "the analytics name the skipped level; the state is not changed";
-    EXPECT_EQ(chonk::CashManager::CoinsCollected, 55);
+    EXPECT_EQ(chonk::GameRun::of(h.engine()).cashManager.CoinsCollected, 55);
     EXPECT_EQ(h.services().store.getInt("Coins", 0), 0);
     EXPECT_EQ(Manager(h).UI_Manager->LevelsText_->text, "LEVEL 02");
     EXPECT_EQ(Manager(h).Levels_Manager->CurrentLevel->object().name().rfind("Level_02", 0), 0u);

@@ -1,11 +1,13 @@
 // The level flow of the running game: the menu of a fresh install, the start of the run, the two
-// ends of a level in their order, the saved level numbers and the manager's registration.
+// ends of a level in their order, the saved level numbers, the manager's registration and the state
+// of one run.
 #include "flow_trace.h"
 #include "game/flow/cash_manager.h"
 #include "game/flow/control_manager.h"
 #include "game/flow/game_data.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/levels_manager.h"
+#include "game/game_run.h"
 #include "game/player/player_controller.h"
 #include "game/ui/ui_manager.h"
 #include "platform/core/scene_manager.h"
@@ -42,8 +44,8 @@ TEST(LevelFlow, FreshInstallOpensOnLevel01WithTheMenuAndTheHint) {
     EXPECT_EQ(gm.Levels_Manager->CurrentLevel->object().name().rfind("Level_01", 0), 0u);
     EXPECT_EQ(h.engine().time().targetFrameRate(), 300);
     EXPECT_TRUE(h.services().ads.bannerVisible());
-    EXPECT_TRUE(chonk::ControlManager::Is_Movement_Allowed);
-    EXPECT_TRUE(chonk::ControlManager::Is_CameraFollow_Allowed);
+    EXPECT_TRUE(chonk::GameRun::of(h.engine()).controlManager.Is_Movement_Allowed);
+    EXPECT_TRUE(chonk::GameRun::of(h.engine()).controlManager.Is_CameraFollow_Allowed);
     // Every manager reference of the scene is set.
     EXPECT_TRUE(gm.Player && gm.Camera_Manager && gm.UI_Manager && gm.Cash_Manager);
     EXPECT_EQ(Count(Lines(h), "state:Idle"), 1);
@@ -96,7 +98,7 @@ TEST(LevelFlow, CompletingALevelRunsItsStepsInOrder) {
                                         "progression:Complete:Level_1", "log:Level Completed",
                                         "log:UpdatingLevelIndex", "store:VisibleCoreLevelNo=2",
                                         "store:CoreLevelNo=1", "sound:Complete"}));
-    EXPECT_EQ(chonk::CashManager::CoinsCollected, 185);
+    EXPECT_EQ(chonk::GameRun::of(h.engine()).cashManager.CoinsCollected, 185);
     EXPECT_EQ(h.services().store.getInt("Coins", 0), 0) << "the reward panel pays, not the end";
     chonk::UIManager& ui = *gm.UI_Manager;
     EXPECT_FALSE(Shown(ui.Gameplay));
@@ -108,7 +110,7 @@ TEST(LevelFlow, NegativeFatEarnsNegativeCoins) {
     gametest::Harness h(AtLevel(2));
     Manager(h).Player->Fat = -12;
     Manager(h).LevelCompleted();
-    EXPECT_EQ(chonk::CashManager::CoinsCollected, -60);
+    EXPECT_EQ(chonk::GameRun::of(h.engine()).cashManager.CoinsCollected, -60);
     EXPECT_EQ(h.services().store.getInt("VisibleCoreLevelNo"), 3);
     EXPECT_EQ(h.services().store.getInt("CoreLevelNo"), 2);
 }
@@ -239,15 +241,38 @@ TEST(LevelFlow, AWrestlingLevelHandsItsBoutManagerToTheGameManager) {
 
 TEST(LevelFlow, AReloadRegistersTheNewManager) {
     gametest::Harness h(AtLevel(1));
-    eng::Ref<GameManager> first = GameManager::Instance;
+    eng::Ref<GameManager> first = chonk::GameRun::of(h.engine()).gameManager;
     ASSERT_TRUE(first);
     h.engine().get<eng::SceneManager>().reloadActiveScene();
     h.frame();
     h.frame();
     EXPECT_FALSE(first) << "the old scene's manager is gone";
-    ASSERT_TRUE(GameManager::Instance);
-    EXPECT_EQ(GameManager::Instance.get(), h.find<GameManager>());
-    EXPECT_EQ(GameManager::Instance->Game_State, GameState::Idle);
+    ASSERT_TRUE(chonk::GameRun::of(h.engine()).gameManager);
+    EXPECT_EQ(chonk::GameRun::of(h.engine()).gameManager.get(), h.find<GameManager>());
+    EXPECT_EQ(chonk::GameRun::of(h.engine()).gameManager->Game_State, GameState::Idle);
+}
+
+TEST(LevelFlow, TwoGamesAtOnceKeepTheirOwnRunState) {
+    gametest::Harness a(AtLevel(1));
+    gametest::Harness b(AtLevel(2));
+    chonk::GameRun& runA = chonk::GameRun::of(a.engine());
+    chonk::GameRun& runB = chonk::GameRun::of(b.engine());
+    EXPECT_EQ(runA.gameManager.get(), a.find<GameManager>());
+    EXPECT_EQ(runB.gameManager.get(), b.find<GameManager>());
+    a.down();
+    a.run(0.3);
+    b.run(0.3);
+    EXPECT_TRUE(runA.touchField.Pressed);
+    EXPECT_FALSE(runB.touchField.Pressed) << "a finger on one game is not on the other";
+    EXPECT_EQ(Manager(a).Game_State, GameState::Playing);
+    EXPECT_EQ(Manager(b).Game_State, GameState::Idle);
+    Manager(b).ResetGame();
+    EXPECT_FALSE(runB.controlManager.Is_Movement_Allowed);
+    EXPECT_TRUE(runA.controlManager.Is_Movement_Allowed);
+    Manager(a).Player->Fat = 10;
+    Manager(a).LevelCompleted();
+    EXPECT_EQ(runA.cashManager.CoinsCollected, 50);
+    EXPECT_EQ(runB.cashManager.CoinsCollected, 0);
 }
 
 TEST(LevelFlow, EveryStateChangeIsTraced) {
@@ -262,8 +287,9 @@ TEST(LevelFlow, EveryStateChangeIsTraced) {
     EXPECT_EQ(Only(Lines(h), {"state:"}),
               (std::vector<std::string>{"state:Idle", "state:Playing", "state:Endgame",
                                         "state:Endgame", "state:Failed", "state:Idle"}));
-    EXPECT_FALSE(chonk::ControlManager::Is_Movement_Allowed) << "ResetGame clears the flags";
-    EXPECT_FALSE(chonk::ControlManager::Is_CameraFollow_Allowed);
+    EXPECT_FALSE(chonk::GameRun::of(h.engine()).controlManager.Is_Movement_Allowed)
+        << "ResetGame clears the flags";
+    EXPECT_FALSE(chonk::GameRun::of(h.engine()).controlManager.Is_CameraFollow_Allowed);
 }
 
 }  // namespace

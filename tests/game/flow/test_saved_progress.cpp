@@ -1,7 +1,7 @@
 // Saved progress: key defaults, the shared coin balance of the two accessors, short formats.
 #include "game/flow/cash_manager.h"
 #include "game/flow/game_data.h"
-#include "game/statics.h"
+#include "game/game_run.h"
 #include "engine_fixture.h"
 #include "platform/motion/tween.h"
 #include "platform/ui/ui.h"
@@ -16,15 +16,9 @@ using chonk::CashManager;
 using chonk::GameData;
 
 struct SavedProgress : enginetest::EngineFixture {
-    SavedProgress() {
-        GameData::ResetStatics();
-        CashManager::ResetStatics();
-    }
-    ~SavedProgress() override {
-        GameData::ResetStatics();
-        CashManager::ResetStatics();
-    }
+    SavedProgress() { engine.install<chonk::GameRun>(); }
     eng::Store& store() { return services.store; }
+    chonk::GameRun& gameRun() { return chonk::GameRun::of(engine); }
 };
 
 TEST_F(SavedProgress, FreshInstallReadsTheDefaults) {
@@ -86,25 +80,26 @@ TEST_F(SavedProgress, NegativeBalanceIsStoredAsZero) {
     EXPECT_EQ(wallet.Coins(), 0);
     wallet.SetCoins(-1);
     EXPECT_EQ(store().getInt("Coins", -1), 0);
-    EXPECT_EQ(GameData::TempCoins, 0);
-    EXPECT_EQ(CashManager::TempCoins, 0);
+    EXPECT_EQ(gameRun().gameData.TempCoins, 0);
+    EXPECT_EQ(gameRun().cashManager.TempCoins, 0);
 }
 
-TEST_F(SavedProgress, CachesLoadOnceAndResetWithTheStatics) {
+TEST_F(SavedProgress, CachesLoadOnceAndResetWithANewRun) {
     store().setInt("Coins", 70);
     EXPECT_EQ(GameData::Coins(engine), 70);
     store().setInt("Coins", 90);  // written behind the cache's back
     EXPECT_EQ(GameData::Coins(engine), 70) << "the cache holds the balance for the run";
-    chonk::GameData::ResetStatics();
-    EXPECT_EQ(GameData::Coins(engine), 90);
+    eng::Engine next(services.view());  // a new run over the same saved keys
+    next.install<chonk::GameRun>();
+    EXPECT_EQ(GameData::Coins(next), 90);
 }
 
 TEST_F(SavedProgress, ResetClearsTheTwoFlags) {
-    GameData::IsRiwinding = true;
-    GameData::IsPlayerDead = true;
-    GameData::Reset();
-    EXPECT_FALSE(GameData::IsRiwinding);
-    EXPECT_FALSE(GameData::IsPlayerDead);
+    gameRun().gameData.IsRiwinding = true;
+    gameRun().gameData.IsPlayerDead = true;
+    GameData::Reset(engine);
+    EXPECT_FALSE(gameRun().gameData.IsRiwinding);
+    EXPECT_FALSE(gameRun().gameData.IsPlayerDead);
 }
 
 TEST_F(SavedProgress, UpdateCashCountsUpOverHalfASecondStoringEveryStep) {
@@ -153,7 +148,7 @@ TEST_F(SavedProgress, UpdateCashStaysInsideTheSavedRange) {
 
 TEST_F(SavedProgress, WalletStartReloadsItsCacheAndShowsTheBalance) {
     store().setInt("Coins", 1250);
-    CashManager::TempCoins = 5;  // a stale cache from an earlier scene
+    gameRun().cashManager.TempCoins = 5;  // a stale cache from an earlier scene
     eng::Object& o = engine.createObject("Wallet");
     auto& text = o.addComponent<eng::Text>();
     auto& wallet = o.addComponent<CashManager>();

@@ -10,6 +10,7 @@
 //                               walls at least N times (walls never fail a level by themselves).
 #include "app/input_script.h"
 #include "game/flow/game_manager.h"
+#include "game/game_run.h"
 #include "game/player/player_controller.h"
 #include "harness.h"
 
@@ -89,7 +90,7 @@ TEST_P(LevelReplay, PlaysToItsEnd) {
     while (h.time() < limit && !finished()) {
         input.feed(h.time(), h.app());
         h.frame();
-        if (auto* gm = chonk::GameManager::Instance.get())
+        if (auto* gm = chonk::GameRun::of(h.engine()).gameManager.get())
             if (auto* p = gm->Player.get()) {
                 using S = chonk::PlayerController::State;
                 if (p->CharacterState == S::HitFall && previous != S::HitFall) ++knockbacks;

@@ -4,6 +4,7 @@
 // down inside the runner's corridor.
 #include "app/input_script.h"
 #include "game/flow/game_manager.h"
+#include "game/game_run.h"
 #include "game/player/player_controller.h"
 #include "harness.h"
 
@@ -26,7 +27,9 @@ gametest::Harness Game(int level, eng::AdsMode ads) {
     return gametest::Harness(o);
 }
 
-chonk::PlayerController& Runner() { return *chonk::GameManager::Instance->Player; }
+chonk::PlayerController& Runner(gametest::Harness& h) {
+    return *chonk::GameRun::of(h.engine()).gameManager->Player;
+}
 
 // Plays tests/levels/<name> until `stop` holds or 20 s past its last event; `onFrame` runs
 // after every frame.
@@ -59,8 +62,8 @@ int Events(gametest::Harness& h, const std::string& a, const std::string& b) {
 }
 
 // The run reached the finish or failed.
-bool Ended() {
-    chonk::GameManager* gm = chonk::GameManager::Instance.get();
+bool Ended(gametest::Harness& h) {
+    chonk::GameManager* gm = chonk::GameRun::of(h.engine()).gameManager.get();
     if (!gm) return true;
     const chonk::GameState s = gm->Game_State;
     return s != chonk::GameState::Idle && s != chonk::GameState::Playing;
@@ -80,7 +83,7 @@ struct Watch {
     bool wasInput = true, wasFlying = false;
 
     void frame(gametest::Harness& h) {
-        chonk::PlayerController& pc = Runner();
+        chonk::PlayerController& pc = Runner(h);
         const eng::Vec3 p = pc.transform().position();
         highest = std::max(highest, p.y);
         if (wasInput && !pc.IsInputAllowed_) lost.push_back(h.time());
@@ -105,8 +108,9 @@ TEST(CheesePlatformLevels, Level8BonusRunFliesToNinetyAndGlidesBackInsideTheCorr
     ASSERT_TRUE(h.started());
     Watch w;
     Replay(
-        h, "level_08.input", [] { return Ended(); }, [&] { w.frame(h); });
-    EXPECT_EQ(chonk::GameManager::Instance->Game_State.get(), chonk::GameState::Endgame)
+        h, "level_08.input", [&] { return Ended(h); }, [&] { w.frame(h); });
+    EXPECT_EQ(chonk::GameRun::of(h.engine()).gameManager->Game_State.get(),
+              chonk::GameState::Endgame)
         << "reaches the finish";
 
     // Two cheese walls, each giving control back 1.5 s after the contact.
@@ -136,7 +140,7 @@ TEST(CheesePlatformLevels, Level8BonusRunFliesToNinetyAndGlidesBackInsideTheCorr
     EXPECT_GT(w.glideFrames, 100);
     EXPECT_FALSE(w.glideLeftCorridor);
     EXPECT_NEAR(w.glideEnd - w.glideStart, 2.0, kTick + 1e-6);
-    EXPECT_LT(Runner().transform().position().y, 0.05f);
+    EXPECT_LT(Runner(h).transform().position().y, 0.05f);
 }
 
 TEST(CheesePlatformLevels, Level8DeclinedAdvertLeavesTheRunnerOnTheTrack) {
@@ -144,7 +148,7 @@ TEST(CheesePlatformLevels, Level8DeclinedAdvertLeavesTheRunnerOnTheTrack) {
     ASSERT_TRUE(h.started());
     Watch w;
     Replay(
-        h, "level_08.input", [] { return Ended(); }, [&] { w.frame(h); });
+        h, "level_08.input", [&] { return Ended(h); }, [&] { w.frame(h); });
     EXPECT_TRUE(FirstTime(h, "advert", "result", "declined"));
     EXPECT_EQ(Events(h, "Level_8", "Bonus_Jump"), 0);
     EXPECT_FALSE(FirstTime(h, "sound", "clip", "Rewarded"));
@@ -152,21 +156,22 @@ TEST(CheesePlatformLevels, Level8DeclinedAdvertLeavesTheRunnerOnTheTrack) {
     EXPECT_EQ(w.glideFrames, 0);
     // Only the two cheese walls took the runner over; it runs under the platform to the end.
     EXPECT_EQ(w.lost.size(), 2u);
-    EXPECT_EQ(chonk::GameManager::Instance->Game_State.get(), chonk::GameState::Endgame);
+    EXPECT_EQ(chonk::GameRun::of(h.engine()).gameManager->Game_State.get(),
+              chonk::GameState::Endgame);
 }
 
 TEST(CheesePlatformLevels, Level8GreedyRunnerSticksInTheFirstWall) {
     gametest::Harness h = Game(8, eng::AdsMode::Grant);
     ASSERT_TRUE(h.started());
     Replay(
-        h, "level_08_fail_cheese.input", [] { return Ended(); }, [] {});
+        h, "level_08_fail_cheese.input", [&] { return Ended(h); }, [] {});
     const auto contact = FirstTime(h, "log", "text", "GoingThroughLeft");
     const auto failed = FirstTime(h, "log", "text", "Level Failed Due to Stuck In Cheese");
     ASSERT_TRUE(contact && failed);
     EXPECT_NEAR(*failed - *contact, 2.5, kTick + 1e-6);
     EXPECT_EQ(Events(h, "Level_8", "Failed"), 1);
-    EXPECT_EQ(Runner().CharacterState, State::HoleStuck);
-    EXPECT_GT(Runner().Fat, 40);
+    EXPECT_EQ(Runner(h).CharacterState, State::HoleStuck);
+    EXPECT_GT(Runner(h).Fat, 40);
 }
 
 TEST(CheesePlatformLevels, Level9SteeredGlideStaysInsideTheCorridor) {
@@ -175,12 +180,12 @@ TEST(CheesePlatformLevels, Level9SteeredGlideStaysInsideTheCorridor) {
     Watch w;
     float glideX0 = 0, glideX1 = 0;
     Replay(
-        h, "level_09.input", [] { return Ended(); },
+        h, "level_09.input", [&] { return Ended(h); },
         [&] {
             const bool before = w.wasFlying;
             w.frame(h);
-            if (!before && w.wasFlying) glideX0 = Runner().transform().position().x;
-            if (before && !w.wasFlying) glideX1 = Runner().transform().position().x;
+            if (!before && w.wasFlying) glideX0 = Runner(h).transform().position().x;
+            if (before && !w.wasFlying) glideX1 = Runner(h).transform().position().x;
         });
     EXPECT_EQ(Events(h, "Level_9", "Bonus_Jump"), 1);
     EXPECT_NEAR(w.highest, 95.0f, 0.01f);
@@ -188,7 +193,8 @@ TEST(CheesePlatformLevels, Level9SteeredGlideStaysInsideTheCorridor) {
     EXPECT_FALSE(w.glideLeftCorridor);
     EXPECT_LT(glideX1, glideX0 - 1.0f) << "the player steered on the way down";
     EXPECT_EQ(w.lost.size(), 4u) << "fan, drop and two cheese walls";
-    EXPECT_EQ(chonk::GameManager::Instance->Game_State.get(), chonk::GameState::Endgame);
+    EXPECT_EQ(chonk::GameRun::of(h.engine()).gameManager->Game_State.get(),
+              chonk::GameState::Endgame);
 }
 
 }  // namespace

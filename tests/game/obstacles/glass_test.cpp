@@ -1,6 +1,7 @@
 // Glass panes and pits on a small real track: the fat ranges of a pane (30 holds, 31..179
 // cracks, 180 and above drops), the fall through it failing the level 1 s after the decision,
 // the sneak on glass, the shards, and the pit fall.
+#include "game/game_run.h"
 #include "walls_glass_scene.h"
 
 #include "platform/services/analytics.h"
@@ -100,7 +101,8 @@ TEST_F(Glass, FallFailsTheLevelOneSecondAfterTheDecision) {
     EXPECT_FALSE(pc.IsMoveable);
     EXPECT_FALSE(pc.IsInputAllowed_);
     EXPECT_EQ(pc.CharacterState, State::RopeFallLeft);
-    EXPECT_FALSE(chonk::ControlManager::Is_CameraFollow_Allowed) << "the camera lets it fall";
+    EXPECT_FALSE(chonk::GameRun::of(engine).controlManager.Is_CameraFollow_Allowed)
+        << "the camera lets it fall";
     EXPECT_EQ(pc.RB_->constraints, eng::RigidbodyConstraints::None) << "tumbles freely";
     for (auto& shard : pane.BrokenPieces) EXPECT_FALSE(shard->isKinematic);
     run(2.0 + kFrame);
@@ -208,7 +210,7 @@ TEST_F(Glass, PitDropsTheRunnerAndFailsTheLevel) {
     EXPECT_TRUE(logged("Level Failed Due to Fell from Missing Pole"));
     EXPECT_TRUE(analyticsFailed());
     EXPECT_FALSE(pc.object().getComponent<eng::CapsuleCollider>()->enabled());
-    EXPECT_FALSE(chonk::ControlManager::Is_CameraFollow_Allowed);
+    EXPECT_FALSE(chonk::GameRun::of(engine).controlManager.Is_CameraFollow_Allowed);
     EXPECT_EQ(pc.CharacterState, State::RopeFallLeft);
     run(0.5 + kFrame);
     EXPECT_NEAR(pc.transform().position().z, z0 + 3.0f, 0.2f) << "carried 3 m on over 0.5 s";

@@ -3,6 +3,7 @@
 // advert that changes nothing, and the glide down from a drop that steers inside the corridor.
 #include "walls_glass_scene.h"
 
+#include "game/game_run.h"
 #include "game/obstacles/platforms.h"
 #include "game/obstacles/trampolines.h"
 
@@ -22,8 +23,8 @@ class Platforms : public TrackScene {
     void afterFrame() override { services.ads.update(kFrame); }
 
     ~Platforms() override {
-        chonk::FixedTouchField::TouchDist = eng::Vec2(0, 0);
-        chonk::FixedTouchField::ScreenPixels = eng::Vec2(0, 0);
+        chonk::GameRun::of(engine).touchField.TouchDist = eng::Vec2(0, 0);
+        chonk::GameRun::of(engine).touchField.ScreenPixels = eng::Vec2(0, 0);
     }
 
     // A fan at `pos` (its trigger reaches down to the runner on the floor) with its icon.
@@ -58,8 +59,8 @@ class Platforms : public TrackScene {
     }
     // A steady drag of `pixels` per physics step to the right (negative: left).
     void drag(float pixels) {
-        chonk::FixedTouchField::ScreenPixels = eng::Vec2(1080, 1920);
-        chonk::FixedTouchField::TouchDist = eng::Vec2(pixels, 0);
+        chonk::GameRun::of(engine).touchField.ScreenPixels = eng::Vec2(1080, 1920);
+        chonk::GameRun::of(engine).touchField.TouchDist = eng::Vec2(pixels, 0);
     }
     double runUntilInputLost() {
         EXPECT_TRUE(runUntil([&] { return !player->IsInputAllowed_; }, 4));

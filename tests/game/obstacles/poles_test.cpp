@@ -2,6 +2,7 @@
 // the walk at 3 units per second, the drift and the drag that corrects it, the falls to either
 // side at the tilt limit, the step-off, and the balance bar's needle. All on the game clock.
 #include "game/flow/control_manager.h"
+#include "game/game_run.h"
 #include "game/player/fixed_touch_field.h"
 #include "poles_trampolines_game.h"
 
@@ -73,7 +74,8 @@ TEST(PoleLevel, WithoutTouchTheRunnerLeansLeftEveryFrameAndFallsAtTheFirstFrameA
     EXPECT_TRUE(g.hasAnalytics("Level_6", "Failed"));
     EXPECT_EQ(pc.CurrentAnimation, State::RopeFallLeft);
     EXPECT_FALSE(pc.IsWalkingOnPole_);
-    EXPECT_FALSE(chonk::ControlManager::Is_CameraFollow_Allowed) << "the camera lets go";
+    EXPECT_FALSE(chonk::GameRun::of(g.engine()).controlManager.Is_CameraFollow_Allowed)
+        << "the camera lets go";
 
     // The walk is over: no step-off, no input; the runner drops at 9 units a second from 0.25 s.
     const double fell = g.time();
@@ -172,8 +174,8 @@ TEST(PoleBalance, OneFrameOfDragAndDrift) {
     for (const BalanceCase& c : cases) {
         pc.FallingOverValue_ = c.lean;
         pc.transform().setEulerAngles(Vec3(0, 0, c.lean));
-        FixedTouchField::Pressed = true;
-        FixedTouchField::TouchDist = eng::Vec2(c.drag, 0);
+        chonk::GameRun::of(g.engine()).touchField.Pressed = true;
+        chonk::GameRun::of(g.engine()).touchField.TouchDist = eng::Vec2(c.drag, 0);
         pc.FallingOver();
         EXPECT_GE(pc.rand, 0.2f) << c.what;
         EXPECT_LE(pc.rand, 0.5f) << c.what;

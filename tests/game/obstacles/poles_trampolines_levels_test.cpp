@@ -1,6 +1,7 @@
 // Levels 6 and 7 played by their input scripts through the running game: the reference runs
 // pass the pole and the trampolines and reach the finale; each failing run loses the level in
 // its obstacle's way, with its reason in the log and the level's failure reported.
+#include "game/game_run.h"
 #include "poles_trampolines_game.h"
 
 namespace poletest {
@@ -19,11 +20,12 @@ TEST_P(PoleTrampolineLevels, PlayToTheirEnd) {
     LevelGame g(r.level);
     ASSERT_TRUE(g.started());
     auto reachedFinale = [&] {
-        const auto state = chonk::GameManager::Instance->Game_State.get();
+        const auto state = chonk::GameRun::of(g.engine()).gameManager->Game_State.get();
         return state == chonk::GameState::Endgame || state == chonk::GameState::Completed;
     };
     auto failed = [&] {
-        return chonk::GameManager::Instance->Game_State.get() == chonk::GameState::Failed;
+        return chonk::GameRun::of(g.engine()).gameManager->Game_State.get() ==
+               chonk::GameState::Failed;
     };
     g.replay(
         r.script, [&] { return failed() || reachedFinale(); }, [] {});

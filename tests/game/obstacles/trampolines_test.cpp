@@ -3,6 +3,7 @@
 // bounce effects, the one-time animation switch, the rewarded hop that cannot fail, and the
 // pad's advert icon. All on the game clock.
 #include "game/camera/camera_follower.h"
+#include "game/game_run.h"
 #include "game/player/fixed_touch_field.h"
 #include "platform/motion/animation.h"
 #include "platform/core/data.h"
@@ -31,7 +32,9 @@ int BounceFxCount(eng::Transform& trampoline) {
         if (c->object().name() == "BounceFx") ++n;
     return n;
 }
-bool RigLocksHeight() { return chonk::GameManager::Instance->Camera_Manager->LockYAxis; }
+bool RigLocksHeight(LevelGame& g) {
+    return chonk::GameRun::of(g.engine()).gameManager->Camera_Manager->LockYAxis;
+}
 
 // Places the runner on the track after the pole, 15 m before the run's start, finger down.
 void StartBeforeTheRun(LevelGame& g) {
@@ -68,7 +71,7 @@ TEST(TrampolineRun, CleanHopsOfThreeGiveTheInputBackFiveSecondsAfterTheStart) {
     EXPECT_EQ(pc.CurrentAnimation, State::TrampolineJump);
     EXPECT_TRUE(pc.IsCharacterOnHurdle);
     EXPECT_TRUE(pc.IsMoveable) << "the hops leave the steering on";
-    EXPECT_TRUE(RigLocksHeight());
+    EXPECT_TRUE(RigLocksHeight(g));
     const size_t bounces0 = g.countKind("sound", "clip", "Bounce");
     const size_t vibrations0 = g.services().trace.ofKind("vibration").size();
 
@@ -91,7 +94,7 @@ TEST(TrampolineRun, CleanHopsOfThreeGiveTheInputBackFiveSecondsAfterTheStart) {
         if (pc.CurrentAnimation == State::TrampolineLand && !unlockedOnLanding) {
             unlockedOnLanding = true;
             vibrationsAtLanding = g.services().trace.ofKind("vibration").size();
-            EXPECT_FALSE(RigLocksHeight()) << "the camera follows the height again";
+            EXPECT_FALSE(RigLocksHeight(g)) << "the camera follows the height again";
             EXPECT_NEAR(g.time() - start, 4.0, 6 * kFrame) << "the landing hop takes 1 s";
             EXPECT_FALSE(pc.IsInputAllowed_) << "1 s of standing still first";
         }
@@ -177,7 +180,7 @@ TEST(TrampolineRun, TheRewardedHopWithoutAnimatorsCannotFailAndCountsNothing) {
     target.transform().setPosition(pc.transform().position() + Vec3(0, 2, 4));
     const size_t bounces0 = g.countKind("sound", "clip", "Bounce");
     pc.JumpForTrampoline({&target.transform()}, &target.transform(), {}, true);
-    EXPECT_FALSE(RigLocksHeight()) << "the bonus jump's camera follows the height";
+    EXPECT_FALSE(RigLocksHeight(g)) << "the bonus jump's camera follows the height";
     EXPECT_FALSE(pc.IsInputAllowed_);
     g.run(0.5);
     EXPECT_NEAR(pc.transform().position().y, target.transform().position().y + 4.5f, 0.05f);

@@ -4,6 +4,7 @@
 #include "app/input_script.h"
 #include "app/player_sample.h"
 #include "game/flow/game_manager.h"
+#include "game/game_run.h"
 #include "game/obstacles/glass.h"
 #include "game/obstacles/walls.h"
 #include "game/player/player_controller.h"
@@ -44,7 +45,7 @@ class LevelRun {
     double now() { return engine().time().time(); }
     PlayerController* runner() { return engine().findObjectOfType<PlayerController>(); }
     GameState state() {
-        chonk::GameManager* gm = chonk::GameManager::Instance.get();
+        chonk::GameManager* gm = chonk::GameRun::of(engine()).gameManager.get();
         return gm ? gm->Game_State.get() : GameState::Idle;
     }
     bool logged(const std::string& line) const {

@@ -1,6 +1,7 @@
 // The runner on level 1 of the real game: holding runs along +Z, releasing stops within a
 // frame, steering stays inside the corridor and its yaw limits, the state table drives the
 // animator, and the trigger dispatch reacts to the tags it knows.
+#include "game/game_run.h"
 #include "runner_fixture.h"
 
 #include "platform/motion/animation.h"
@@ -40,7 +41,7 @@ TEST_F(Runner, ReleasingStopsWithinAFrame) {
     ASSERT_GT(velocity().z, 6.0f);
     release();
     h.frame();
-    EXPECT_FALSE(chonk::FixedTouchField::Pressed);
+    EXPECT_FALSE(chonk::GameRun::of(h.engine()).touchField.Pressed);
     EXPECT_FALSE(pc->IsMoveable);
     EXPECT_EQ(pc->CharacterState, State::Idle);
     EXPECT_NEAR(glm::length(velocity()), 0.0f, 0.05f);
@@ -96,8 +97,9 @@ TEST_P(YawRoom, TheNearerTheEdgeTheLessTheRunnerTurnsTowardsIt) {
     const RoomCase c = GetParam();
     ASSERT_EQ(pc->TurnAngle, 30);
     pc->transform().setPosition(Vec3(c.xInWidths * pc->RampWidth_, 0, 0));
-    chonk::FixedTouchField::Pressed = true;
-    chonk::FixedTouchField::TouchDist = eng::Vec2(300, 0);  // a hard drag: no straightening
+    chonk::TouchFieldState& touch = chonk::GameRun::of(h.engine()).touchField;
+    touch.Pressed = true;
+    touch.TouchDist = eng::Vec2(300, 0);  // a hard drag: no straightening
     pc->DesireAngle_.y = 100;
     pc->ClampAngle();
     EXPECT_NEAR(pc->DesireAngle_.y, c.rightLimit, 1e-4f);
@@ -127,11 +129,11 @@ TEST_F(Runner, AFingerAtRestStraightensTheBodyAndStopsTheSideStep) {
 }
 
 TEST_F(Runner, HoldingWhileMovementIsNotAllowedNeitherStartsNorAnimates) {
-    chonk::ControlManager::Is_Movement_Allowed = false;
+    chonk::GameRun::of(h.engine()).controlManager.Is_Movement_Allowed = false;
     hold(0.5);
     EXPECT_FALSE(pc->IsMoveable);
     EXPECT_EQ(pc->CharacterState, State::Idle);
-    chonk::ControlManager::Is_Movement_Allowed = true;
+    chonk::GameRun::of(h.engine()).controlManager.Is_Movement_Allowed = true;
     h.run(0.1);
     EXPECT_TRUE(pc->IsMoveable);
     EXPECT_EQ(pc->CharacterState, State::Running);

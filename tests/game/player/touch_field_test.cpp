@@ -1,5 +1,6 @@
 // The touch field in the real game, one physics step per frame: the drag it publishes while a
 // finger is down, its normalised form, the offset mode and what lifting or disabling does.
+#include "game/game_run.h"
 #include "runner_fixture.h"
 
 namespace playertest {
@@ -14,6 +15,8 @@ class TouchField : public RunnerGame {
         field = h.find<FixedTouchField>();
         ASSERT_NE(field, nullptr);
     }
+    // What the field publishes to the run.
+    const chonk::TouchFieldState& touch() { return chonk::GameRun::of(h.engine()).touchField; }
     // One frame holding exactly one physics step.
     void step() { h.app().frame(0.02); }
     void moveBy(float dx) {
@@ -25,13 +28,13 @@ class TouchField : public RunnerGame {
 };
 
 TEST_F(TouchField, AStillFingerGivesNoDragFromTheFirstStep) {
-    EXPECT_FALSE(FixedTouchField::Pressed);
+    EXPECT_FALSE(touch().Pressed);
     h.down(x_, y_);
     step();
-    EXPECT_TRUE(FixedTouchField::Pressed);
-    EXPECT_EQ(FixedTouchField::TouchDist, eng::Vec2(0, 0));
+    EXPECT_TRUE(touch().Pressed);
+    EXPECT_EQ(touch().TouchDist, eng::Vec2(0, 0));
     step();
-    EXPECT_EQ(FixedTouchField::TouchDist, eng::Vec2(0, 0));
+    EXPECT_EQ(touch().TouchDist, eng::Vec2(0, 0));
 }
 
 TEST_F(TouchField, ThirtyPixelsPerStepIsAboutAThirtySixthOfTheWidth) {
@@ -40,13 +43,13 @@ TEST_F(TouchField, ThirtyPixelsPerStepIsAboutAThirtySixthOfTheWidth) {
     for (int i = 0; i < 5; ++i) {
         moveBy(30);
         step();
-        EXPECT_FLOAT_EQ(FixedTouchField::TouchDist.x, 30.0f);
-        EXPECT_NEAR(FixedTouchField::NormTouchDist().x, 0.0278f, 1e-4f);
-        EXPECT_EQ(FixedTouchField::NormTouchDist().y, 0.0f);
+        EXPECT_FLOAT_EQ(touch().TouchDist.x, 30.0f);
+        EXPECT_NEAR(touch().NormTouchDist().x, 0.0278f, 1e-4f);
+        EXPECT_EQ(touch().NormTouchDist().y, 0.0f);
     }
     h.move(x_, y_ - 96);
     step();
-    EXPECT_NEAR(FixedTouchField::NormTouchDist().y, -0.05f, 1e-5f) << "y grows downwards";
+    EXPECT_NEAR(touch().NormTouchDist().y, -0.05f, 1e-5f) << "y grows downwards";
 }
 
 TEST_F(TouchField, WithoutChangeInPosTheOffsetFromTheDownPointIsKept) {
@@ -56,7 +59,7 @@ TEST_F(TouchField, WithoutChangeInPosTheOffsetFromTheDownPointIsKept) {
     moveBy(200);
     for (int i = 0; i < 3; ++i) {
         step();
-        EXPECT_FLOAT_EQ(FixedTouchField::TouchDist.x, 200.0f);
+        EXPECT_FLOAT_EQ(touch().TouchDist.x, 200.0f);
     }
 }
 
@@ -65,13 +68,13 @@ TEST_F(TouchField, LiftingClearsTheDragAtTheNextStepNotAtOnce) {
     step();
     moveBy(30);
     step();
-    ASSERT_FLOAT_EQ(FixedTouchField::TouchDist.x, 30.0f);
+    ASSERT_FLOAT_EQ(touch().TouchDist.x, 30.0f);
     h.up();
     h.app().frame(0.001);  // the release arrives; no physics step in this frame
-    EXPECT_FALSE(FixedTouchField::Pressed);
-    EXPECT_FLOAT_EQ(FixedTouchField::TouchDist.x, 30.0f);
+    EXPECT_FALSE(touch().Pressed);
+    EXPECT_FLOAT_EQ(touch().TouchDist.x, 30.0f);
     step();
-    EXPECT_EQ(FixedTouchField::TouchDist, eng::Vec2(0, 0));
+    EXPECT_EQ(touch().TouchDist, eng::Vec2(0, 0));
 }
 
 TEST_F(TouchField, TheHintHidesWhileAFingerIsDown) {
@@ -97,7 +100,7 @@ TEST_F(TouchField, DisablingTheFieldWhileDownStopsTheRunner) {
     hold(0.5);
     ASSERT_TRUE(pc->IsMoveable);
     field->setEnabled(false);
-    EXPECT_FALSE(FixedTouchField::Pressed);
+    EXPECT_FALSE(touch().Pressed);
     h.frame();
     EXPECT_FALSE(pc->IsMoveable);
     EXPECT_EQ(pc->CharacterState, State::Idle);

@@ -3,6 +3,7 @@
 // into the next level.
 #include "finale_game.h"
 #include "game/flow/cash_manager.h"
+#include "game/game_run.h"
 #include "game/ui/reward_panel.h"
 #include "game/ui/scene_fader.h"
 #include "platform/motion/tween.h"
@@ -24,7 +25,8 @@ UI_XRewardPanel& Panel(gametest::Harness& h) {
 UI_XRewardPanel& Win(gametest::Harness& h, int coins) {
     h.run(0.2);
     flowtest::Manager(h).LevelCompleted();
-    CashManager::CoinsCollected = coins;  // the panel reads it when it starts
+    // The panel reads the coins earned when it starts.
+    chonk::GameRun::of(h.engine()).cashManager.CoinsCollected = coins;
     h.frame();
     return Panel(h);
 }
@@ -167,7 +169,7 @@ TEST(RewardPanel, TheAdvertClaimPaysTheMultipliedCoinsThenReloadsIntoTheNextLeve
     EXPECT_FLOAT_EQ(NeedleZ(p), frozen);
     EXPECT_EQ(p.RewardClaimText->text, "$12K") << "the frozen multiplier's amount stays";
     // 1.5 s after the claim the screen fades to black, then the scene loads again.
-    chonk::SceneFader* fader = chonk::SceneFader::Instance.get();
+    chonk::SceneFader* fader = chonk::GameRun::of(h.engine()).sceneFader.get();
     ASSERT_NE(fader, nullptr);
     h.runUntil([&] { return h.time() >= claimed + 1.45; }, 2.0);
     EXPECT_LT(fader->fadeImage->color.a, 0.05f);

@@ -3,6 +3,7 @@
 #include "flow_trace.h"
 #include "game/device/sound_manager.h"
 #include "game/flow/game_manager.h"
+#include "game/game_run.h"
 #include "game/ui/scene_fader.h"
 #include "game/ui/splash_manager.h"
 #include "platform/core/scene_manager.h"
@@ -19,8 +20,8 @@ int ActiveScene(gametest::Harness& h) {
     return h.engine().get<eng::SceneManager>().activeBuildIndex();
 }
 
-float FadeAlpha() {
-    SceneFader* f = SceneFader::Instance.get();
+float FadeAlpha(gametest::Harness& h) {
+    SceneFader* f = chonk::GameRun::of(h.engine()).sceneFader.get();
     return f && f->fadeImage ? f->fadeImage->color.a : -1;
 }
 
@@ -80,21 +81,22 @@ TEST(Splash, TheMusicStartsOnceAndKeepsPlayingIntoTheGame) {
     EXPECT_EQ(sounds[0]["clip"], "BG");
     EXPECT_EQ(sounds[0]["volume"], 0.5);
     EXPECT_EQ(sounds[0]["loop"], true);
-    ASSERT_TRUE(SoundManager::Instance && SoundManager::Instance->BgSound);
-    EXPECT_TRUE(SoundManager::Instance->BgSound->isPlaying());
+    ASSERT_TRUE(chonk::GameRun::of(h.engine()).soundManager &&
+                chonk::GameRun::of(h.engine()).soundManager->BgSound);
+    EXPECT_TRUE(chonk::GameRun::of(h.engine()).soundManager->BgSound->isPlaying());
 }
 
 TEST(SurvivingManagers, TheFirstSoundManagerAndFaderStayAndLaterOnesDestroyThemselves) {
     gametest::Harness h;  // from the splash scene
     h.frame();
-    eng::Ref<SoundManager> sound = SoundManager::Instance;
-    eng::Ref<SceneFader> fader = SceneFader::Instance;
+    eng::Ref<SoundManager> sound = chonk::GameRun::of(h.engine()).soundManager;
+    eng::Ref<SceneFader> fader = chonk::GameRun::of(h.engine()).sceneFader;
     ASSERT_TRUE(sound && fader);
     ASSERT_TRUE(h.runUntil([&] { return ActiveScene(h) == 1; }, 6.0));
     for (int attempt = 0; attempt < 2; ++attempt) {
         h.run(0.2);
-        EXPECT_EQ(SoundManager::Instance.get(), sound.get());
-        EXPECT_EQ(SceneFader::Instance.get(), fader.get());
+        EXPECT_EQ(chonk::GameRun::of(h.engine()).soundManager.get(), sound.get());
+        EXPECT_EQ(chonk::GameRun::of(h.engine()).sceneFader.get(), fader.get());
         EXPECT_EQ(h.engine().findObjectsOfType<SoundManager>().size(), 1u);
         EXPECT_EQ(h.engine().findObjectsOfType<SceneFader>().size(), 1u);
         h.engine().get<eng::SceneManager>().reloadActiveScene();
@@ -105,15 +107,15 @@ TEST(SurvivingManagers, TheFirstSoundManagerAndFaderStayAndLaterOnesDestroyThems
 TEST(SurvivingManagers, AGameSceneStartedOnItsOwnBringsItsOwn) {
     gametest::Harness h(AtLevel(1));
     h.frame();
-    eng::Ref<SoundManager> sound = SoundManager::Instance;
-    eng::Ref<SceneFader> fader = SceneFader::Instance;
+    eng::Ref<SoundManager> sound = chonk::GameRun::of(h.engine()).soundManager;
+    eng::Ref<SceneFader> fader = chonk::GameRun::of(h.engine()).sceneFader;
     ASSERT_TRUE(sound && fader);
-    EXPECT_FLOAT_EQ(FadeAlpha(), 0) << "no fade over the first scene";
+    EXPECT_FLOAT_EQ(FadeAlpha(h), 0) << "no fade over the first scene";
     h.engine().get<eng::SceneManager>().reloadActiveScene();
     h.run(0.2);
     EXPECT_TRUE(sound && fader) << "they survive the reload";
-    EXPECT_EQ(SoundManager::Instance.get(), sound.get());
-    EXPECT_EQ(SceneFader::Instance.get(), fader.get());
+    EXPECT_EQ(chonk::GameRun::of(h.engine()).soundManager.get(), sound.get());
+    EXPECT_EQ(chonk::GameRun::of(h.engine()).sceneFader.get(), fader.get());
     EXPECT_EQ(h.engine().findObjectsOfType<SoundManager>().size(), 1u);
     EXPECT_EQ(h.engine().findObjectsOfType<SceneFader>().size(), 1u);
 }
@@ -121,7 +123,7 @@ TEST(SurvivingManagers, AGameSceneStartedOnItsOwnBringsItsOwn) {
 TEST(Fader, FadesOutRunsTheActionOneFrameAfterBlackThenFadesInOnTheNewScene) {
     gametest::Harness h(AtLevel(1));
     h.run(0.2);
-    SceneFader& fader = *SceneFader::Instance;
+    SceneFader& fader = *chonk::GameRun::of(h.engine()).sceneFader;
     ASSERT_FLOAT_EQ(fader.fadeTime, 1.0f);
     const double start = h.time();
     double actionAt = -1, blackAt = -1;
@@ -129,11 +131,11 @@ TEST(Fader, FadesOutRunsTheActionOneFrameAfterBlackThenFadesInOnTheNewScene) {
         actionAt = h.time();
         h.engine().get<eng::SceneManager>().reloadActiveScene();
     });
-    float last = FadeAlpha();
+    float last = FadeAlpha(h);
     EXPECT_GT(last, 0);
     while (actionAt < 0 && h.time() < start + 2) {
         h.frame();
-        const float a = FadeAlpha();
+        const float a = FadeAlpha(h);
         if (actionAt < 0) {
             EXPECT_GE(a, last) << "darker every frame";
             if (a >= 1 && blackAt < 0) blackAt = h.time();
@@ -147,13 +149,13 @@ TEST(Fader, FadesOutRunsTheActionOneFrameAfterBlackThenFadesInOnTheNewScene) {
     h.frame();
     EXPECT_EQ(Count(Lines(h), "scene:game:loaded"), 2);
     const double loaded = h.time();
-    EXPECT_GT(FadeAlpha(), 0.9f);
-    last = FadeAlpha();
+    EXPECT_GT(FadeAlpha(h), 0.9f);
+    last = FadeAlpha(h);
     double clearAt = -1;
     while (clearAt < 0 && h.time() < loaded + 2) {
         h.frame();
-        EXPECT_LE(FadeAlpha(), last) << "lighter every frame";
-        last = FadeAlpha();
+        EXPECT_LE(FadeAlpha(h), last) << "lighter every frame";
+        last = FadeAlpha(h);
         if (last <= 0) clearAt = h.time();
     }
     ASSERT_GT(clearAt, 0);
@@ -164,11 +166,11 @@ TEST(Fader, FadesOutRunsTheActionOneFrameAfterBlackThenFadesInOnTheNewScene) {
 TEST(Fader, TheSplashHandsOverWithAFadeFromBlack) {
     gametest::Harness h;
     ASSERT_TRUE(h.runUntil([&] { return ActiveScene(h) == 1; }, 6.0));
-    EXPECT_GT(FadeAlpha(), 0.9f);
+    EXPECT_GT(FadeAlpha(h), 0.9f);
     h.run(0.5);
-    EXPECT_NEAR(FadeAlpha(), 0.5f, 0.05f);
+    EXPECT_NEAR(FadeAlpha(h), 0.5f, 0.05f);
     h.run(0.6);
-    EXPECT_LE(FadeAlpha(), 0.0f);
+    EXPECT_LE(FadeAlpha(h), 0.0f);
 }
 
 }  // namespace

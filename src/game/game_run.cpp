@@ -1,0 +1,21 @@
+#include "game/game_run.h"
+
+#include "game/flow/game_manager.h"
+#include "game/player/player_controller.h"
+#include "platform/core/engine.h"
+
+namespace chonk {
+
+eng::Vec2 TouchFieldState::NormTouchDist() const {
+    const eng::Vec2 s = ScreenPixels;
+    return eng::Vec2(s.x > 0 ? TouchDist.x / s.x : 0.0f, s.y > 0 ? TouchDist.y / s.y : 0.0f);
+}
+
+GameRun& GameRun::of(eng::Engine& e) { return e.get<GameRun>(); }
+
+PlayerController* GameRun::Runner() const {
+    GameManager* gm = gameManager.get();
+    return gm ? gm->Player.get() : nullptr;
+}
+
+}  // namespace chonk
