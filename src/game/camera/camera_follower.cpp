@@ -5,6 +5,7 @@
 #include "game/player/player_controller.h"
 #include "platform/core/engine.h"
 #include "platform/motion/tween.h"
+#include "platform/render/render.h"
 #include "platform/render/virtual_camera.h"
 
 namespace chonk {
@@ -22,6 +23,12 @@ void CameraFollower::Start() {
 
 void CameraFollower::LateUpdate() {
     if (ControlManager::Is_CameraFollow_Allowed) FollowPlayer();
+    // Drawn between physics steps, the camera moves with the runner it follows.
+    if (auto* world = engine().find<eng::RenderWorld>()) {
+        PlayerController* pc = GameManager::Runner();
+        world->setCameraAnchor(ControlManager::Is_CameraFollow_Allowed && pc ? &pc->object()
+                                                                             : nullptr);
+    }
 
     const bool heightRoutineRuns = HeightRoutine_ != 0 && routines().running(HeightRoutine_);
     const PlayerController* pc = GameManager::Runner();
