@@ -279,14 +279,15 @@ void FrameBuilder::build(eng::Engine& engine, int w, int h, sdl::DrawList& out) 
 
 void FrameBuilder::addScene(eng::Engine& engine, sdl::DrawList& out) {
     eng::RenderWorld& world = engine.get<eng::RenderWorld>();
-    const eng::RenderSnapshot snap = world.collect();
+    // Drawn between physics steps, so that what physics moves moves in every frame.
+    const eng::RenderSnapshot snap = world.collect(true);
     const int w = out.camera.viewportWidth, h = out.camera.viewportHeight;
 
     // The main camera's own matrices when the viewport is the game's screen (its pixels then
     // match Camera::worldToScreenPoint); otherwise the same view with the viewport's aspect.
     const eng::Camera* cam = eng::Camera::main(engine);
     if (cam && cam->pixelSize() == glm::vec2(float(w), float(h))) {
-        out.camera.view = cam->viewMatrix();
+        out.camera.view = glm::translate(cam->viewMatrix(), -snap.cameraShift);
         out.camera.projection = cam->projectionMatrix();
     } else {
         out.camera = backendCamera(snap.camera, w, h);

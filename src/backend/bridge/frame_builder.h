@@ -1,10 +1,11 @@
 // FrameBuilder: one frame of the running game as the SDL backend's draw list.
 //
-// It reads the engine's models and never changes the game: the render model
-// (RenderWorld::collect(): meshes by name, skinned characters with their bone poses and blend
-// shapes, particles, 3D text, fog and sky colours), the main camera (its own view and
-// projection, so a pixel drawn matches Camera::worldToScreenPoint when the viewport is the
-// game's screen size), and the interface model (Ui::collect(): images, texts, fills, pressed
+// It reads the engine's models and never changes the game: the render model drawn between
+// physics steps (RenderWorld::collect(true): meshes by name, skinned characters with their bone
+// poses and blend shapes, particles, 3D text, fog and sky colours), the main camera (its own
+// view and projection, moved with its anchor's body between steps, so a pixel drawn matches
+// Camera::worldToScreenPoint when the viewport is the game's screen size, up to that move),
+// and the interface model (Ui::collect(): images, texts, fills, pressed
 // buttons, effective alpha). When the run's adverts are the windowed LocalAds, their
 // full-screen overlay (countdown and close button) and the banner go on top of everything.
 //

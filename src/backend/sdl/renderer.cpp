@@ -257,6 +257,34 @@ struct GlRenderer::Impl {
                 glGetUniformLocation(p, "u_fogColor"), glGetUniformLocation(p, "u_fog"),
                 glGetUniformLocation(p, "u_lightDir")};
     }
+
+    // Steps of init(), in order.
+    bool linkPrograms();
+    void findUniforms();
+    void uploadMeshes();
+    void uploadCharacterMesh();
+    void uploadParticleQuad();
+    void uploadUiFormat();
+    void makeBuiltInTextures();
+    void uploadFont(const Font& font);
+
+    // Collecting a frame's mesh instances (see GlRenderer::prepareInstances).
+    size_t shadowFirst = 0, shadowCount = 0;  // the blob shadows' range of `instances`
+    void addBatch(std::vector<Batch>& list, const MeshInstance& mi, int mesh);
+    void pickVisibleMeshes(const Frame& f);
+    void batchOpaqueMeshes(const DrawList& dl);
+    void addShadows(const Frame& f);
+    void batchTransparentMeshes(const Frame& f);
+
+    // Drawing mesh instances; drawBatches returns the draw calls it made.
+    void useMeshProgram(const Frame& f);
+    void drawInstances(int k, size_t first, size_t count, GLuint texture, bool unlit);
+    int drawBatches(const std::vector<Batch>& batches);
+
+    // Interface vertices into uiVerts / uiBatches.
+    void pushUiItem(const UiItem& it, const Font& font, float scale, glm::vec2 offset);
+    template <class Place>
+    void pushUiText(const UiItem& it, const Font& font, UiVertex proto, Place place);
 };
 
 GlRenderer::GlRenderer() = default;
@@ -284,145 +312,162 @@ bool GlRenderer::init(const std::string& fontPath) {
     impl_ = std::make_unique<Impl>();
     Impl& m = *impl_;
     m.gles = !epoxy_is_desktop_gl();
-    m.skyProg = linkProgram(shaders::kSkyVertex, shaders::kSkyFragment, m.gles);
-    m.meshProg = linkProgram(shaders::kMeshVertex, shaders::kMeshFragment, m.gles);
-    m.charProg = linkProgram(shaders::kCharacterVertex, shaders::kCharacterFragment, m.gles);
-    m.particleProg = linkProgram(shaders::kParticleVertex, shaders::kParticleFragment, m.gles);
-    m.uiProg = linkProgram(shaders::kUiVertex, shaders::kUiFragment, m.gles);
-    if (!m.skyProg || !m.meshProg || !m.charProg || !m.particleProg || !m.uiProg) {
+    if (!m.linkPrograms()) {
         impl_.reset();
         return false;
     }
-
-    auto loc = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
-    m.sky = {loc(m.skyProg, "u_top"),    loc(m.skyProg, "u_mid"),     loc(m.skyProg, "u_bottom"),
-             loc(m.skyProg, "u_hasMid"), loc(m.skyProg, "u_useRamp"), loc(m.skyProg, "u_ramp")};
-    m.mesh.l = m.lightLocations(m.meshProg);
-    m.mesh.tex = loc(m.meshProg, "u_tex");
-    m.mesh.unlit = loc(m.meshProg, "u_unlit");
-    m.chr.l = m.lightLocations(m.charProg);
-    m.chr.model = loc(m.charProg, "u_model");
-    m.chr.skin = loc(m.charProg, "u_skin");
-    m.chr.weights = loc(m.charProg, "u_weights");
-    m.chr.palette = loc(m.charProg, "u_palette");
-    m.chr.opacity = loc(m.charProg, "u_opacity");
-    m.particle = {loc(m.particleProg, "u_viewProj"), loc(m.particleProg, "u_camRight"),
-                  loc(m.particleProg, "u_camUp")};
-    m.ui = {loc(m.uiProg, "u_matrix"), loc(m.uiProg, "u_image"), loc(m.uiProg, "u_font"),
-            loc(m.uiProg, "u_fontSize"), loc(m.uiProg, "u_fontSdf")};
-
+    m.findUniforms();
     glGenVertexArrays(1, &m.emptyVao);
     glGenBuffers(1, &m.instanceVbo);
+    m.uploadMeshes();
+    m.uploadCharacterMesh();
+    m.uploadParticleQuad();
+    m.uploadUiFormat();
+    glBindVertexArray(0);
+    m.makeBuiltInTextures();
+    if (font_.load(fontPath))
+        m.uploadFont(font_);
+    else
+        std::fprintf(stderr, "renderer: font %s not loaded; text will not show\n",
+                     fontPath.c_str());
+    return true;
+}
 
-    // Built-in meshes: static vertices plus per-instance attributes (set per batch).
-    glGenVertexArrays(kMeshCount, m.meshVao);
-    glGenBuffers(kMeshCount, m.meshVbo);
+bool GlRenderer::Impl::linkPrograms() {
+    skyProg = linkProgram(shaders::kSkyVertex, shaders::kSkyFragment, gles);
+    meshProg = linkProgram(shaders::kMeshVertex, shaders::kMeshFragment, gles);
+    charProg = linkProgram(shaders::kCharacterVertex, shaders::kCharacterFragment, gles);
+    particleProg = linkProgram(shaders::kParticleVertex, shaders::kParticleFragment, gles);
+    uiProg = linkProgram(shaders::kUiVertex, shaders::kUiFragment, gles);
+    return skyProg && meshProg && charProg && particleProg && uiProg;
+}
+
+void GlRenderer::Impl::findUniforms() {
+    auto loc = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
+    sky = {loc(skyProg, "u_top"),    loc(skyProg, "u_mid"),     loc(skyProg, "u_bottom"),
+           loc(skyProg, "u_hasMid"), loc(skyProg, "u_useRamp"), loc(skyProg, "u_ramp")};
+    mesh.l = lightLocations(meshProg);
+    mesh.tex = loc(meshProg, "u_tex");
+    mesh.unlit = loc(meshProg, "u_unlit");
+    chr.l = lightLocations(charProg);
+    chr.model = loc(charProg, "u_model");
+    chr.skin = loc(charProg, "u_skin");
+    chr.weights = loc(charProg, "u_weights");
+    chr.palette = loc(charProg, "u_palette");
+    chr.opacity = loc(charProg, "u_opacity");
+    particle = {loc(particleProg, "u_viewProj"), loc(particleProg, "u_camRight"),
+                loc(particleProg, "u_camUp")};
+    ui = {loc(uiProg, "u_matrix"), loc(uiProg, "u_image"), loc(uiProg, "u_font"),
+          loc(uiProg, "u_fontSize"), loc(uiProg, "u_fontSdf")};
+}
+
+// Built-in meshes: static vertices plus per-instance attributes (set per batch).
+void GlRenderer::Impl::uploadMeshes() {
+    glGenVertexArrays(kMeshCount, meshVao);
+    glGenBuffers(kMeshCount, meshVbo);
     for (int k = 0; k < kMeshCount; ++k) {
         const MeshKind kind = MeshKind(k / kMeshDetailCount);
         const MeshDetail detail =
             hasLowDetail(kind) ? MeshDetail(k % kMeshDetailCount) : MeshDetail::Full;
         std::vector<MeshVertex> verts = buildMesh(kind, detail);
         const std::vector<uint16_t> index = shareVertices(verts);
-        m.meshCount[k] = GLsizei(index.size());
-        glBindVertexArray(m.meshVao[k]);
-        uploadIndices(m.meshIbo[k], index);
-        glBindBuffer(GL_ARRAY_BUFFER, m.meshVbo[k]);
+        meshCount[k] = GLsizei(index.size());
+        glBindVertexArray(meshVao[k]);
+        uploadIndices(meshIbo[k], index);
+        glBindBuffer(GL_ARRAY_BUFFER, meshVbo[k]);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts.size() * sizeof(MeshVertex)), verts.data(),
                      GL_STATIC_DRAW);
         attrib(0, 3, sizeof(MeshVertex), offsetof(MeshVertex, pos));
         attrib(1, 2, sizeof(MeshVertex), offsetof(MeshVertex, uv));
-        glBindBuffer(GL_ARRAY_BUFFER, m.instanceVbo);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
         for (GLuint i = 0; i < 4; ++i)
             attrib(2 + i, 4, sizeof(InstanceData), i * sizeof(glm::vec4), 1);
         attrib(6, 4, sizeof(InstanceData), offsetof(InstanceData, color), 1);
     }
+}
 
-    // The character mesh, shared by every character.
-    {
-        std::vector<CharacterVertex> verts = buildCharacterMesh();
-        const std::vector<uint16_t> index = shareVertices(verts);
-        m.charCount = GLsizei(index.size());
-        glGenVertexArrays(1, &m.charVao);
-        glGenBuffers(1, &m.charVbo);
-        glBindVertexArray(m.charVao);
-        uploadIndices(m.charIbo, index);
-        glBindBuffer(GL_ARRAY_BUFFER, m.charVbo);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts.size() * sizeof(CharacterVertex)),
-                     verts.data(), GL_STATIC_DRAW);
-        const GLsizei st = sizeof(CharacterVertex);
-        attrib(0, 3, st, offsetof(CharacterVertex, pos));
-        attrib(1, 3, st, offsetof(CharacterVertex, bones));
-        attrib(2, 3, st, offsetof(CharacterVertex, belly));
-        attrib(3, 3, st, offsetof(CharacterVertex, bottom));
-        attrib(4, 1, st, offsetof(CharacterVertex, slot));
-    }
+// The character mesh, shared by every character.
+void GlRenderer::Impl::uploadCharacterMesh() {
+    std::vector<CharacterVertex> verts = buildCharacterMesh();
+    const std::vector<uint16_t> index = shareVertices(verts);
+    charCount = GLsizei(index.size());
+    glGenVertexArrays(1, &charVao);
+    glGenBuffers(1, &charVbo);
+    glBindVertexArray(charVao);
+    uploadIndices(charIbo, index);
+    glBindBuffer(GL_ARRAY_BUFFER, charVbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts.size() * sizeof(CharacterVertex)), verts.data(),
+                 GL_STATIC_DRAW);
+    const GLsizei st = sizeof(CharacterVertex);
+    attrib(0, 3, st, offsetof(CharacterVertex, pos));
+    attrib(1, 3, st, offsetof(CharacterVertex, bones));
+    attrib(2, 3, st, offsetof(CharacterVertex, belly));
+    attrib(3, 3, st, offsetof(CharacterVertex, bottom));
+    attrib(4, 1, st, offsetof(CharacterVertex, slot));
+}
 
-    // Particles: one corner quad, instanced.
-    {
-        const float corners[12] = {-0.5f, -0.5f, 0.5f, -0.5f, 0.5f,  0.5f,
-                                   -0.5f, -0.5f, 0.5f, 0.5f,  -0.5f, 0.5f};
-        glGenVertexArrays(1, &m.particleVao);
-        glGenBuffers(1, &m.cornerVbo);
-        glGenBuffers(1, &m.particleVbo);
-        glBindVertexArray(m.particleVao);
-        glBindBuffer(GL_ARRAY_BUFFER, m.cornerVbo);
-        glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
-        attrib(0, 2, 2 * sizeof(float), 0);
-        glBindBuffer(GL_ARRAY_BUFFER, m.particleVbo);
-        attrib(1, 4, sizeof(ParticleData), offsetof(ParticleData, center), 1);
-        attrib(2, 4, sizeof(ParticleData), offsetof(ParticleData, color), 1);
-        attrib(3, 2, sizeof(ParticleData), offsetof(ParticleData, shape), 1);
-    }
+// Particles: one corner quad, instanced.
+void GlRenderer::Impl::uploadParticleQuad() {
+    const float corners[12] = {-0.5f, -0.5f, 0.5f, -0.5f, 0.5f,  0.5f,
+                               -0.5f, -0.5f, 0.5f, 0.5f,  -0.5f, 0.5f};
+    glGenVertexArrays(1, &particleVao);
+    glGenBuffers(1, &cornerVbo);
+    glGenBuffers(1, &particleVbo);
+    glBindVertexArray(particleVao);
+    glBindBuffer(GL_ARRAY_BUFFER, cornerVbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+    attrib(0, 2, 2 * sizeof(float), 0);
+    glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
+    attrib(1, 4, sizeof(ParticleData), offsetof(ParticleData, center), 1);
+    attrib(2, 4, sizeof(ParticleData), offsetof(ParticleData, color), 1);
+    attrib(3, 2, sizeof(ParticleData), offsetof(ParticleData, shape), 1);
+}
 
-    // Interface and 3D text share one vertex format.
-    {
-        glGenVertexArrays(1, &m.uiVao);
-        glGenBuffers(1, &m.uiVbo);
-        glBindVertexArray(m.uiVao);
-        glBindBuffer(GL_ARRAY_BUFFER, m.uiVbo);
-        const GLsizei st = sizeof(UiVertex);
-        attrib(0, 3, st, offsetof(UiVertex, pos));
-        attrib(1, 2, st, offsetof(UiVertex, uv));
-        attrib(2, 4, st, offsetof(UiVertex, local));
-        attrib(3, 4, st, offsetof(UiVertex, color));
-        attrib(4, 4, st, offsetof(UiVertex, params));
-        attrib(5, 4, st, offsetof(UiVertex, params2));
-        attrib(6, 4, st, offsetof(UiVertex, outline));
-    }
-    glBindVertexArray(0);
+// Interface and 3D text share one vertex format.
+void GlRenderer::Impl::uploadUiFormat() {
+    glGenVertexArrays(1, &uiVao);
+    glGenBuffers(1, &uiVbo);
+    glBindVertexArray(uiVao);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
+    const GLsizei st = sizeof(UiVertex);
+    attrib(0, 3, st, offsetof(UiVertex, pos));
+    attrib(1, 2, st, offsetof(UiVertex, uv));
+    attrib(2, 4, st, offsetof(UiVertex, local));
+    attrib(3, 4, st, offsetof(UiVertex, color));
+    attrib(4, 4, st, offsetof(UiVertex, params));
+    attrib(5, 4, st, offsetof(UiVertex, params2));
+    attrib(6, 4, st, offsetof(UiVertex, outline));
+}
 
+// Plain white (meshes without a texture) and the soft blob for shadows: opaque centre fading
+// to nothing at the rim.
+void GlRenderer::Impl::makeBuiltInTextures() {
     const uint8_t white[4] = {255, 255, 255, 255};
-    m.whiteTex = makeTexture(1, 1, white, false);
-    // Soft blob for shadows: opaque centre fading to nothing at the rim.
-    {
-        constexpr int n = 64;
-        std::vector<uint8_t> px(n * n * 4, 255);
-        for (int y = 0; y < n; ++y)
-            for (int x = 0; x < n; ++x) {
-                const float dx = (float(x) + 0.5f) / n * 2 - 1, dy = (float(y) + 0.5f) / n * 2 - 1;
-                const float r2 = dx * dx + dy * dy;
-                const float a = std::pow(std::clamp(1.0f - r2, 0.0f, 1.0f), 1.2f);
-                px[size_t((y * n + x) * 4 + 3)] = uint8_t(a * 255.0f);
-            }
-        m.shadowTex = makeTexture(n, n, px.data(), false);
-    }
+    whiteTex = makeTexture(1, 1, white, false);
+    constexpr int n = 64;
+    std::vector<uint8_t> px(n * n * 4, 255);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const float dx = (float(x) + 0.5f) / n * 2 - 1, dy = (float(y) + 0.5f) / n * 2 - 1;
+            const float r2 = dx * dx + dy * dy;
+            const float a = std::pow(std::clamp(1.0f - r2, 0.0f, 1.0f), 1.2f);
+            px[size_t((y * n + x) * 4 + 3)] = uint8_t(a * 255.0f);
+        }
+    shadowTex = makeTexture(n, n, px.data(), false);
+}
 
-    if (font_.load(fontPath)) {
-        glGenTextures(1, &m.fontTex);
-        glBindTexture(GL_TEXTURE_2D, m.fontTex);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font_.atlasWidth(), font_.atlasHeight(), 0, GL_RED,
-                     GL_UNSIGNED_BYTE, font_.atlas().data());
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        m.fontAtlasSize = glm::vec2(float(font_.atlasWidth()), float(font_.atlasHeight()));
-    } else {
-        std::fprintf(stderr, "renderer: font %s not loaded; text will not show\n",
-                     fontPath.c_str());
-    }
-    return true;
+// The font's distance-field atlas as a one-channel texture.
+void GlRenderer::Impl::uploadFont(const Font& font) {
+    glGenTextures(1, &fontTex);
+    glBindTexture(GL_TEXTURE_2D, fontTex);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font.atlasWidth(), font.atlasHeight(), 0, GL_RED,
+                 GL_UNSIGNED_BYTE, font.atlas().data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    fontAtlasSize = glm::vec2(float(font.atlasWidth()), float(font.atlasHeight()));
 }
 
 int GlRenderer::createTexture(int width, int height, const uint8_t* rgba) {
@@ -504,120 +549,191 @@ void pushQuad(std::vector<UiVertex>& out, const UiVertex& proto, glm::vec2 lo, g
 
 }  // namespace
 
+// What one render() works out once from the draw list's camera and shares between its steps.
+struct GlRenderer::Frame {
+    explicit Frame(const DrawList& list)
+        : dl(list),
+          cam(list.camera),
+          env(list.environment),
+          vw(cam.viewportWidth),
+          vh(cam.viewportHeight),
+          viewProj(cam.projection * cam.view),
+          camWorld(glm::inverse(cam.view)),
+          camPos(camWorld[3]),
+          camRight(glm::normalize(glm::vec3(camWorld[0]))),
+          camUp(glm::normalize(glm::vec3(camWorld[1]))),
+          frustum(viewProj, camPos, invisibleBeyond(env)) {}
+
+    const DrawList& dl;
+    const Camera& cam;
+    const Environment& env;
+    const int vw, vh;
+    const glm::mat4 viewProj;
+    const glm::mat4 camWorld;
+    const glm::vec3 camPos, camRight, camUp;
+    const Frustum frustum;
+};
+
 void GlRenderer::render(const DrawList& dl) {
     drawCalls_ = 0;
     stats_ = {};
     if (!ready()) return;
-    Impl& m = *impl_;
-    const Camera& cam = dl.camera;
-    const int vw = cam.viewportWidth, vh = cam.viewportHeight;
-    if (vw <= 0 || vh <= 0) return;
-    m.lastW = vw;
-    m.lastH = vh;
+    if (dl.camera.viewportWidth <= 0 || dl.camera.viewportHeight <= 0) return;
+    const Frame f(dl);
+    impl_->lastW = f.vw;
+    impl_->lastH = f.vh;
 
-    const Environment& env = dl.environment;
-    const glm::mat4 viewProj = cam.projection * cam.view;
-    const glm::mat4 camWorld = glm::inverse(cam.view);
-    const glm::vec3 camPos(camWorld[3]);
-    const glm::vec3 camRight = glm::normalize(glm::vec3(camWorld[0]));
-    const glm::vec3 camUp = glm::normalize(glm::vec3(camWorld[1]));
-    const Frustum frustum(viewProj, camPos, invisibleBeyond(env));
+    clearFrame(f);
+    drawSky(f);
+    prepareInstances(f);
+    drawOpaqueMeshes(f);
+    // Characters: opaque ones now, see-through ones after the shadows.
+    drawCharacters(f, false);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    drawShadows(f);
+    glDepthMask(GL_TRUE);
+    drawCharacters(f, true);
+    drawTransparentMeshes(f);
+    drawParticles(f);
+    drawLabels(f);
+    drawInterface(f);
 
-    glViewport(0, 0, vw, vh);
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+void GlRenderer::clearFrame(const Frame& f) {
+    glViewport(0, 0, f.vw, f.vh);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDisable(GL_BLEND);
-    glClearColor(env.sky.bottom.r, env.sky.bottom.g, env.sky.bottom.b, 1.0f);
+    glClearColor(f.env.sky.bottom.r, f.env.sky.bottom.g, f.env.sky.bottom.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glActiveTexture(GL_TEXTURE0);
+}
 
-    // Sky.
+void GlRenderer::drawSky(const Frame& f) {
+    Impl& m = *impl_;
+    const Sky& sky = f.env.sky;
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     glUseProgram(m.skyProg);
-    glUniform4fv(m.sky.top, 1, glm::value_ptr(env.sky.top));
-    glUniform4fv(m.sky.mid, 1, glm::value_ptr(env.sky.middle));
-    glUniform4fv(m.sky.bottom, 1, glm::value_ptr(env.sky.bottom));
-    glUniform1f(m.sky.hasMid, env.sky.hasMiddle ? 1.0f : 0.0f);
-    const bool ramp = env.sky.rampTexture != 0 && m.textures.count(env.sky.rampTexture);
+    glUniform4fv(m.sky.top, 1, glm::value_ptr(sky.top));
+    glUniform4fv(m.sky.mid, 1, glm::value_ptr(sky.middle));
+    glUniform4fv(m.sky.bottom, 1, glm::value_ptr(sky.bottom));
+    glUniform1f(m.sky.hasMid, sky.hasMiddle ? 1.0f : 0.0f);
+    const bool ramp = sky.rampTexture != 0 && m.textures.count(sky.rampTexture);
     glUniform1f(m.sky.useRamp, ramp ? 1.0f : 0.0f);
     glUniform1i(m.sky.ramp, 0);
-    glBindTexture(GL_TEXTURE_2D, m.tex(env.sky.rampTexture));
+    glBindTexture(GL_TEXTURE_2D, m.tex(sky.rampTexture));
     glBindVertexArray(m.emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++drawCalls_;
+}
 
-    // Instance data for every mesh pass, uploaded once: opaque, shadows, transparent.
+// Instance data for every mesh pass, uploaded once: opaque, shadows, transparent.
+void GlRenderer::prepareInstances(const Frame& f) {
+    Impl& m = *impl_;
     m.instances.clear();
     m.opaque.clear();
     m.transparent.clear();
-    auto addBatch = [&](std::vector<Batch>& list, const MeshInstance& mi, int mesh) {
-        if (!list.empty()) {
-            Batch& b = list.back();
-            if (b.mesh == mesh && b.texture == mi.texture && b.unlit == mi.unlit &&
-                b.first + b.count == m.instances.size()) {
-                ++b.count;
-                m.instances.push_back({mi.model, mi.color});
-                return;
-            }
-        }
-        list.push_back({m.instances.size(), 1, mesh, mi.texture, mi.unlit});
-        m.instances.push_back({mi.model, mi.color});
-    };
+    m.pickVisibleMeshes(f);
+    m.batchOpaqueMeshes(f.dl);
+    cullCharacters(f);
+    m.addShadows(f);
+    m.batchTransparentMeshes(f);
+    const size_t drawnMeshes = m.instances.size() - m.shadowCount;
+    stats_.meshesDrawn = int(drawnMeshes);
+    stats_.meshesCulled = int(f.dl.meshes.size() - drawnMeshes);
 
-    // What is wholly outside the view never reaches the driver; what is small on screen gets
-    // the low detail. Pixels across per unit of bounds radius at view depth z: pxScale / z.
-    const float pxScale = std::abs(cam.projection[1][1]) * float(vh);
+    glBindBuffer(GL_ARRAY_BUFFER, m.instanceVbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m.instances.size() * sizeof(InstanceData)),
+                 m.instances.empty() ? nullptr : m.instances.data(), GL_STREAM_DRAW);
+}
+
+// Appends one instance to the list's last batch when it shares its state, else starts a batch.
+void GlRenderer::Impl::addBatch(std::vector<Batch>& list, const MeshInstance& mi, int mesh) {
+    if (!list.empty()) {
+        Batch& b = list.back();
+        if (b.mesh == mesh && b.texture == mi.texture && b.unlit == mi.unlit &&
+            b.first + b.count == instances.size()) {
+            ++b.count;
+            instances.push_back({mi.model, mi.color});
+            return;
+        }
+    }
+    list.push_back({instances.size(), 1, mesh, mi.texture, mi.unlit});
+    instances.push_back({mi.model, mi.color});
+}
+
+// What is wholly outside the view never reaches the driver; what is small on screen gets the
+// low detail. Pixels across per unit of bounds radius at view depth z: pxScale / z.
+void GlRenderer::Impl::pickVisibleMeshes(const Frame& f) {
+    const Camera& cam = f.cam;
+    const float pxScale = std::abs(cam.projection[1][1]) * float(f.vh);
     const bool ortho = cam.projection[2][3] == 0.0f;
-    m.visible.assign(dl.meshes.size(), 0);
-    m.meshOf.resize(dl.meshes.size());
-    for (size_t i = 0; i < dl.meshes.size(); ++i) {
-        const MeshInstance& mi = dl.meshes[i];
-        if (!frustum.meshVisible(mi.kind, mi.model)) continue;
-        m.visible[i] = 1;
+    visible.assign(f.dl.meshes.size(), 0);
+    meshOf.resize(f.dl.meshes.size());
+    for (size_t i = 0; i < f.dl.meshes.size(); ++i) {
+        const MeshInstance& mi = f.dl.meshes[i];
+        if (!f.frustum.meshVisible(mi.kind, mi.model)) continue;
+        visible[i] = 1;
         MeshDetail detail = MeshDetail::Full;
         if (hasLowDetail(mi.kind)) {
             const float radius = glm::length(meshHalfExtents(mi.kind)) * maxScale(mi.model);
             const float z = (cam.view * mi.model[3]).z;
-            const float depth = ortho ? 1.0f : z - radius;  // nearest the bounds come
-            if (depth > 0.0f && radius * pxScale / (ortho ? 1.0f : z) < kLowDetailPixels)
+            const float nearest = ortho ? 1.0f : z - radius;  // nearest the bounds come
+            if (nearest > 0.0f && radius * pxScale / (ortho ? 1.0f : z) < kLowDetailPixels)
                 detail = MeshDetail::Low;
         }
-        m.meshOf[i] = meshIndex(mi.kind, detail);
+        meshOf[i] = meshIndex(mi.kind, detail);
     }
+}
 
-    m.order.clear();
+// Opaque meshes sorted by mesh, texture and light, so that equal state shares one batch.
+void GlRenderer::Impl::batchOpaqueMeshes(const DrawList& dl) {
+    order.clear();
     for (uint32_t i = 0; i < dl.meshes.size(); ++i)
-        if (!dl.meshes[i].transparent && m.visible[i]) m.order.push_back(i);
-    std::sort(m.order.begin(), m.order.end(), [&](uint32_t a, uint32_t b) {
+        if (!dl.meshes[i].transparent && visible[i]) order.push_back(i);
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
         const MeshInstance &x = dl.meshes[a], &y = dl.meshes[b];
-        if (m.meshOf[a] != m.meshOf[b]) return m.meshOf[a] < m.meshOf[b];
+        if (meshOf[a] != meshOf[b]) return meshOf[a] < meshOf[b];
         if (x.texture != y.texture) return x.texture < y.texture;
         return x.unlit < y.unlit;
     });
-    for (uint32_t i : m.order) addBatch(m.opaque, dl.meshes[i], m.meshOf[i]);
+    for (uint32_t i : order) addBatch(opaque, dl.meshes[i], meshOf[i]);
+}
 
-    // Characters: bound by a sphere round the hips joint (which no pose moves) that holds every
-    // limb however it is turned; only those in view are skinned and drawn.
-    m.skins.resize(dl.characters.size());
-    m.charVisible.assign(dl.characters.size(), 0);
+// Characters: bound by a sphere round the hips joint (which no pose moves) that holds every
+// limb however it is turned; only those in view are skinned and drawn.
+void GlRenderer::cullCharacters(const Frame& f) {
+    Impl& m = *impl_;
+    const auto& characters = f.dl.characters;
+    m.skins.resize(characters.size());
+    m.charVisible.assign(characters.size(), 0);
     const glm::vec3 hipsBind = bindJoint(Bone::Hips);
-    for (size_t c = 0; c < dl.characters.size(); ++c) {
-        const CharacterInstance& ch = dl.characters[c];
+    for (size_t c = 0; c < characters.size(); ++c) {
+        const CharacterInstance& ch = characters[c];
         if (ch.opacity <= 0.0f) continue;
         const glm::vec3 hips(ch.model * glm::vec4(hipsBind, 1.0f));
-        if (!frustum.sphereVisible(hips, kCharacterReach * maxScale(ch.model))) {
+        if (!f.frustum.sphereVisible(hips, kCharacterReach * maxScale(ch.model))) {
             ++stats_.charactersCulled;
             continue;
         }
         m.charVisible[c] = 1;
         m.skins[c] = skinMatrices(ch);
     }
-    const size_t shadowFirst = m.instances.size();
-    for (size_t c = 0; c < dl.characters.size(); ++c) {
-        const CharacterInstance& ch = dl.characters[c];
+}
+
+// A blob on the ground below each character's hips, wider for a fatter one.
+void GlRenderer::Impl::addShadows(const Frame& f) {
+    const glm::vec3 hipsBind = bindJoint(Bone::Hips);
+    shadowFirst = instances.size();
+    for (const CharacterInstance& ch : f.dl.characters) {
         if (!ch.shadow || ch.opacity <= 0.0f) continue;
         const glm::vec3 hips(ch.model * glm::vec4(hipsBind, 1.0f));
         const float weight = std::max(ch.blendWeights[0], ch.blendWeights[1]) / 100.0f;
@@ -626,310 +742,307 @@ void GlRenderer::render(const DrawList& dl) {
         glm::mat4 model =
             glm::translate(glm::mat4(1.0f), glm::vec3(hips.x, ch.groundY + 0.02f, hips.z));
         model = glm::scale(model, glm::vec3(size, 1.0f, size));
-        if (!frustum.meshVisible(MeshKind::Disc, model)) continue;
-        m.instances.push_back({model, glm::vec4(0.05f, 0.05f, 0.12f, 0.32f * ch.opacity)});
+        if (!f.frustum.meshVisible(MeshKind::Disc, model)) continue;
+        instances.push_back({model, glm::vec4(0.05f, 0.05f, 0.12f, 0.32f * ch.opacity)});
     }
-    const size_t shadowCount = m.instances.size() - shadowFirst;
+    shadowCount = instances.size() - shadowFirst;
+}
 
-    m.order.clear();
+// Transparent meshes back to front (equal depths keep the list's order).
+void GlRenderer::Impl::batchTransparentMeshes(const Frame& f) {
+    const DrawList& dl = f.dl;
+    order.clear();
     for (uint32_t i = 0; i < dl.meshes.size(); ++i)
-        if (dl.meshes[i].transparent && m.visible[i]) m.order.push_back(i);
-    m.depth.resize(dl.meshes.size());
-    for (uint32_t i : m.order) m.depth[i] = (cam.view * dl.meshes[i].model[3]).z;
-    std::stable_sort(m.order.begin(), m.order.end(),
-                     [&](uint32_t a, uint32_t b) { return m.depth[a] > m.depth[b]; });
-    for (uint32_t i : m.order) addBatch(m.transparent, dl.meshes[i], m.meshOf[i]);
-    const size_t drawnMeshes = m.instances.size() - shadowCount;
-    stats_.meshesDrawn = int(drawnMeshes);
-    stats_.meshesCulled = int(dl.meshes.size() - drawnMeshes);
+        if (dl.meshes[i].transparent && visible[i]) order.push_back(i);
+    depth.resize(dl.meshes.size());
+    for (uint32_t i : order) depth[i] = (f.cam.view * dl.meshes[i].model[3]).z;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](uint32_t a, uint32_t b) { return depth[a] > depth[b]; });
+    for (uint32_t i : order) addBatch(transparent, dl.meshes[i], meshOf[i]);
+}
 
-    glBindBuffer(GL_ARRAY_BUFFER, m.instanceVbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m.instances.size() * sizeof(InstanceData)),
-                 m.instances.empty() ? nullptr : m.instances.data(), GL_STREAM_DRAW);
-
+void GlRenderer::drawOpaqueMeshes(const Frame& f) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);
+    impl_->useMeshProgram(f);
+    drawCalls_ += impl_->drawBatches(impl_->opaque);
+}
 
-    auto drawBatch = [&](int k, size_t first, size_t count, int texture, bool unlit) {
-        glBindVertexArray(m.meshVao[k]);
-        glBindBuffer(GL_ARRAY_BUFFER, m.instanceVbo);
-        const size_t base = first * sizeof(InstanceData);
-        for (GLuint i = 0; i < 4; ++i)
-            glVertexAttribPointer(2 + i, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
-                                  reinterpret_cast<const void*>(base + i * sizeof(glm::vec4)));
-        glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
-                              reinterpret_cast<const void*>(base + offsetof(InstanceData, color)));
-        glBindTexture(GL_TEXTURE_2D, m.tex(texture));
-        glUniform1f(m.mesh.unlit, unlit ? 1.0f : 0.0f);
-        glDrawElementsInstanced(GL_TRIANGLES, m.meshCount[k], GL_UNSIGNED_SHORT, nullptr,
-                                GLsizei(count));
-        ++drawCalls_;
-    };
-    auto useMeshProgram = [&] {
-        glUseProgram(m.meshProg);
-        m.lightUniforms(m.mesh.l, viewProj, camPos, env.fog);
-        glUniform1i(m.mesh.tex, 0);
-    };
+void GlRenderer::Impl::useMeshProgram(const Frame& f) {
+    glUseProgram(meshProg);
+    lightUniforms(mesh.l, f.viewProj, f.camPos, f.env.fog);
+    glUniform1i(mesh.tex, 0);
+}
 
-    useMeshProgram();
-    for (const Batch& b : m.opaque) drawBatch(b.mesh, b.first, b.count, b.texture, b.unlit);
+// One instanced draw of mesh `k` over `count` instances from `first` of the uploaded data.
+void GlRenderer::Impl::drawInstances(int k, size_t first, size_t count, GLuint texture,
+                                     bool unlit) {
+    glBindVertexArray(meshVao[k]);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    const size_t base = first * sizeof(InstanceData);
+    for (GLuint i = 0; i < 4; ++i)
+        glVertexAttribPointer(2 + i, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                              reinterpret_cast<const void*>(base + i * sizeof(glm::vec4)));
+    glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                          reinterpret_cast<const void*>(base + offsetof(InstanceData, color)));
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glUniform1f(mesh.unlit, unlit ? 1.0f : 0.0f);
+    glDrawElementsInstanced(GL_TRIANGLES, meshCount[k], GL_UNSIGNED_SHORT, nullptr, GLsizei(count));
+}
 
-    // Characters: opaque ones now, see-through ones after the shadows.
-    auto drawCharacters = [&](bool seeThrough) {
-        bool programSet = false;
-        for (size_t c = 0; c < dl.characters.size(); ++c) {
-            const CharacterInstance& ch = dl.characters[c];
-            if (!m.charVisible[c] || (ch.opacity < 1.0f) != seeThrough) continue;
-            if (!programSet) {
-                glUseProgram(m.charProg);
-                m.lightUniforms(m.chr.l, viewProj, camPos, env.fog);
-                glBindVertexArray(m.charVao);
-                programSet = true;
-            }
-            glUniformMatrix4fv(m.chr.model, 1, GL_FALSE, glm::value_ptr(ch.model));
-            glUniformMatrix4fv(m.chr.skin, kBoneCount, GL_FALSE, glm::value_ptr(m.skins[c][0]));
-            glUniform2f(m.chr.weights, std::clamp(ch.blendWeights[0], 0.0f, 100.0f) / 100.0f,
-                        std::clamp(ch.blendWeights[1], 0.0f, 100.0f) / 100.0f);
-            const glm::vec4 palette[kCharacterSlotCount] = {
-                ch.colors.skin,  ch.colors.shirt, ch.colors.shorts,
-                ch.colors.shoes, ch.colors.hair,  glm::vec4(0.08f, 0.07f, 0.12f, 1.0f)};
-            glUniform4fv(m.chr.palette, kCharacterSlotCount, glm::value_ptr(palette[0]));
-            glUniform1f(m.chr.opacity, std::clamp(ch.opacity, 0.0f, 1.0f));
-            glDrawElements(GL_TRIANGLES, m.charCount, GL_UNSIGNED_SHORT, nullptr);
-            ++drawCalls_;
-            ++stats_.charactersDrawn;
+int GlRenderer::Impl::drawBatches(const std::vector<Batch>& batches) {
+    for (const Batch& b : batches) drawInstances(b.mesh, b.first, b.count, tex(b.texture), b.unlit);
+    return int(batches.size());
+}
+
+void GlRenderer::drawCharacters(const Frame& f, bool seeThrough) {
+    Impl& m = *impl_;
+    bool programSet = false;
+    for (size_t c = 0; c < f.dl.characters.size(); ++c) {
+        const CharacterInstance& ch = f.dl.characters[c];
+        if (!m.charVisible[c] || (ch.opacity < 1.0f) != seeThrough) continue;
+        if (!programSet) {
+            glUseProgram(m.charProg);
+            m.lightUniforms(m.chr.l, f.viewProj, f.camPos, f.env.fog);
+            glBindVertexArray(m.charVao);
+            programSet = true;
         }
-    };
-    drawCharacters(false);
-
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    if (shadowCount > 0) {
-        useMeshProgram();
-        glDepthMask(GL_FALSE);
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(-1.0f, -2.0f);
-        const int disc = meshIndex(MeshKind::Disc, MeshDetail::Full);
-        glBindVertexArray(m.meshVao[disc]);
-        // The shadow blob is a built-in texture, not a user id: bind it directly.
-        const size_t base = shadowFirst * sizeof(InstanceData);
-        glBindBuffer(GL_ARRAY_BUFFER, m.instanceVbo);
-        for (GLuint i = 0; i < 4; ++i)
-            glVertexAttribPointer(2 + i, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
-                                  reinterpret_cast<const void*>(base + i * sizeof(glm::vec4)));
-        glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
-                              reinterpret_cast<const void*>(base + offsetof(InstanceData, color)));
-        glBindTexture(GL_TEXTURE_2D, m.shadowTex);
-        glUniform1f(m.mesh.unlit, 1.0f);
-        glDrawElementsInstanced(GL_TRIANGLES, m.meshCount[disc], GL_UNSIGNED_SHORT, nullptr,
-                                GLsizei(shadowCount));
+        glUniformMatrix4fv(m.chr.model, 1, GL_FALSE, glm::value_ptr(ch.model));
+        glUniformMatrix4fv(m.chr.skin, kBoneCount, GL_FALSE, glm::value_ptr(m.skins[c][0]));
+        glUniform2f(m.chr.weights, std::clamp(ch.blendWeights[0], 0.0f, 100.0f) / 100.0f,
+                    std::clamp(ch.blendWeights[1], 0.0f, 100.0f) / 100.0f);
+        const glm::vec4 palette[kCharacterSlotCount] = {
+            ch.colors.skin,  ch.colors.shirt, ch.colors.shorts,
+            ch.colors.shoes, ch.colors.hair,  glm::vec4(0.08f, 0.07f, 0.12f, 1.0f)};
+        glUniform4fv(m.chr.palette, kCharacterSlotCount, glm::value_ptr(palette[0]));
+        glUniform1f(m.chr.opacity, std::clamp(ch.opacity, 0.0f, 1.0f));
+        glDrawElements(GL_TRIANGLES, m.charCount, GL_UNSIGNED_SHORT, nullptr);
         ++drawCalls_;
-        glDisable(GL_POLYGON_OFFSET_FILL);
+        ++stats_.charactersDrawn;
     }
+}
 
-    glDepthMask(GL_TRUE);
-    drawCharacters(true);
+// Blob shadows lie on the ground: blended, pulled towards the camera so they win over it, and
+// leaving no depth behind.
+void GlRenderer::drawShadows(const Frame& f) {
+    Impl& m = *impl_;
+    if (m.shadowCount == 0) return;
+    m.useMeshProgram(f);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1.0f, -2.0f);
+    // The shadow blob is a built-in texture, not a user id: bind it directly.
+    m.drawInstances(meshIndex(MeshKind::Disc, MeshDetail::Full), m.shadowFirst, m.shadowCount,
+                    m.shadowTex, true);
+    ++drawCalls_;
+    glDisable(GL_POLYGON_OFFSET_FILL);
+}
 
-    if (!m.transparent.empty()) {
-        useMeshProgram();
-        glDepthMask(GL_FALSE);
-        for (const Batch& b : m.transparent)
-            drawBatch(b.mesh, b.first, b.count, b.texture, b.unlit);
-    }
+void GlRenderer::drawTransparentMeshes(const Frame& f) {
+    Impl& m = *impl_;
+    if (m.transparent.empty()) return;
+    m.useMeshProgram(f);
+    glDepthMask(GL_FALSE);
+    drawCalls_ += m.drawBatches(m.transparent);
+}
 
-    // Particles, back to front.
+// Particles, back to front.
+void GlRenderer::drawParticles(const Frame& f) {
+    Impl& m = *impl_;
+    const auto& particles = f.dl.particles;
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     m.order.clear();
-    for (uint32_t i = 0; i < dl.particles.size(); ++i) {
-        const Particle& p = dl.particles[i];
+    for (uint32_t i = 0; i < particles.size(); ++i) {
+        const Particle& p = particles[i];
         // The turned quad's corners lie within 0.71 sizes of its centre.
-        if (frustum.sphereVisible(p.position, 0.71f * std::abs(p.size))) m.order.push_back(i);
+        if (f.frustum.sphereVisible(p.position, 0.71f * std::abs(p.size))) m.order.push_back(i);
     }
     stats_.particlesDrawn = int(m.order.size());
-    stats_.particlesCulled = int(dl.particles.size() - m.order.size());
-    if (!m.order.empty()) {
-        m.depth.resize(dl.particles.size());
-        for (uint32_t i : m.order)
-            m.depth[i] = (cam.view * glm::vec4(dl.particles[i].position, 1.0f)).z;
-        std::sort(m.order.begin(), m.order.end(),
-                  [&](uint32_t a, uint32_t b) { return m.depth[a] > m.depth[b]; });
-        m.particles.clear();
-        for (uint32_t i : m.order) {
-            const Particle& p = dl.particles[i];
-            m.particles.push_back({glm::vec4(p.position, p.size), p.color,
-                                   glm::vec2(float(p.shape), glm::radians(p.rotationDegrees))});
-        }
-        glUseProgram(m.particleProg);
-        glUniformMatrix4fv(m.particle.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-        glUniform3fv(m.particle.camRight, 1, glm::value_ptr(camRight));
-        glUniform3fv(m.particle.camUp, 1, glm::value_ptr(camUp));
-        glBindVertexArray(m.particleVao);
-        glBindBuffer(GL_ARRAY_BUFFER, m.particleVbo);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m.particles.size() * sizeof(ParticleData)),
-                     m.particles.data(), GL_STREAM_DRAW);
-        glDrawArraysInstanced(GL_TRIANGLES, 0, 6, GLsizei(m.particles.size()));
+    stats_.particlesCulled = int(particles.size() - m.order.size());
+    if (m.order.empty()) return;
+    m.depth.resize(particles.size());
+    for (uint32_t i : m.order) m.depth[i] = (f.cam.view * glm::vec4(particles[i].position, 1.0f)).z;
+    std::sort(m.order.begin(), m.order.end(),
+              [&](uint32_t a, uint32_t b) { return m.depth[a] > m.depth[b]; });
+    m.particles.clear();
+    for (uint32_t i : m.order) {
+        const Particle& p = particles[i];
+        m.particles.push_back({glm::vec4(p.position, p.size), p.color,
+                               glm::vec2(float(p.shape), glm::radians(p.rotationDegrees))});
+    }
+    glUseProgram(m.particleProg);
+    glUniformMatrix4fv(m.particle.viewProj, 1, GL_FALSE, glm::value_ptr(f.viewProj));
+    glUniform3fv(m.particle.camRight, 1, glm::value_ptr(f.camRight));
+    glUniform3fv(m.particle.camUp, 1, glm::value_ptr(f.camUp));
+    glBindVertexArray(m.particleVao);
+    glBindBuffer(GL_ARRAY_BUFFER, m.particleVbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m.particles.size() * sizeof(ParticleData)),
+                 m.particles.data(), GL_STREAM_DRAW);
+    glDrawArraysInstanced(GL_TRIANGLES, 0, 6, GLsizei(m.particles.size()));
+    ++drawCalls_;
+}
+
+// Interface-format passes share the shader and both samplers: sets them up for `matrix` and
+// draws the collected vertices, one call per run of equal image texture.
+void GlRenderer::drawUiVertices(const glm::mat4& matrix) {
+    Impl& m = *impl_;
+    glUseProgram(m.uiProg);
+    glUniformMatrix4fv(m.ui.matrix, 1, GL_FALSE, glm::value_ptr(matrix));
+    glUniform1i(m.ui.image, 0);
+    glUniform1i(m.ui.font, 1);
+    glUniform2fv(m.ui.fontSize, 1, glm::value_ptr(m.fontAtlasSize));
+    glUniform2f(m.ui.fontSdf, Font::kEdgeValue, Font::kValuePerPixel);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, m.fontTex ? m.fontTex : m.whiteTex);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(m.uiVao);
+    glBindBuffer(GL_ARRAY_BUFFER, m.uiVbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m.uiVerts.size() * sizeof(UiVertex)), m.uiVerts.data(),
+                 GL_STREAM_DRAW);
+    for (size_t b = 0; b < m.uiBatches.size(); ++b) {
+        const size_t first = m.uiBatches[b].first;
+        const size_t end = b + 1 < m.uiBatches.size() ? m.uiBatches[b + 1].first : m.uiVerts.size();
+        if (end <= first) continue;
+        glBindTexture(GL_TEXTURE_2D, m.uiBatches[b].second);
+        glDrawArrays(GL_TRIANGLES, GLint(first), GLsizei(end - first));
         ++drawCalls_;
     }
+}
 
-    // Interface-format passes: the shader and both samplers are shared.
-    auto uiSetup = [&](const glm::mat4& matrix) {
-        glUseProgram(m.uiProg);
-        glUniformMatrix4fv(m.ui.matrix, 1, GL_FALSE, glm::value_ptr(matrix));
-        glUniform1i(m.ui.image, 0);
-        glUniform1i(m.ui.font, 1);
-        glUniform2fv(m.ui.fontSize, 1, glm::value_ptr(m.fontAtlasSize));
-        glUniform2f(m.ui.fontSdf, Font::kEdgeValue, Font::kValuePerPixel);
-        glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, m.fontTex ? m.fontTex : m.whiteTex);
-        glActiveTexture(GL_TEXTURE0);
-        glBindVertexArray(m.uiVao);
-        glBindBuffer(GL_ARRAY_BUFFER, m.uiVbo);
-    };
-    auto uiFlush = [&] {
-        if (m.uiVerts.empty()) return;
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m.uiVerts.size() * sizeof(UiVertex)),
-                     m.uiVerts.data(), GL_STREAM_DRAW);
-        for (size_t b = 0; b < m.uiBatches.size(); ++b) {
-            const size_t first = m.uiBatches[b].first;
-            const size_t end =
-                b + 1 < m.uiBatches.size() ? m.uiBatches[b + 1].first : m.uiVerts.size();
-            if (end <= first) continue;
-            glBindTexture(GL_TEXTURE_2D, m.uiBatches[b].second);
-            glDrawArrays(GL_TRIANGLES, GLint(first), GLsizei(end - first));
-            ++drawCalls_;
+// 3D labels: glyph quads placed in the world.
+void GlRenderer::drawLabels(const Frame& f) {
+    Impl& m = *impl_;
+    if (f.dl.labels.empty() || !font_.loaded()) return;
+    m.uiVerts.clear();
+    m.uiBatches.assign(1, {0, m.whiteTex});
+    for (const Label3D& lb : f.dl.labels) {
+        const glm::vec3 right = lb.billboard ? f.camRight : glm::vec3(1, 0, 0);
+        const glm::vec3 up = lb.billboard ? f.camUp : glm::vec3(0, 1, 0);
+        const float w = font_.measure(lb.text, lb.size);
+        // Glyphs stay within half the width sideways and a line height up or down.
+        const float reach = 0.5f * w + std::abs(lb.size) * 1.5f;
+        if (!f.frustum.sphereVisible(lb.position, reach)) {
+            ++stats_.labelsCulled;
+            continue;
         }
-    };
-
-    // 3D labels: glyph quads placed in the world.
-    if (!dl.labels.empty() && font_.loaded()) {
-        m.uiVerts.clear();
-        m.uiBatches.assign(1, {0, m.whiteTex});
-        for (const Label3D& lb : dl.labels) {
-            const glm::vec3 right = lb.billboard ? camRight : glm::vec3(1, 0, 0);
-            const glm::vec3 up = lb.billboard ? camUp : glm::vec3(0, 1, 0);
-            const float w = font_.measure(lb.text, lb.size);
-            // Glyphs stay within half the width sideways and a line height up or down.
-            const float reach = 0.5f * w + std::abs(lb.size) * 1.5f;
-            if (!frustum.sphereVisible(lb.position, reach)) {
-                ++stats_.labelsCulled;
-                continue;
-            }
-            ++stats_.labelsDrawn;
-            m.glyphs.clear();
-            font_.layoutLine(lb.text, lb.size, -w * 0.5f, font_.capHeight(lb.size) * 0.5f,
-                             m.glyphs);
-            UiVertex proto{};
-            proto.color = lb.color;
-            proto.params = glm::vec4(kModeGlyph, 0, 1, 0);
-            for (const GlyphQuad& g : m.glyphs)
-                pushQuad(m.uiVerts, proto, {g.x0, g.y0}, {g.x1, g.y1}, {g.u0, g.v0}, {g.u1, g.v1},
-                         [&](glm::vec2 l) { return lb.position + right * l.x - up * l.y; });
-        }
-        if (!m.uiVerts.empty()) {
-            glEnable(GL_DEPTH_TEST);
-            uiSetup(viewProj);
-            uiFlush();
-        }
+        ++stats_.labelsDrawn;
+        m.glyphs.clear();
+        font_.layoutLine(lb.text, lb.size, -w * 0.5f, font_.capHeight(lb.size) * 0.5f, m.glyphs);
+        UiVertex proto{};
+        proto.color = lb.color;
+        proto.params = glm::vec4(kModeGlyph, 0, 1, 0);
+        for (const GlyphQuad& g : m.glyphs)
+            pushQuad(m.uiVerts, proto, {g.x0, g.y0}, {g.x1, g.y1}, {g.u0, g.v0}, {g.u1, g.v1},
+                     [&](glm::vec2 l) { return lb.position + right * l.x - up * l.y; });
     }
+    if (m.uiVerts.empty()) return;
+    glEnable(GL_DEPTH_TEST);
+    drawUiVertices(f.viewProj);
+}
 
-    // Interface layer on the letterboxed canvas, then the fader.
+// Interface layer on the letterboxed canvas, then the fader.
+void GlRenderer::drawInterface(const Frame& f) {
+    Impl& m = *impl_;
     glDisable(GL_DEPTH_TEST);
     m.uiVerts.clear();
     m.uiBatches.assign(1, {0, m.whiteTex});
     float scale = 1, ox = 0, oy = 0;
-    canvasFit(vw, vh, scale, ox, oy);
-    const float margin = 1.5f / std::max(scale, 1e-4f);  // room for edge smoothing, canvas units
-    for (const UiItem& it : dl.ui.items) {
-        glm::vec4 color = it.color;
-        color.a *= std::clamp(it.opacity, 0.0f, 1.0f);
-        if (color.a <= 0.0f) continue;
-        const float rad = glm::radians(it.rotationDegrees);
-        const float cs = std::cos(rad), sn = std::sin(rad);
-        const glm::vec2 center = it.center;
-        auto place = [&](glm::vec2 l) {
-            // Clockwise on screen: y points down.
-            const glm::vec2 r(l.x * cs - l.y * sn, l.x * sn + l.y * cs);
-            const glm::vec2 c = center + r;
-            return glm::vec3(ox + c.x * scale, oy + c.y * scale, 0.0f);
-        };
-        const glm::vec2 half = glm::abs(it.size) * 0.5f;
+    canvasFit(f.vw, f.vh, scale, ox, oy);
+    for (const UiItem& it : f.dl.ui.items) m.pushUiItem(it, font_, scale, {ox, oy});
+    if (f.dl.ui.faderAlpha > 0.0f) {
         UiVertex proto{};
-        proto.color = color;
-        proto.local = glm::vec4(0, 0, std::max(half.x, 1e-3f), std::max(half.y, 1e-3f));
-        proto.params = glm::vec4(kModeRect, it.cornerRadius, std::clamp(it.fillAmount, 0.0f, 1.0f),
-                                 float(it.fillMethod));
-        if (it.kind == UiKind::Text) {
-            if (!font_.loaded() || it.text.empty()) continue;
-            proto.params = glm::vec4(kModeGlyph, 0, 1, 0);
-            if (it.outlineWidth > 0.0f) {
-                const float bakePx = std::min(
-                    it.outlineWidth * Font::kBakeHeight / std::max(it.fontSize, 1e-3f), 9.0f);
-                proto.params2.y = bakePx;
-                proto.outline = it.outlineColor;
-                proto.outline.a *= std::clamp(it.opacity, 0.0f, 1.0f);
-            }
-            // Lines centred as a block on center.y; capitals centred on each line.
-            std::vector<std::string_view> lines;
-            std::string_view rest(it.text);
-            for (size_t nl; (nl = rest.find('\n')) != std::string_view::npos;) {
-                lines.push_back(rest.substr(0, nl));
-                rest.remove_prefix(nl + 1);
-            }
-            lines.push_back(rest);
-            const float lineH = it.fontSize;
-            const float firstBase =
-                -0.5f * lineH * float(lines.size() - 1) + 0.5f * font_.capHeight(it.fontSize);
-            for (size_t li = 0; li < lines.size(); ++li) {
-                const float w = font_.measure(lines[li], it.fontSize);
-                const float x = it.align == TextAlign::Left    ? 0.0f
-                                : it.align == TextAlign::Right ? -w
-                                                               : -0.5f * w;
-                m.glyphs.clear();
-                font_.layoutLine(lines[li], it.fontSize, x, firstBase + lineH * float(li),
-                                 m.glyphs);
-                for (const GlyphQuad& g : m.glyphs)
-                    pushQuad(m.uiVerts, proto, {g.x0, g.y0}, {g.x1, g.y1}, {g.u0, g.v0},
-                             {g.u1, g.v1}, place);
-            }
-            continue;
-        }
-        const glm::vec2 lo = -half - glm::vec2(margin), hi = half + glm::vec2(margin);
-        // Texture v runs bottom-up (see createTexture), so the top edge maps to v = 1.
-        const glm::vec2 uvLo((lo.x + half.x) / (2 * proto.local.z),
-                             1.0f - (lo.y + half.y) / (2 * proto.local.w));
-        const glm::vec2 uvHi((hi.x + half.x) / (2 * proto.local.z),
-                             1.0f - (hi.y + half.y) / (2 * proto.local.w));
-        if (it.kind == UiKind::Image && it.texture != 0) {
-            proto.params.x = kModeImage;
-            const GLuint t = m.tex(it.texture);
-            if (t != m.uiBatches.back().second) m.uiBatches.push_back({m.uiVerts.size(), t});
-        } else if (it.kind == UiKind::Icon) {
-            proto.params.x = kModeIcon;
-            proto.params2.x = float(it.icon);
-        }
-        pushQuad(m.uiVerts, proto, lo, hi, uvLo, uvHi, place);
-    }
-    if (dl.ui.faderAlpha > 0.0f) {
-        UiVertex proto{};
-        proto.color = glm::vec4(0, 0, 0, std::clamp(dl.ui.faderAlpha, 0.0f, 1.0f));
+        proto.color = glm::vec4(0, 0, 0, std::clamp(f.dl.ui.faderAlpha, 0.0f, 1.0f));
         proto.params = glm::vec4(kModePlain, 0, 1, 0);
         proto.local = glm::vec4(0, 0, 1, 1);
-        pushQuad(m.uiVerts, proto, {0, 0}, {float(vw), float(vh)}, {0, 0}, {1, 1},
+        pushQuad(m.uiVerts, proto, {0, 0}, {float(f.vw), float(f.vh)}, {0, 0}, {1, 1},
                  [](glm::vec2 l) { return glm::vec3(l, 0.0f); });
     }
-    if (!m.uiVerts.empty()) {
-        uiSetup(glm::ortho(0.0f, float(vw), float(vh), 0.0f, -1.0f, 1.0f));
-        uiFlush();
-    }
+    if (m.uiVerts.empty()) return;
+    drawUiVertices(glm::ortho(0.0f, float(f.vw), float(f.vh), 0.0f, -1.0f, 1.0f));
+}
 
-    glBindVertexArray(0);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
+// A text item's glyphs: lines centred as a block on the item's centre, capitals centred on
+// each line, with the outline (if any) as a wider threshold of the same distances.
+template <class Place>
+void GlRenderer::Impl::pushUiText(const UiItem& it, const Font& font, UiVertex proto, Place place) {
+    if (!font.loaded() || it.text.empty()) return;
+    proto.params = glm::vec4(kModeGlyph, 0, 1, 0);
+    if (it.outlineWidth > 0.0f) {
+        const float bakePx =
+            std::min(it.outlineWidth * Font::kBakeHeight / std::max(it.fontSize, 1e-3f), 9.0f);
+        proto.params2.y = bakePx;
+        proto.outline = it.outlineColor;
+        proto.outline.a *= std::clamp(it.opacity, 0.0f, 1.0f);
+    }
+    std::vector<std::string_view> lines;
+    std::string_view rest(it.text);
+    for (size_t nl; (nl = rest.find('\n')) != std::string_view::npos;) {
+        lines.push_back(rest.substr(0, nl));
+        rest.remove_prefix(nl + 1);
+    }
+    lines.push_back(rest);
+    const float lineH = it.fontSize;
+    const float firstBase =
+        -0.5f * lineH * float(lines.size() - 1) + 0.5f * font.capHeight(it.fontSize);
+    for (size_t li = 0; li < lines.size(); ++li) {
+        const float w = font.measure(lines[li], it.fontSize);
+        const float x = it.align == TextAlign::Left    ? 0.0f
+                        : it.align == TextAlign::Right ? -w
+                                                       : -0.5f * w;
+        glyphs.clear();
+        font.layoutLine(lines[li], it.fontSize, x, firstBase + lineH * float(li), glyphs);
+        for (const GlyphQuad& g : glyphs)
+            pushQuad(uiVerts, proto, {g.x0, g.y0}, {g.x1, g.y1}, {g.u0, g.v0}, {g.u1, g.v1}, place);
+    }
+}
+
+// One interface item's quads, placed on the viewport by the canvas fit (pixel = offset +
+// canvas * scale) and turned about the item's centre.
+void GlRenderer::Impl::pushUiItem(const UiItem& it, const Font& font, float scale,
+                                  glm::vec2 offset) {
+    const float margin = 1.5f / std::max(scale, 1e-4f);  // room for edge smoothing, canvas units
+    glm::vec4 color = it.color;
+    color.a *= std::clamp(it.opacity, 0.0f, 1.0f);
+    if (color.a <= 0.0f) return;
+    const float rad = glm::radians(it.rotationDegrees);
+    const float cs = std::cos(rad), sn = std::sin(rad);
+    const glm::vec2 center = it.center;
+    auto place = [&](glm::vec2 l) {
+        // Clockwise on screen: y points down.
+        const glm::vec2 r(l.x * cs - l.y * sn, l.x * sn + l.y * cs);
+        const glm::vec2 c = center + r;
+        return glm::vec3(offset.x + c.x * scale, offset.y + c.y * scale, 0.0f);
+    };
+    const glm::vec2 half = glm::abs(it.size) * 0.5f;
+    UiVertex proto{};
+    proto.color = color;
+    proto.local = glm::vec4(0, 0, std::max(half.x, 1e-3f), std::max(half.y, 1e-3f));
+    proto.params = glm::vec4(kModeRect, it.cornerRadius, std::clamp(it.fillAmount, 0.0f, 1.0f),
+                             float(it.fillMethod));
+    if (it.kind == UiKind::Text) {
+        pushUiText(it, font, proto, place);
+        return;
+    }
+    const glm::vec2 lo = -half - glm::vec2(margin), hi = half + glm::vec2(margin);
+    // Texture v runs bottom-up (see createTexture), so the top edge maps to v = 1.
+    const glm::vec2 uvLo((lo.x + half.x) / (2 * proto.local.z),
+                         1.0f - (lo.y + half.y) / (2 * proto.local.w));
+    const glm::vec2 uvHi((hi.x + half.x) / (2 * proto.local.z),
+                         1.0f - (hi.y + half.y) / (2 * proto.local.w));
+    if (it.kind == UiKind::Image && it.texture != 0) {
+        proto.params.x = kModeImage;
+        const GLuint t = tex(it.texture);
+        if (t != uiBatches.back().second) uiBatches.push_back({uiVerts.size(), t});
+    } else if (it.kind == UiKind::Icon) {
+        proto.params.x = kModeIcon;
+        proto.params2.x = float(it.icon);
+    }
+    pushQuad(uiVerts, proto, lo, hi, uvLo, uvHi, place);
 }
 
 }  // namespace eng::sdl

@@ -61,6 +61,21 @@ class GlRenderer {
 
   private:
     struct Impl;
+    // The steps of render(), in drawing order; Frame holds what they share.
+    struct Frame;
+    void clearFrame(const Frame& f);
+    void drawSky(const Frame& f);
+    void prepareInstances(const Frame& f);
+    void cullCharacters(const Frame& f);
+    void drawOpaqueMeshes(const Frame& f);
+    void drawCharacters(const Frame& f, bool seeThrough);
+    void drawShadows(const Frame& f);
+    void drawTransparentMeshes(const Frame& f);
+    void drawParticles(const Frame& f);
+    void drawLabels(const Frame& f);
+    void drawInterface(const Frame& f);
+    void drawUiVertices(const glm::mat4& matrix);
+
     std::unique_ptr<Impl> impl_;
     Font font_;
     int drawCalls_ = 0;

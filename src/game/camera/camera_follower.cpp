@@ -6,6 +6,7 @@
 #include "game/player/player_controller.h"
 #include "platform/core/engine.h"
 #include "platform/motion/tween.h"
+#include "platform/render/render.h"
 #include "platform/render/virtual_camera.h"
 
 namespace chonk {
@@ -22,10 +23,17 @@ void CameraFollower::Start() {
 }
 
 void CameraFollower::LateUpdate() {
-    if (GameRun::of(engine()).controlManager.Is_CameraFollow_Allowed) FollowPlayer();
+    GameRun& run = GameRun::of(engine());
+    if (run.controlManager.Is_CameraFollow_Allowed) FollowPlayer();
+    // Drawn between physics steps, the camera moves with the runner it follows.
+    if (auto* world = engine().find<eng::RenderWorld>()) {
+        PlayerController* pc = run.Runner();
+        world->setCameraAnchor(run.controlManager.Is_CameraFollow_Allowed && pc ? &pc->object()
+                                                                                : nullptr);
+    }
 
     const bool heightRoutineRuns = HeightRoutine_ != 0 && routines().running(HeightRoutine_);
-    const PlayerController* pc = GameRun::of(engine()).Runner();
+    const PlayerController* pc = run.Runner();
     if (pc && pc->IsMoveable) {
         if (!heightRoutineRuns && !IsCameraAdjusted_ && isTransitionDone) {
             IsCameraAdjusted_ = true;

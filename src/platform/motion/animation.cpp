@@ -111,6 +111,274 @@ const std::string& Avatar::map(const std::string& bone) const {
 }
 
 // ---- parsing -------------------------------------------------------------------------------
+namespace {
+
+// One key of a bone track: a time, and a rotation and/or a position.
+bool parseBoneKey(const Json& kj, const std::string& kw, BoneKey& key, std::string& error) {
+    if (!kj.is_object()) return fail(error, kw, "a key {\"time\", \"rotation\"}");
+    auto t = kj.find("time");
+    if (t == kj.end() || !t->is_number() || t->get<float>() < 0)
+        return fail(error, kw + ".time", "a number of seconds >= 0");
+    key.time = t->get<float>();
+    if (auto r = kj.find("rotation"); r != kj.end()) {
+        Vec3 e;
+        if (!readVec3(*r, e)) return fail(error, kw + ".rotation", "Euler degrees [x, y, z]");
+        key.rotation = eulerToQuat(e);
+    }
+    if (auto p = kj.find("position"); p != kj.end()) {
+        if (!readVec3(*p, key.position)) return fail(error, kw + ".position", "[x, y, z]");
+        key.hasPosition = true;
+    }
+    for (auto f = kj.begin(); f != kj.end(); ++f)
+        if (f.key() != "time" && f.key() != "rotation" && f.key() != "position")
+            return fail(error, kw + "." + f.key(), "one of time, rotation, position");
+    return true;
+}
+
+// Bone name -> keys, each track sorted by time; `lastKey` is the latest key time seen.
+bool parseBoneTracks(const Json& bones, const std::string& at, AnimationClip& out, float& lastKey,
+                     std::string& error) {
+    if (!bones.is_object())
+        return fail(error, at + ".bones", "an object of bone name -> array of keys");
+    for (auto b = bones.begin(); b != bones.end(); ++b) {
+        const std::string bw = at + ".bones." + b.key();
+        if (!b->is_array() || b->empty()) return fail(error, bw, "a non-empty array of keys");
+        BoneTrack track;
+        track.bone = b.key();
+        for (size_t i = 0; i < b->size(); ++i) {
+            BoneKey key;
+            if (!parseBoneKey((*b)[i], bw + "[" + std::to_string(i) + "]", key, error))
+                return false;
+            lastKey = std::max(lastKey, key.time);
+            track.keys.push_back(key);
+        }
+        std::stable_sort(track.keys.begin(), track.keys.end(),
+                         [](const BoneKey& a, const BoneKey& c) { return a.time < c.time; });
+        out.tracks.push_back(std::move(track));
+    }
+    return true;
+}
+
+// Named operations at times of the clip, sorted by time.
+bool parseClipEvents(const Json& ev, const std::string& at, AnimationClip& out,
+                     std::string& error) {
+    if (!ev.is_array()) return fail(error, at + ".events", "an array of {\"time\", \"method\"}");
+    for (size_t i = 0; i < ev.size(); ++i) {
+        const Json& e = ev[i];
+        const std::string ew = at + ".events[" + std::to_string(i) + "]";
+        if (!e.is_object()) return fail(error, ew, "{\"time\": seconds, \"method\": name}");
+        auto t = e.find("time");
+        auto m = e.find("method");
+        if (t == e.end() || !t->is_number() || t->get<float>() < 0)
+            return fail(error, ew + ".time", "a number of seconds >= 0");
+        if (m == e.end() || !m->is_string() || m->get<std::string>().empty())
+            return fail(error, ew + ".method", "the name of an operation");
+        out.events.push_back({t->get<float>(), m->get<std::string>()});
+    }
+    std::stable_sort(
+        out.events.begin(), out.events.end(),
+        [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
+    return true;
+}
+
+int addParameter(AnimatorController& out, std::string name, ParameterType type) {
+    out.parameters.push_back({std::move(name), type, false, 0});
+    return static_cast<int>(out.parameters.size() - 1);
+}
+
+int findParameter(const AnimatorController& out, std::string_view name) {
+    for (size_t i = 0; i < out.parameters.size(); ++i)
+        if (out.parameters[i].name == name) return static_cast<int>(i);
+    return -1;
+}
+
+// The parameter `name` of type `want`, declared on first use by a transition.
+bool useParameter(AnimatorController& out, const std::string& name, ParameterType want,
+                  int& index) {
+    index = findParameter(out, name);
+    if (index < 0) index = addParameter(out, name, want);
+    return out.parameters[static_cast<size_t>(index)].type == want;
+}
+
+// One declared parameter: a unique name, a type and an optional default.
+bool parseParameter(const Json& p, const std::string& pw, AnimatorController& out,
+                    std::string& error) {
+    if (!p.is_object()) return fail(error, pw, "{\"name\", \"type\", \"default\"}");
+    auto n = p.find("name");
+    auto t = p.find("type");
+    if (n == p.end() || !n->is_string() || n->get<std::string>().empty())
+        return fail(error, pw + ".name", "a non-empty string");
+    if (findParameter(out, n->get<std::string>()) >= 0)
+        return fail(error, pw + ".name", "a name not used before");
+    const std::string type = (t != p.end() && t->is_string()) ? t->get<std::string>() : "";
+    ParameterType pt;
+    if (type == "trigger")
+        pt = ParameterType::Trigger;
+    else if (type == "bool")
+        pt = ParameterType::Bool;
+    else if (type == "float")
+        pt = ParameterType::Float;
+    else
+        return fail(error, pw + ".type", "\"trigger\", \"bool\" or \"float\"");
+    const int idx = addParameter(out, n->get<std::string>(), pt);
+    if (auto d = p.find("default"); d != p.end()) {
+        if (pt == ParameterType::Bool && d->is_boolean())
+            out.parameters[static_cast<size_t>(idx)].defaultBool = d->get<bool>();
+        else if (pt == ParameterType::Float && d->is_number())
+            out.parameters[static_cast<size_t>(idx)].defaultFloat = d->get<float>();
+        else
+            return fail(error, pw + ".default",
+                        pt == ParameterType::Float ? "a number" : "true or false (bools only)");
+    }
+    return true;
+}
+
+bool parseParameters(const Json& params, const std::string& at, AnimatorController& out,
+                     std::string& error) {
+    if (!params.is_array())
+        return fail(error, at + "parameters", "an array of {\"name\", \"type\"}");
+    for (size_t i = 0; i < params.size(); ++i)
+        if (!parseParameter(params[i], at + "parameters[" + std::to_string(i) + "]", out, error))
+            return false;
+    return true;
+}
+
+// One state: a unique name, the clip it plays (by name, from "clips"), speed and loop.
+bool parseState(const Json& s, const std::string& sw, AnimatorController& out, std::string& error) {
+    if (!s.is_object()) return fail(error, sw, "{\"name\", \"clip\", \"speed\", \"loop\"}");
+    for (auto f = s.begin(); f != s.end(); ++f)
+        if (f.key() != "name" && f.key() != "clip" && f.key() != "speed" && f.key() != "loop")
+            return fail(error, sw + "." + f.key(), "one of name, clip, speed, loop");
+    AnimatorState st;
+    auto n = s.find("name");
+    if (n == s.end() || !n->is_string() || n->get<std::string>().empty())
+        return fail(error, sw + ".name", "a non-empty string");
+    st.name = n->get<std::string>();
+    if (out.stateIndex(st.name) >= 0)
+        return fail(error, sw + ".name", "a state name not used before");
+    if (auto c = s.find("clip"); c != s.end()) {
+        if (!c->is_string()) return fail(error, sw + ".clip", "the name of a clip in \"clips\"");
+        const std::string cn = c->get<std::string>();
+        if (!cn.empty()) {
+            st.clip = out.clip(cn);
+            if (!st.clip)
+                return fail(error, sw + ".clip",
+                            "the name of a clip in \"clips\" (no clip " + inQuotes(cn) + ")");
+        }
+    }
+    st.loop = st.clip ? st.clip->loop : false;
+    if (auto sp = s.find("speed"); sp != s.end()) {
+        if (!sp->is_number()) return fail(error, sw + ".speed", "a number");
+        st.speed = sp->get<float>();
+    }
+    if (auto lp = s.find("loop"); lp != s.end()) {
+        if (!lp->is_boolean()) return fail(error, sw + ".loop", "true or false");
+        st.loop = lp->get<bool>();
+    }
+    out.states.push_back(std::move(st));
+    return true;
+}
+
+bool parseStates(const Json& doc, const std::string& at, AnimatorController& out,
+                 std::string& error) {
+    auto states = doc.find("states");
+    if (states == doc.end() || !states->is_array() || states->empty())
+        return fail(error, at + "states", "a non-empty array of states");
+    for (size_t i = 0; i < states->size(); ++i)
+        if (!parseState((*states)[i], at + "states[" + std::to_string(i) + "]", out, error))
+            return false;
+    return true;
+}
+
+// A transition's "when": parameter name -> true / false / {"greater": n} / {"less": n}.
+bool parseConditions(const Json& when, const std::string& tw, AnimatorController& out,
+                     AnimatorTransition& tr, std::string& error) {
+    if (!when.is_object())
+        return fail(error, tw + ".when", "{\"Bool\": true, \"Float\": {\"greater\": n}}");
+    for (auto c = when.begin(); c != when.end(); ++c) {
+        const std::string cw = tw + ".when." + c.key();
+        TransitionCondition cond;
+        const ParameterType want = c->is_boolean() ? ParameterType::Bool : ParameterType::Float;
+        if (c->is_boolean()) {
+            cond.kind = c->get<bool>() ? TransitionCondition::IsTrue : TransitionCondition::IsFalse;
+        } else if (c->is_object() && c->size() == 1 &&
+                   (c->contains("greater") || c->contains("less")) && c->begin()->is_number()) {
+            cond.kind =
+                c->contains("greater") ? TransitionCondition::Greater : TransitionCondition::Less;
+            cond.threshold = c->begin()->get<float>();
+        } else {
+            return fail(error, cw, "true, false, {\"greater\": n} or {\"less\": n}");
+        }
+        if (!useParameter(out, c.key(), want, cond.parameter))
+            return fail(error, cw,
+                        want == ParameterType::Bool ? "a bool parameter" : "a float parameter");
+        tr.conditions.push_back(cond);
+    }
+    return true;
+}
+
+// One field of a transition, read into `tr`.
+bool parseTransitionField(const std::string& k, const Json& f, const std::string& tw,
+                          AnimatorController& out, AnimatorTransition& tr, std::string& error) {
+    if (k == "from") {
+        if (!f.is_string()) return fail(error, tw + ".from", "a state name or \"Any\"");
+        const std::string from = f.get<std::string>();
+        if (from.empty() || from == "Any") return true;
+        tr.from = out.stateIndex(from);
+        if (tr.from < 0)
+            return fail(error, tw + ".from", "a state name (no state " + inQuotes(from) + ")");
+    } else if (k == "to") {
+        tr.to = f.is_string() ? out.stateIndex(f.get<std::string>()) : -1;
+        if (tr.to < 0) return fail(error, tw + ".to", "the name of a state");
+    } else if (k == "trigger") {
+        if (!f.is_string() || f.get<std::string>().empty())
+            return fail(error, tw + ".trigger", "a trigger name");
+        if (!useParameter(out, f.get<std::string>(), ParameterType::Trigger, tr.trigger))
+            return fail(error, tw + ".trigger", "a trigger (it is declared as another type)");
+    } else if (k == "when") {
+        return parseConditions(f, tw, out, tr, error);
+    } else if (k == "exitTime") {
+        if (!f.is_number() || f.get<float>() < 0)
+            return fail(error, tw + ".exitTime", "a normalised time >= 0");
+        tr.exitTime = f.get<float>();
+    } else if (k == "blend") {
+        if (!f.is_number() || f.get<float>() < 0) return fail(error, tw + ".blend", "seconds >= 0");
+        tr.blend = f.get<float>();
+    } else if (k == "canTransitionToSelf") {
+        if (!f.is_boolean()) return fail(error, tw + "." + k, "true or false");
+        tr.canTransitionToSelf = f.get<bool>();
+    } else {
+        return fail(error, tw + "." + k,
+                    "one of from, to, trigger, when, exitTime, blend, canTransitionToSelf");
+    }
+    return true;
+}
+
+// One transition: a target state and at least one way to take it.
+bool parseTransition(const Json& t, const std::string& tw, AnimatorController& out,
+                     std::string& error) {
+    if (!t.is_object()) return fail(error, tw, "{\"to\", \"trigger\" / \"when\" / \"exitTime\"}");
+    AnimatorTransition tr;
+    for (auto f = t.begin(); f != t.end(); ++f)
+        if (!parseTransitionField(f.key(), *f, tw, out, tr, error)) return false;
+    if (!t.contains("to")) return fail(error, tw + ".to", "the name of a state");
+    if (tr.trigger < 0 && tr.conditions.empty() && tr.exitTime < 0)
+        return fail(error, tw, "a \"trigger\", a \"when\" condition or an \"exitTime\"");
+    out.transitions.push_back(std::move(tr));
+    return true;
+}
+
+bool parseTransitions(const Json& trans, const std::string& at, AnimatorController& out,
+                      std::string& error) {
+    if (!trans.is_array()) return fail(error, at + "transitions", "an array of transitions");
+    for (size_t i = 0; i < trans.size(); ++i)
+        if (!parseTransition(trans[i], at + "transitions[" + std::to_string(i) + "]", out, error))
+            return false;
+    return true;
+}
+
+}  // namespace
+
 bool AnimationLibrary::parseClip(const Json& j, const std::string& where, AnimationClip& out,
                                  std::string& error) {
     if (!j.is_object()) return fail(error, where, "a clip object {\"name\", \"bones\", ...}");
@@ -130,69 +398,39 @@ bool AnimationLibrary::parseClip(const Json& j, const std::string& where, Animat
         out.loop = loop->get<bool>();
     }
     float lastKey = 0;
-    if (auto bones = j.find("bones"); bones != j.end()) {
-        if (!bones->is_object())
-            return fail(error, at + ".bones", "an object of bone name -> array of keys");
-        for (auto b = bones->begin(); b != bones->end(); ++b) {
-            const std::string bw = at + ".bones." + b.key();
-            if (!b->is_array() || b->empty()) return fail(error, bw, "a non-empty array of keys");
-            BoneTrack track;
-            track.bone = b.key();
-            for (size_t i = 0; i < b->size(); ++i) {
-                const Json& kj = (*b)[i];
-                const std::string kw = bw + "[" + std::to_string(i) + "]";
-                if (!kj.is_object()) return fail(error, kw, "a key {\"time\", \"rotation\"}");
-                BoneKey key;
-                auto t = kj.find("time");
-                if (t == kj.end() || !t->is_number() || t->get<float>() < 0)
-                    return fail(error, kw + ".time", "a number of seconds >= 0");
-                key.time = t->get<float>();
-                if (auto r = kj.find("rotation"); r != kj.end()) {
-                    Vec3 e;
-                    if (!readVec3(*r, e))
-                        return fail(error, kw + ".rotation", "Euler degrees [x, y, z]");
-                    key.rotation = eulerToQuat(e);
-                }
-                if (auto p = kj.find("position"); p != kj.end()) {
-                    if (!readVec3(*p, key.position))
-                        return fail(error, kw + ".position", "[x, y, z]");
-                    key.hasPosition = true;
-                }
-                for (auto f = kj.begin(); f != kj.end(); ++f)
-                    if (f.key() != "time" && f.key() != "rotation" && f.key() != "position")
-                        return fail(error, kw + "." + f.key(), "one of time, rotation, position");
-                lastKey = std::max(lastKey, key.time);
-                track.keys.push_back(key);
-            }
-            std::stable_sort(track.keys.begin(), track.keys.end(),
-                             [](const BoneKey& a, const BoneKey& c) { return a.time < c.time; });
-            out.tracks.push_back(std::move(track));
-        }
-    }
+    if (auto bones = j.find("bones"); bones != j.end())
+        if (!parseBoneTracks(*bones, at, out, lastKey, error)) return false;
+    // The clip lasts until its last key unless it says otherwise.
     out.length = lastKey;
     if (auto len = j.find("length"); len != j.end()) {
         if (!len->is_number() || len->get<float>() < 0)
             return fail(error, at + ".length", "a number of seconds >= 0");
         out.length = len->get<float>();
     }
-    if (auto ev = j.find("events"); ev != j.end()) {
-        if (!ev->is_array())
-            return fail(error, at + ".events", "an array of {\"time\", \"method\"}");
-        for (size_t i = 0; i < ev->size(); ++i) {
-            const Json& e = (*ev)[i];
-            const std::string ew = at + ".events[" + std::to_string(i) + "]";
-            if (!e.is_object()) return fail(error, ew, "{\"time\": seconds, \"method\": name}");
-            auto t = e.find("time");
-            auto m = e.find("method");
-            if (t == e.end() || !t->is_number() || t->get<float>() < 0)
-                return fail(error, ew + ".time", "a number of seconds >= 0");
-            if (m == e.end() || !m->is_string() || m->get<std::string>().empty())
-                return fail(error, ew + ".method", "the name of an operation");
-            out.events.push_back({t->get<float>(), m->get<std::string>()});
+    if (auto ev = j.find("events"); ev != j.end())
+        if (!parseClipEvents(*ev, at, out, error)) return false;
+    return true;
+}
+
+bool AnimationLibrary::parseControllerClips(const Json& clips, const std::string& at,
+                                            AnimatorController& out, std::string& error) {
+    if (!clips.is_array()) return fail(error, at + "clips", "an array of clips or clip file paths");
+    for (size_t i = 0; i < clips.size(); ++i) {
+        const Json& c = clips[i];
+        const std::string cw = at + "clips[" + std::to_string(i) + "]";
+        if (c.is_string()) {
+            std::string err;
+            ClipRef ref = clip(c.get<std::string>(), &err);
+            if (!ref) {
+                error = cw + ": " + err;
+                return false;
+            }
+            out.clips.push_back(ref);
+        } else {
+            auto clipData = std::make_shared<AnimationClip>();
+            if (!parseClip(c, cw, *clipData, error)) return false;
+            out.clips.push_back(clipData);
         }
-        std::stable_sort(
-            out.events.begin(), out.events.end(),
-            [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
     }
     return true;
 }
@@ -209,114 +447,12 @@ bool AnimationLibrary::parseController(const Json& doc, const std::string& file,
     }
     const std::string at = file + ": ";
 
-    // Clips first: states name them.
-    if (auto clips = doc.find("clips"); clips != doc.end()) {
-        if (!clips->is_array())
-            return fail(error, at + "clips", "an array of clips or clip file paths");
-        for (size_t i = 0; i < clips->size(); ++i) {
-            const Json& c = (*clips)[i];
-            const std::string cw = at + "clips[" + std::to_string(i) + "]";
-            if (c.is_string()) {
-                std::string err;
-                ClipRef ref = clip(c.get<std::string>(), &err);
-                if (!ref) {
-                    error = cw + ": " + err;
-                    return false;
-                }
-                out.clips.push_back(ref);
-            } else {
-                auto clipData = std::make_shared<AnimationClip>();
-                if (!parseClip(c, cw, *clipData, error)) return false;
-                out.clips.push_back(clipData);
-            }
-        }
-    }
-
-    auto addParameter = [&out](std::string name, ParameterType type) {
-        out.parameters.push_back({std::move(name), type, false, 0});
-        return static_cast<int>(out.parameters.size() - 1);
-    };
-    auto findParameter = [&out](std::string_view name) {
-        for (size_t i = 0; i < out.parameters.size(); ++i)
-            if (out.parameters[i].name == name) return static_cast<int>(i);
-        return -1;
-    };
-    if (auto params = doc.find("parameters"); params != doc.end()) {
-        if (!params->is_array())
-            return fail(error, at + "parameters", "an array of {\"name\", \"type\"}");
-        for (size_t i = 0; i < params->size(); ++i) {
-            const Json& p = (*params)[i];
-            const std::string pw = at + "parameters[" + std::to_string(i) + "]";
-            if (!p.is_object()) return fail(error, pw, "{\"name\", \"type\", \"default\"}");
-            auto n = p.find("name");
-            auto t = p.find("type");
-            if (n == p.end() || !n->is_string() || n->get<std::string>().empty())
-                return fail(error, pw + ".name", "a non-empty string");
-            if (findParameter(n->get<std::string>()) >= 0)
-                return fail(error, pw + ".name", "a name not used before");
-            const std::string type = (t != p.end() && t->is_string()) ? t->get<std::string>() : "";
-            ParameterType pt;
-            if (type == "trigger")
-                pt = ParameterType::Trigger;
-            else if (type == "bool")
-                pt = ParameterType::Bool;
-            else if (type == "float")
-                pt = ParameterType::Float;
-            else
-                return fail(error, pw + ".type", "\"trigger\", \"bool\" or \"float\"");
-            const int idx = addParameter(n->get<std::string>(), pt);
-            if (auto d = p.find("default"); d != p.end()) {
-                if (pt == ParameterType::Bool && d->is_boolean())
-                    out.parameters[static_cast<size_t>(idx)].defaultBool = d->get<bool>();
-                else if (pt == ParameterType::Float && d->is_number())
-                    out.parameters[static_cast<size_t>(idx)].defaultFloat = d->get<float>();
-                else
-                    return fail(
-                        error, pw + ".default",
-                        pt == ParameterType::Float ? "a number" : "true or false (bools only)");
-            }
-        }
-    }
-
-    auto states = doc.find("states");
-    if (states == doc.end() || !states->is_array() || states->empty())
-        return fail(error, at + "states", "a non-empty array of states");
-    for (size_t i = 0; i < states->size(); ++i) {
-        const Json& s = (*states)[i];
-        const std::string sw = at + "states[" + std::to_string(i) + "]";
-        if (!s.is_object()) return fail(error, sw, "{\"name\", \"clip\", \"speed\", \"loop\"}");
-        for (auto f = s.begin(); f != s.end(); ++f)
-            if (f.key() != "name" && f.key() != "clip" && f.key() != "speed" && f.key() != "loop")
-                return fail(error, sw + "." + f.key(), "one of name, clip, speed, loop");
-        AnimatorState st;
-        auto n = s.find("name");
-        if (n == s.end() || !n->is_string() || n->get<std::string>().empty())
-            return fail(error, sw + ".name", "a non-empty string");
-        st.name = n->get<std::string>();
-        if (out.stateIndex(st.name) >= 0)
-            return fail(error, sw + ".name", "a state name not used before");
-        if (auto c = s.find("clip"); c != s.end()) {
-            if (!c->is_string())
-                return fail(error, sw + ".clip", "the name of a clip in \"clips\"");
-            const std::string cn = c->get<std::string>();
-            if (!cn.empty()) {
-                st.clip = out.clip(cn);
-                if (!st.clip)
-                    return fail(error, sw + ".clip",
-                                "the name of a clip in \"clips\" (no clip " + inQuotes(cn) + ")");
-            }
-        }
-        st.loop = st.clip ? st.clip->loop : false;
-        if (auto sp = s.find("speed"); sp != s.end()) {
-            if (!sp->is_number()) return fail(error, sw + ".speed", "a number");
-            st.speed = sp->get<float>();
-        }
-        if (auto lp = s.find("loop"); lp != s.end()) {
-            if (!lp->is_boolean()) return fail(error, sw + ".loop", "true or false");
-            st.loop = lp->get<bool>();
-        }
-        out.states.push_back(std::move(st));
-    }
+    // Clips first: states name them. Then parameters, which transitions may also declare.
+    if (auto clips = doc.find("clips"); clips != doc.end())
+        if (!parseControllerClips(*clips, at, out, error)) return false;
+    if (auto params = doc.find("parameters"); params != doc.end())
+        if (!parseParameters(*params, at, out, error)) return false;
+    if (!parseStates(doc, at, out, error)) return false;
 
     out.entry = 0;
     if (auto e = doc.find("entry"); e != doc.end()) {
@@ -324,91 +460,8 @@ bool AnimationLibrary::parseController(const Json& doc, const std::string& file,
         if (out.entry < 0) return fail(error, at + "entry", "the name of a state");
     }
 
-    if (auto trans = doc.find("transitions"); trans != doc.end()) {
-        if (!trans->is_array()) return fail(error, at + "transitions", "an array of transitions");
-        for (size_t i = 0; i < trans->size(); ++i) {
-            const Json& t = (*trans)[i];
-            const std::string tw = at + "transitions[" + std::to_string(i) + "]";
-            if (!t.is_object())
-                return fail(error, tw, "{\"to\", \"trigger\" / \"when\" / \"exitTime\"}");
-            AnimatorTransition tr;
-            for (auto f = t.begin(); f != t.end(); ++f) {
-                const std::string& k = f.key();
-                if (k == "from") {
-                    if (!f->is_string())
-                        return fail(error, tw + ".from", "a state name or \"Any\"");
-                    const std::string from = f->get<std::string>();
-                    if (from.empty() || from == "Any") continue;
-                    tr.from = out.stateIndex(from);
-                    if (tr.from < 0)
-                        return fail(error, tw + ".from",
-                                    "a state name (no state " + inQuotes(from) + ")");
-                } else if (k == "to") {
-                    tr.to = f->is_string() ? out.stateIndex(f->get<std::string>()) : -1;
-                    if (tr.to < 0) return fail(error, tw + ".to", "the name of a state");
-                } else if (k == "trigger") {
-                    if (!f->is_string() || f->get<std::string>().empty())
-                        return fail(error, tw + ".trigger", "a trigger name");
-                    int p = findParameter(f->get<std::string>());
-                    if (p < 0) p = addParameter(f->get<std::string>(), ParameterType::Trigger);
-                    if (out.parameters[static_cast<size_t>(p)].type != ParameterType::Trigger)
-                        return fail(error, tw + ".trigger",
-                                    "a trigger (it is declared as another type)");
-                    tr.trigger = p;
-                } else if (k == "when") {
-                    if (!f->is_object())
-                        return fail(error, tw + ".when",
-                                    "{\"Bool\": true, \"Float\": {\"greater\": n}}");
-                    for (auto c = f->begin(); c != f->end(); ++c) {
-                        const std::string cw = tw + ".when." + c.key();
-                        TransitionCondition cond;
-                        const ParameterType want =
-                            c->is_boolean() ? ParameterType::Bool : ParameterType::Float;
-                        if (c->is_boolean()) {
-                            cond.kind = c->get<bool>() ? TransitionCondition::IsTrue
-                                                       : TransitionCondition::IsFalse;
-                        } else if (c->is_object() && c->size() == 1 &&
-                                   (c->contains("greater") || c->contains("less")) &&
-                                   c->begin()->is_number()) {
-                            cond.kind = c->contains("greater") ? TransitionCondition::Greater
-                                                               : TransitionCondition::Less;
-                            cond.threshold = c->begin()->get<float>();
-                        } else {
-                            return fail(error, cw,
-                                        "true, false, {\"greater\": n} or {\"less\": n}");
-                        }
-                        int p = findParameter(c.key());
-                        if (p < 0) p = addParameter(c.key(), want);
-                        if (out.parameters[static_cast<size_t>(p)].type != want)
-                            return fail(error, cw,
-                                        want == ParameterType::Bool ? "a bool parameter"
-                                                                    : "a float parameter");
-                        cond.parameter = p;
-                        tr.conditions.push_back(cond);
-                    }
-                } else if (k == "exitTime") {
-                    if (!f->is_number() || f->get<float>() < 0)
-                        return fail(error, tw + ".exitTime", "a normalised time >= 0");
-                    tr.exitTime = f->get<float>();
-                } else if (k == "blend") {
-                    if (!f->is_number() || f->get<float>() < 0)
-                        return fail(error, tw + ".blend", "seconds >= 0");
-                    tr.blend = f->get<float>();
-                } else if (k == "canTransitionToSelf") {
-                    if (!f->is_boolean()) return fail(error, tw + "." + k, "true or false");
-                    tr.canTransitionToSelf = f->get<bool>();
-                } else {
-                    return fail(
-                        error, tw + "." + k,
-                        "one of from, to, trigger, when, exitTime, blend, canTransitionToSelf");
-                }
-            }
-            if (!t.contains("to")) return fail(error, tw + ".to", "the name of a state");
-            if (tr.trigger < 0 && tr.conditions.empty() && tr.exitTime < 0)
-                return fail(error, tw, "a \"trigger\", a \"when\" condition or an \"exitTime\"");
-            out.transitions.push_back(std::move(tr));
-        }
-    }
+    if (auto trans = doc.find("transitions"); trans != doc.end())
+        if (!parseTransitions(*trans, at, out, error)) return false;
     return true;
 }
 

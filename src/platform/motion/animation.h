@@ -293,6 +293,9 @@ class AnimationLibrary : public Module {
 
   private:
     bool readFile(std::string_view path, Json& out, std::string& key, std::string& error) const;
+    // A controller's "clips": inline clips or clip files loaded through this library.
+    bool parseControllerClips(const Json& clips, const std::string& at, AnimatorController& out,
+                              std::string& error);
     template <class T>
     struct Entry {
         std::shared_ptr<const T> value;

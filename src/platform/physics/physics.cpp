@@ -58,6 +58,21 @@ bool Physics::layerCollision(int a, int b) const {
 
 uint64_t Physics::stepCount() const { return impl_->steps; }
 
+std::vector<Physics::StepMotion> Physics::stepMotions() const {
+    std::vector<StepMotion> out;
+    for (const auto& bp : impl_->bodies) {
+        const PhysicsBodyState& b = *bp;
+        if (!b.inWorld || b.motionStep != impl_->steps) continue;
+        const Transform& t = b.comp->transform();
+        StepMotion m{&t, b.stepFrom, b.stepTo, b.stepFromRotation, b.stepToRotation};
+        if (t.position() != b.stepTo) m.from = m.to = t.position();
+        if (t.rotation() != b.stepToRotation) m.fromRotation = m.toRotation = t.rotation();
+        if (m.from == m.to && m.fromRotation == m.toRotation) continue;
+        out.push_back(m);
+    }
+    return out;
+}
+
 size_t Physics::simulatedBodyCount() const {
     size_t n = 0;
     for (auto& b : impl_->bodies)

@@ -408,6 +408,17 @@ class Physics : public Module {
     std::vector<Collider*> overlapSphere(const Vec3& center, float radius,
                                          uint32_t layerMask = kAllLayers, bool hitTriggers = true);
 
+    // A body's move in the last step, for drawing between steps: its world pose before and
+    // after. A pose the game has changed since the step (a tween, a teleport, a turn in Update)
+    // is where the body is drawn: its from and to are both that pose.
+    struct StepMotion {
+        const Transform* transform = nullptr;
+        Vec3 from, to;
+        Quat fromRotation, toRotation;
+    };
+    // The bodies the last step moved (game state is untouched: nothing here feeds a step).
+    std::vector<StepMotion> stepMotions() const;
+
     // Counters for tests and tools.
     uint64_t stepCount() const;
     size_t simulatedBodyCount() const;   // bodies in the simulation now

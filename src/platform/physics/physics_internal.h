@@ -67,6 +67,10 @@ struct PhysicsBodyState {
     float angularDrag = -1;
     RigidbodyConstraints constraints = RigidbodyConstraints::None;
     uint64_t stamp = 0;
+    // The pose before and after the last step that wrote this body back (drawing between steps).
+    uint64_t motionStep = 0;  // that step's count; only the latest step's motion is drawn
+    Vec3 stepFrom{0, 0, 0}, stepTo{0, 0, 0};
+    Quat stepFromRotation{1, 0, 0, 0}, stepToRotation{1, 0, 0, 0};
     bool hasMovePos = false;
     bool hasMoveRot = false;
     btVector3 movePos{0, 0, 0};

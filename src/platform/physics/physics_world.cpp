@@ -597,7 +597,13 @@ void Physics::Impl::writeBack() {
         b.moved = false;
         if (!write) continue;
         const btTransform& t = rb.getWorldTransform();
-        b.comp->transform().setPositionAndRotation(fromBt(t.getOrigin()), fromBt(t.getRotation()));
+        Transform& tr = b.comp->transform();
+        b.stepFrom = tr.position();
+        b.stepFromRotation = tr.rotation();
+        tr.setPositionAndRotation(fromBt(t.getOrigin()), fromBt(t.getRotation()));
+        b.stepTo = tr.position();
+        b.stepToRotation = tr.rotation();
+        b.motionStep = steps + 1;  // this step, counted once it has run
         written.push_back(&b);
     }
     // Stamps after every write: a parent's write moves its children's transforms too.

@@ -4,9 +4,13 @@
 #include "platform/core/data.h"
 #include "platform/core/engine.h"
 #include "platform/base/log.h"
+#include "platform/physics/physics.h"
+
+#include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace eng {
 
@@ -516,12 +520,52 @@ void RenderWorld::afterLateUpdate(double dt) {
     for (ParticleSystem* ps : particleSystems_) ps->simulate(static_cast<float>(dt));
 }
 
-RenderSnapshot RenderWorld::collect() {
+namespace {
+
+// The world-space change that takes each moved body from its pose to its drawn pose `blend` of
+// the way through the last step, by the body's transform.
+std::unordered_map<const Transform*, Mat4> stepBlends(const Physics& physics, float blend) {
+    std::unordered_map<const Transform*, Mat4> out;
+    for (const Physics::StepMotion& m : physics.stepMotions()) {
+        const Vec3 at = m.from + (m.to - m.from) * blend;
+        const Quat turn = quatSlerp(m.fromRotation, m.toRotation, blend);
+        const Mat4 drawn = glm::translate(Mat4(1), at) * glm::mat4_cast(turn);
+        const Mat4 actual = glm::translate(Mat4(1), m.to) * glm::mat4_cast(m.toRotation);
+        out[m.transform] = drawn * glm::inverse(actual);
+    }
+    return out;
+}
+
+// The change of the nearest moved body at or above `t`, if any.
+const Mat4* blendOf(const std::unordered_map<const Transform*, Mat4>& blends, const Transform* t) {
+    for (; t; t = t->parent())
+        if (auto it = blends.find(t); it != blends.end()) return &it->second;
+    return nullptr;
+}
+
+}  // namespace
+
+RenderSnapshot RenderWorld::collect(bool betweenSteps) {
+    std::unordered_map<const Transform*, Mat4> blends;
+    if (const Physics* physics = engine_.find<Physics>(); betweenSteps && physics) {
+        // The game's time lies `blend` of a step past the last step: drawn that far from the
+        // pose before it towards the pose after it.
+        const Time& time = engine_.time();
+        const double blend = (time.time() - time.fixedTime()) / Time::kFixedStep;
+        blends = stepBlends(*physics, static_cast<float>(std::clamp(blend, 0.0, 1.0)));
+    }
     RenderSnapshot s;
     s.frame = engine_.time().frameCount();
     s.time = engine_.time().time();
     s.settings = settings_;
     s.camera = camera_;
+    if (Object* anchor = cameraAnchor_.get())
+        if (const Mat4* b = blendOf(blends, &anchor->transform())) {
+            // The camera keeps its own turn: it moves with the anchor's drawn position only.
+            const Vec3 at = anchor->transform().position();
+            s.cameraShift = Vec3(*b * glm::vec4(at, 1)) - at;
+            s.camera.position += s.cameraShift;
+        }
     s.renderWidth = renderW_;
     s.renderHeight = renderH_;
     s.clearRequested = clearRequested_;
@@ -534,6 +578,7 @@ RenderSnapshot RenderWorld::collect() {
         item.objectName = o.name();
         item.layer = o.layer();
         item.world = o.transform().localToWorld();
+        if (const Mat4* b = blendOf(blends, &o.transform())) item.world = *b * item.world;
         if (auto* r = dynamic_cast<Renderer*>(c)) {
             item.kind = DrawItem::Kind::Mesh;
             item.mesh = r->mesh();

@@ -389,6 +389,9 @@ struct RenderSnapshot {
     CameraView camera;
     int renderWidth = 0, renderHeight = 0;
     bool clearRequested = false;  // clear the target once before drawing
+    // Drawn between physics steps (collect(true)): how far the camera's drawn position lies from
+    // its own, in world units; a backend that builds its view from the camera adds it.
+    Vec3 cameraShift{0, 0, 0};
     std::vector<DrawItem> items;
 };
 
@@ -448,7 +451,18 @@ class RenderWorld : public Module {
     // ---- snapshot ----
     // The live, active, enabled renderers, particle systems and texts, and the settings.
     // Clears the pending clear request.
-    RenderSnapshot collect();
+    //
+    // With `betweenSteps`, what physics moves is drawn where it is at the frame's moment
+    // between the last two physics steps (the game's time lags the last step's by less than a
+    // step): a body, and everything under it, is drawn at its pose before the last step moved
+    // on towards its pose after it. Frames then show motion at the display's rate, not only on
+    // the 50 steps a second. The camera moves with the body of its anchor (snapshot's
+    // cameraShift and camera). Nothing in the game changes; the pose a body's game code gave it
+    // since the step is drawn as it is.
+    RenderSnapshot collect(bool betweenSteps = false);
+    // The object whose body the camera moves with when drawn between steps (a camera that
+    // follows the runner); nullptr for none. Set each frame by whoever places the camera.
+    void setCameraAnchor(Object* anchor) { cameraAnchor_ = anchor; }
 
     // ---- module hooks ----
     void afterLateUpdate(double dt) override;  // particle simulation
@@ -468,6 +482,7 @@ class RenderWorld : public Module {
     bool fullScreen_ = true;
     int renderW_ = 540, renderH_ = 960;
     bool clearRequested_ = false;
+    Ref<Object> cameraAnchor_;
     uint64_t nextTextureId_ = 1;
     uint64_t particleSerial_ = 1;
     std::map<std::string, TextureRef, std::less<>> namedTextures_;
