@@ -272,6 +272,7 @@ Audio* AudioSource::module() const { return engine().find<Audio>(); }
 void AudioSource::Describe(FieldList<AudioSource>& f) {
     f.add("clip", &AudioSource::clip_)
         .add("volume", &AudioSource::volume_)
+        .range(0, 1)
         .add("loop", &AudioSource::loop_)
         .add("playOnAwake", &AudioSource::playOnAwake_)
         .method("Play", &AudioSource::play)

@@ -265,7 +265,9 @@ void ParticleSystem::Describe(FieldList<ParticleSystem>& f) {
         .add("loop", &ParticleSystem::loop)
         .add("duration", &ParticleSystem::duration)
         .add("rate", &ParticleSystem::rate)
+        .range(0, 10000)
         .add("burstCount", &ParticleSystem::burstCount)
+        .range(0, 10000)
         .add("lifetime", &ParticleSystem::lifetime)
         .add("startSpeed", &ParticleSystem::startSpeed)
         .add("startSize", &ParticleSystem::startSize)
@@ -278,6 +280,7 @@ void ParticleSystem::Describe(FieldList<ParticleSystem>& f) {
         .add("coneAngle", &ParticleSystem::coneAngle)
         .add("gravity", &ParticleSystem::gravity)
         .add("maxParticles", &ParticleSystem::maxParticles)
+        .range(0, 100000)
         .add("seed", &ParticleSystem::seed)
         .method("Play", &ParticleSystem::play)
         .method("Stop", &ParticleSystem::stopEmitting);
