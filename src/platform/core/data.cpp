@@ -2,6 +2,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/base/log.h"
+#include "platform/base/paths.h"
 
 #include <algorithm>
 #include <cmath>
@@ -382,6 +383,10 @@ bool parseDataJson(const std::string& text, const std::string& file, Json& out,
 }
 
 bool Assets::readJson(std::string_view path, Json& out, std::string& error) const {
+    if (!isInsideDataFolder(path)) {
+        error = outsideDataFolderText(path);
+        return false;
+    }
     const std::filesystem::path file = resolve(path);
     std::ifstream in(file);
     if (!in) {

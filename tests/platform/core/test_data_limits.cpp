@@ -3,6 +3,7 @@
 #include "engine_fixture.h"
 #include "scratch_dir.h"
 
+#include "platform/base/paths.h"
 #include "platform/core/data.h"
 
 #include <cstdint>
@@ -186,4 +187,65 @@ TEST_F(DataLimits, ReferencesResolveAmongRootsOfOneNameAndFailWithTheirField) {
     EXPECT_EQ(
         err,
         "data/scenes/bad.json: Holder/Inner: Gauge.target: no object \"Twin/Nope\" in this file");
+}
+
+// ---- paths from data -------------------------------------------------------------------------
+TEST(DataPaths, OnlyRelativePathsWithoutStepsUpAreInsideTheDataFolder) {
+    for (const char* in : {"prefabs/runner", "levels/level_01.json", "./a", "a..b/...", "x"})
+        EXPECT_TRUE(isInsideDataFolder(in)) << in;
+    for (const char* out :
+         {"", "../x", "prefabs/../../x", "a/..", "/etc/passwd", "\\x", "a\\..\\..\\x"})
+        EXPECT_FALSE(isInsideDataFolder(out)) << out;
+    EXPECT_FALSE(isInsideDataFolder(std::string_view("a\0/../x", 7)));
+}
+
+TEST_F(DataLimits, EveryLoaderRefusesFilesOutsideTheDataFolder) {
+    // A real, valid file just outside the folder: reading it would succeed if allowed.
+    testutil::ScratchDir root{"chonk-paths"};
+    root.write("outside/x.json", R"({"name": "X", "components": [{"type": "Gauge"}]})");
+    root.write("outside/s.json", R"({"objects": [{"name": "S"}]})");
+    root.write("data/prefabs/ok.json", R"({"name": "Ok"})");
+    Assets& inner = engine.install<Assets>(root.path() / "data");
+    auto write = [&](const std::string& name, const std::string& text) {
+        root.write("data/" + name + ".json", text);
+    };
+    write("prefabs/a", R"({"name": "A", "children": [{"name": "B", "prefab": "../outside/x"}]})");
+    write("prefabs/b",
+          R"({"name": "A", "components": [{"type": "Gauge", "target": "@../outside/x"}]})");
+    write(
+        "prefabs/c",
+        R"({"name": "A", "components": [{"type": "Gauge", "target": "@../../outside/x:Gauge"}]})");
+    write("prefabs/d", std::string(R"({"name": "A", "prefab": ")") +
+                           (root.path() / "outside/x").string() + "\"}");
+    write("prefabs/e", R"({"name": "A", "prefab": "./prefabs/ok"})");
+    struct Case {
+        const char* file;
+        const char* mustContain;
+    };
+    const Case cases[] = {
+        {"prefabs/a",
+         "data/prefabs/a.json: A/B: \"prefab\": \"../outside/x\": expected a path "
+         "inside the data folder"},
+        {"prefabs/b",
+         "data/prefabs/b.json: A: Gauge.target: cannot load prefab \"../outside/x\": "
+         "\"../outside/x\": expected a path inside the data folder"},
+        {"prefabs/c", "A: Gauge.target: cannot load prefab \"../../outside/x:Gauge\""},
+        {"prefabs/d", "A: \"prefab\": \"/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::string err;
+        EXPECT_EQ(inner.prefab(c.file, &err), nullptr);
+        EXPECT_NE(err.find(c.mustContain), std::string::npos) << err;
+        EXPECT_NE(err.find("inside the data folder"), std::string::npos) << err;
+    }
+    std::string err;
+    EXPECT_NE(inner.prefab("prefabs/e", &err), nullptr) << err;
+    EXPECT_EQ(inner.sceneTemplate("../outside/s", &err), nullptr);
+    EXPECT_NE(err.find("\"../outside/s\": expected a path inside the data folder"),
+              std::string::npos)
+        << err;
+    Json doc;
+    EXPECT_FALSE(inner.readJson("../outside/x", doc, err));
+    EXPECT_FALSE(inner.validate("../outside/x", err));
 }
