@@ -393,6 +393,14 @@ void Engine::flushDestroyed() {
         }
     }
     objects_.swap(keep);
+    // A replaced scene is freed once no object is left in it: kept for ever, every level
+    // played would leave one behind.
+    if (!retiredScenes_.empty()) {
+        std::unordered_set<const Scene*> inUse;
+        for (const Object* o : objects_) inUse.insert(o->scene_);
+        std::erase_if(retiredScenes_,
+                      [&inUse](const std::unique_ptr<Scene>& s) { return !inUse.count(s.get()); });
+    }
 }
 
 Object* Engine::find(std::string_view name) const {
