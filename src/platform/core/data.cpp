@@ -358,25 +358,44 @@ std::filesystem::path Assets::resolve(std::string_view path) const {
     return dataDir_ / withJson(path);
 }
 
+namespace {
+// Whether JSON text nests its arrays and objects at most `limit` deep, found in one pass over
+// the text (strings skipped). The parser's own callback would tell the depth too, but it costs
+// time in the square of an array's length.
+bool nestsWithin(const std::string& text, int limit) {
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return false;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return true;
+}
+}  // namespace
+
 bool parseDataJson(const std::string& text, const std::string& file, Json& out,
                    std::string& error) {
-    // The parser itself keeps its own stack (no recursion); the callback only notes how deep
-    // the text goes, so that nothing after it walks a tree deeper than the loader allows.
-    bool tooDeep = false;
-    out = Json::parse(
-        text,
-        [&tooDeep](int depth, Json::parse_event_t, Json&) {
-            if (depth > kMaxDataNesting) tooDeep = true;
-            return true;
-        },
-        false);
-    if (out.is_discarded()) {
-        error = file + ": not valid JSON";
-        return false;
-    }
-    if (tooDeep) {
+    // Checked before parsing, so that nothing after it walks a tree deeper than the loader
+    // allows (the parser itself keeps its own stack: no recursion).
+    if (!nestsWithin(text, kMaxDataNesting)) {
         out = Json();
         error = file + ": nested deeper than " + std::to_string(kMaxDataNesting) + " levels";
+        return false;
+    }
+    out = Json::parse(text, nullptr, false);
+    if (out.is_discarded()) {
+        error = file + ": not valid JSON";
         return false;
     }
     return true;
