@@ -13,11 +13,14 @@ void CoinsSpawner::Describe(eng::FieldList<CoinsSpawner>& f) {
     f.add("Coin_Prefab", &CoinsSpawner::Coin_Prefab)
         .add("Spawn_Point", &CoinsSpawner::Spawn_Point)
         .add("SpawningRadius", &CoinsSpawner::SpawningRadius)
+        .range(0, 1e6)
         .add("Destination", &CoinsSpawner::Destination)
         .add("IsAutoSpawn", &CoinsSpawner::IsAutoSpawn)
         .add("AutoSpawnDelay", &CoinsSpawner::AutoSpawnDelay)
+        .range(0, 3600)
         .add("i", &CoinsSpawner::i)
         .add("quantity", &CoinsSpawner::quantity)
+        .range(0, 1000)
         .add("randomPos", &CoinsSpawner::randomPos)
         .method("SpawnCoins", &CoinsSpawner::SpawnCoins);
 }

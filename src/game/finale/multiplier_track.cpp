@@ -82,7 +82,9 @@ void MultiplierManager::Describe(eng::FieldList<MultiplierManager>& f) {
     f.add("_MultiplierPrefab", &MultiplierManager::MultiplierPrefab_)
         .add("_StartingMultiplier", &MultiplierManager::StartingMultiplier_)
         .add("_MaxPunchStrength", &MultiplierManager::MaxPunchStrength_)
+        .range(0, 100)
         .add("_PrefabCount", &MultiplierManager::PrefabCount_)
+        .range(0, 500)
         .add("_GradientColor", &MultiplierManager::GradientColor_)
         .add("BuildAtLoad", &MultiplierManager::BuildAtLoad)
         .method("SetupMultiplier", &MultiplierManager::SetupMultiplier);

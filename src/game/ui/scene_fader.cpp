@@ -8,7 +8,7 @@
 namespace chonk {
 
 void SceneFader::Describe(eng::FieldList<SceneFader>& f) {
-    f.add("fadeImage", &SceneFader::fadeImage).add("fadeTime", &SceneFader::fadeTime);
+    f.add("fadeImage", &SceneFader::fadeImage).add("fadeTime", &SceneFader::fadeTime).range(0, 60);
 }
 
 void SceneFader::Awake() {

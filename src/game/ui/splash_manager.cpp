@@ -16,6 +16,7 @@ void SplashManager::Describe(eng::FieldList<SplashManager>& f) {
     f.add("Loading", &SplashManager::Loading)
         .add("LoadingBar", &SplashManager::LoadingBar)
         .add("LoadingDuration", &SplashManager::LoadingDuration)
+        .range(0, 60)
         .method("ShowLoading", &SplashManager::ShowLoading)
         .method("LoadGame", &SplashManager::LoadGame);
 }

@@ -261,6 +261,7 @@ void Audio::record(const std::string& source, const AudioClip& clip, float volum
                    bool oneShot) {
     // Four decimals keep trace lines readable (0.3, not 0.30000001192).
     const double v = std::round(static_cast<double>(volume) * 10000.0) / 10000.0;
+    if (history_.size() >= kHistoryLimit) history_.pop_front();
     history_.push_back({engine_.time().time(), clip.name, volume, loop, oneShot, source});
     if (Trace* t = engine_.services().trace; t && t->enabled())
         t->emit("sound", {{"clip", clip.name}, {"volume", v}, {"loop", loop}, {"source", source}});
@@ -272,6 +273,7 @@ Audio* AudioSource::module() const { return engine().find<Audio>(); }
 void AudioSource::Describe(FieldList<AudioSource>& f) {
     f.add("clip", &AudioSource::clip_)
         .add("volume", &AudioSource::volume_)
+        .range(0, 1)
         .add("loop", &AudioSource::loop_)
         .add("playOnAwake", &AudioSource::playOnAwake_)
         .method("Play", &AudioSource::play)

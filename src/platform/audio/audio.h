@@ -18,6 +18,7 @@
 #include "platform/core/scene.h"
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -110,7 +111,9 @@ class Audio : public Module {
     void setBackend(AudioBackend* backend) { backend_ = backend; }
     AudioBackend* backend() const { return backend_; }
 
-    // Everything started so far, in order (one-shots and source starts).
+    // The most recent starts, oldest first (one-shots and source starts): at most
+    // kHistoryLimit, so a long session does not grow it. The trace has the full record.
+    static constexpr size_t kHistoryLimit = 256;
     struct Played {
         double time = 0;
         std::string clip;
@@ -119,7 +122,7 @@ class Audio : public Module {
         bool oneShot = false;
         std::string source;
     };
-    const std::vector<Played>& history() const { return history_; }
+    const std::deque<Played>& history() const { return history_; }
     void clearHistory() { history_.clear(); }
 
     // Starts of sources asked for during a frame go out once the frame's game code has run,
@@ -138,7 +141,7 @@ class Audio : public Module {
     Engine& engine_;
     AudioBackend* backend_ = nullptr;
     std::map<std::string, AudioClipRef, std::less<>> clips_;
-    std::vector<Played> history_;
+    std::deque<Played> history_;
     std::vector<Ref<AudioSource>> pending_;
     std::vector<std::string> missing_;  // unknown clip names already logged
     VoiceId nextVoice_ = 1;

@@ -5,6 +5,8 @@
 // the log is where they are told.
 #pragma once
 
+#include "platform/base/recent.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,10 +36,10 @@ class RecordingLog : public Log {
   public:
     using Log::Log;
     void write(std::string_view line) override {
-        lines.emplace_back(line);
+        appendRecent(lines, std::string(line));
         Log::write(line);
     }
-    std::vector<std::string> lines;
+    std::vector<std::string> lines;  // the latest (see appendRecent)
 };
 
 }  // namespace eng

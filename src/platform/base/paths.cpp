@@ -3,6 +3,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <system_error>
 
@@ -34,6 +35,27 @@ fs::path userDataDir() {
     std::error_code ec;
     fs::create_directories(dir, ec);
     return dir;
+}
+
+bool isInsideDataFolder(std::string_view path) {
+    if (path.empty() || path.front() == '/' || path.front() == '\\') return false;
+    if (path.find('\0') != std::string_view::npos) return false;
+    size_t start = 0;
+    while (start <= path.size()) {
+        const size_t end = std::min(path.find_first_of("/\\", start), path.size());
+        const std::string_view step = path.substr(start, end - start);
+        if (step == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+std::string outsideDataFolderText(std::string_view path) {
+    std::string shown(path.substr(0, 200));
+    for (char& c : shown)
+        if (c == '\0') c = '?';
+    if (path.size() > 200) shown += "...";
+    return "\"" + shown + "\": expected a path inside the data folder";
 }
 
 }  // namespace eng

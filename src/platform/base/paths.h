@@ -2,6 +2,8 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
+#include <string_view>
 
 namespace eng {
 
@@ -9,5 +11,12 @@ namespace eng {
 // XDG_DATA_HOME is unset or not absolute. Created if missing. Without a home folder at all,
 // a "chonkrun" folder under the system's temporary folder.
 std::filesystem::path userDataDir();
+
+// Whether a path written in data names a file inside the data folder: relative, with no ".."
+// step and no NUL byte ("/" and "\\" both count as separators). Every loader of
+// data files asks this before it opens one, so no file refers outside the folder.
+bool isInsideDataFolder(std::string_view path);
+// The message for a path that is not: "\"../x\": expected a path inside the data folder".
+std::string outsideDataFolderText(std::string_view path);
 
 }  // namespace eng

@@ -2,8 +2,10 @@
 
 #include "platform/core/engine.h"
 #include "platform/base/log.h"
+#include "platform/base/paths.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -17,13 +19,40 @@ std::string withJson(std::string_view path) {
     return p;
 }
 
+// The object path of a template of the file being loaded ("Root/Child/Leaf"), built only when a
+// message needs it: building every object's path up front costs the square of the depth.
+std::string pathOf(const Transform* t) {
+    std::vector<const std::string*> names;
+    for (; t; t = t->parent()) names.push_back(&t->object().name());
+    std::string out;
+    for (size_t i = names.size(); i-- > 0;) {
+        out += *names[i];
+        if (i) out += '/';
+    }
+    return out;
+}
+
+// Where in the file a field was read: kept as pointers, spelled out only for a message.
+struct FieldSite {
+    const Object* object = nullptr;
+    const TypeInfo* type = nullptr;
+    const std::string* field = nullptr;
+
+    std::string text() const {
+        std::string out = object ? pathOf(&object->transform()) : std::string("(file)");
+        if (type) out += ": " + type->name;
+        if (field) out += "." + *field;
+        return out;
+    }
+};
+
 class FileContext : public LoadContext {
   public:
     FileContext(Engine& e, Assets& a, std::string file, bool isScene)
         : engine_(e), assets_(a), file_(std::move(file)), isScene_(isScene) {}
 
     void defer(std::function<bool(std::string&)> fn) override {
-        deferred_.push_back({std::move(fn), location_});
+        deferred_.push_back({std::move(fn), site_});
     }
 
     bool resolveObject(std::string_view path, Object*& out, std::string& error) override {
@@ -56,15 +85,23 @@ class FileContext : public LoadContext {
         }
         const size_t slash = path.find('/');
         const std::string_view first = path.substr(0, slash);
-        for (Object* r : roots_) {
-            if (r->name() != first) continue;
-            if (slash == std::string_view::npos) {
-                out = r;
-                return true;
-            }
-            if (Transform* t = r->transform().find(path.substr(slash + 1))) {
-                out = &t->object();
-                return true;
+        // Roots by name, built once the file's roots are all there: a scan of every root for
+        // every reference would grow with the square of the file.
+        if (indexed_ != roots_.size()) {
+            rootsByName_.clear();
+            for (Object* r : roots_) rootsByName_[r->name()].push_back(r);
+            indexed_ = roots_.size();
+        }
+        if (auto it = rootsByName_.find(first); it != rootsByName_.end()) {
+            for (Object* r : it->second) {
+                if (slash == std::string_view::npos) {
+                    out = r;
+                    return true;
+                }
+                if (Transform* t = r->transform().find(path.substr(slash + 1))) {
+                    out = &t->object();
+                    return true;
+                }
             }
         }
         error = "no object \"" + std::string(path) + "\" in this file";
@@ -77,29 +114,51 @@ class FileContext : public LoadContext {
         for (auto& d : deferred_) {
             std::string err;
             if (!d.fn(err)) {
-                error = file_ + ": " + d.location + ": " + err;
+                error = file_ + ": " + d.site.text() + ": " + err;
                 return false;
             }
         }
         return true;
     }
 
-    std::string location_;
+    FieldSite site_;
     std::vector<Object*> roots_;
 
   private:
     struct Deferred {
         std::function<bool(std::string&)> fn;
-        std::string location;
+        FieldSite site;
     };
     Engine& engine_;
     Assets& assets_;
     std::string file_;
     bool isScene_;
     std::vector<Deferred> deferred_;
+    std::map<std::string, std::vector<Object*>, std::less<>> rootsByName_;
+    size_t indexed_ = 0;
 };
 
 bool readVec3(const Json& j, Vec3& v) { return readFloats(j, &v.x, 3); }
+
+// How many objects a branch of the tree may nest, counting the root and any prefab copied in.
+int depthOf(const Transform* t) {
+    int d = 0;
+    for (; t; t = t->parent()) ++d;
+    return d;
+}
+
+// The number of levels of a template tree (1 for a lone object), walked without recursion.
+int heightOf(const Object& root) {
+    int height = 0;
+    std::vector<std::pair<const Transform*, int>> stack{{&root.transform(), 1}};
+    while (!stack.empty()) {
+        auto [t, d] = stack.back();
+        stack.pop_back();
+        height = std::max(height, d);
+        for (const Transform* c : t->children()) stack.push_back({c, d + 1});
+    }
+    return height;
+}
 
 class Builder {
   public:
@@ -110,107 +169,139 @@ class Builder {
         error = file_ + ": " + where + ": " + what;
         return false;
     }
+    bool fail(const Object& at, const std::string& what) {
+        return fail(pathOf(&at.transform()), what);
+    }
 
-    bool build(const Json& e, Transform* parent, const std::string& parentPath, Object*& out) {
+    // Builds one entry under `parent`. The recursion over "children" is bounded: the file's
+    // nesting is checked when it is read, and the tree's depth (prefab copies included) here.
+    bool build(const Json& e, Transform* parent, Object*& out) {
         out = nullptr;
-        if (!e.is_object())
-            return fail(parentPath.empty() ? "(root)" : parentPath, "expected an object entry");
+        auto parentPath = [&] { return parent ? pathOf(parent) : std::string("(root)"); };
+        if (!e.is_object()) return fail(parentPath(), "expected an object entry");
         std::string name = "Object";
         if (auto it = e.find("name"); it != e.end()) {
-            if (!it->is_string()) return fail(parentPath + "/?", "\"name\": expected a string");
+            if (!it->is_string())
+                return fail(parent ? pathOf(parent) + "/?" : "?", "\"name\": expected a string");
             name = it->get<std::string>();
         }
-        const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
         static const char* const kKeys[] = {"name",       "tag",      "layer", "active",
                                             "position",   "rotation", "scale", "prefab",
                                             "components", "children"};
         for (auto it = e.begin(); it != e.end(); ++it)
             if (std::find_if(std::begin(kKeys), std::end(kKeys),
-                             [&](const char* k) { return it.key() == k; }) == std::end(kKeys))
-                return fail(path, "unknown key \"" + it.key() + "\"");
+                             [&](const char* k) { return it.key() == k; }) == std::end(kKeys)) {
+                const std::string at = parent ? pathOf(parent) + "/" + name : name;
+                return fail(at, "unknown key \"" + it.key() + "\"");
+            }
 
+        const int depth = depthOf(parent) + 1;
         Object* obj = nullptr;
         bool fromPrefab = false;
         if (auto it = e.find("prefab"); it != e.end()) {
-            if (!it->is_string()) return fail(path, "\"prefab\": expected a prefab path string");
+            const std::string at = parent ? pathOf(parent) + "/" + name : name;
+            if (!it->is_string()) return fail(at, "\"prefab\": expected a prefab path string");
             std::string err;
             Object* tpl = assets_.prefab(it->get<std::string>(), &err);
-            if (!tpl) return fail(path, "\"prefab\": " + err);
+            if (!tpl) return fail(at, "\"prefab\": " + err);
+            if (depth - 1 + heightOf(*tpl) > kMaxDataNesting)
+                return fail(at, "\"prefab\": the objects nest deeper than " +
+                                    std::to_string(kMaxDataNesting) + " levels");
             obj = &engine_.cloneTree(*tpl, parent, false, true, nullptr);
             obj->setName(name == "Object" && !e.contains("name") ? tpl->name() : name);
             fromPrefab = true;
         } else {
+            if (depth > kMaxDataNesting) {
+                const std::string at = parent ? pathOf(parent) + "/" + name : name;
+                return fail(at, "the objects nest deeper than " + std::to_string(kMaxDataNesting) +
+                                    " levels");
+            }
             obj = &engine_.createTemplate(name, parent);
         }
         out = obj;
         if (!parent) ctx_.roots_.push_back(obj);
 
         if (auto it = e.find("tag"); it != e.end()) {
-            if (!it->is_string()) return fail(path, "\"tag\": expected a string");
+            if (!it->is_string()) return fail(*obj, "\"tag\": expected a string");
             obj->setTag(it->get<std::string>());
         }
         if (auto it = e.find("layer"); it != e.end()) {
             int layer = -1;
-            if (it->is_number_integer()) layer = it->get<int>();
+            std::string ignored;
+            if (it->is_number_integer() && !readNumber(*it, layer, ignored)) layer = -1;
             if (it->is_string()) layer = layers::fromName(it->get<std::string>());
             if (layer < 0 || layer >= layers::Count)
-                return fail(path, "\"layer\": expected a layer name or a number 0..31");
+                return fail(*obj, "\"layer\": expected a layer name or a number 0..31");
             obj->setLayer(layer);
         }
         if (auto it = e.find("active"); it != e.end()) {
-            if (!it->is_boolean()) return fail(path, "\"active\": expected true or false");
+            if (!it->is_boolean()) return fail(*obj, "\"active\": expected true or false");
             obj->setActive(it->get<bool>());
         }
         Transform& t = obj->transform();
         if (auto it = e.find("position"); it != e.end()) {
             Vec3 v;
             if (!readVec3(*it, v))
-                return fail(path, "\"position\": expected an array of 3 numbers");
+                return fail(*obj, "\"position\": expected an array of 3 numbers");
             t.setLocalPosition(v);
         }
         if (auto it = e.find("rotation"); it != e.end()) {
             Vec3 v;
             if (!readVec3(*it, v))
-                return fail(path, "\"rotation\": expected Euler degrees [x, y, z]");
+                return fail(*obj, "\"rotation\": expected Euler degrees [x, y, z]");
             t.setLocalRotation(eulerToQuat(v));
         }
         if (auto it = e.find("scale"); it != e.end()) {
             Vec3 v;
             if (it->is_number()) {
-                v = Vec3(it->get<float>());
+                float f = 0;
+                if (!readFloat(*it, f))
+                    return fail(*obj, "\"scale\": expected a number or an array of 3 numbers");
+                v = Vec3(f);
             } else if (!readVec3(*it, v)) {
-                return fail(path, "\"scale\": expected a number or an array of 3 numbers");
+                return fail(*obj, "\"scale\": expected a number or an array of 3 numbers");
             }
+            // A zero scale collapses the object and everything under it: nothing to draw or
+            // collide with, and no inverse for its children. Negative scales mirror (allowed).
+            for (int i = 0; i < 3; ++i)
+                if (v[i] == 0.0f || std::abs(v[i]) > kMaxScale)
+                    return fail(*obj,
+                                "\"scale\": expected numbers other than 0, within "
+                                "[-1000000, 1000000] (got " +
+                                    numberText(v[i]) + ")");
             t.setLocalScale(v);
         }
         if (auto it = e.find("components"); it != e.end()) {
-            if (!it->is_array()) return fail(path, "\"components\": expected an array");
+            if (!it->is_array()) return fail(*obj, "\"components\": expected an array");
             for (size_t i = 0; i < it->size(); ++i)
-                if (!component((*it)[i], *obj, path, fromPrefab)) return false;
+                if (!component((*it)[i], *obj, fromPrefab)) return false;
         }
         if (auto it = e.find("children"); it != e.end()) {
-            if (!it->is_array()) return fail(path, "\"children\": expected an array");
+            if (!it->is_array()) return fail(*obj, "\"children\": expected an array");
             for (const Json& c : *it) {
                 Object* child = nullptr;
-                if (!build(c, &t, path, child)) return false;
+                if (!build(c, &t, child)) return false;
             }
         }
         return true;
     }
 
-    bool component(const Json& c, Object& obj, const std::string& path, bool fromPrefab) {
-        if (!c.is_object()) return fail(path, "component entry: expected an object");
+    bool component(const Json& c, Object& obj, bool fromPrefab) {
+        if (!c.is_object()) return fail(obj, "component entry: expected an object");
         auto ti = c.find("type");
         if (ti == c.end() || !ti->is_string())
-            return fail(path, "component entry: \"type\" missing");
+            return fail(obj, "component entry: \"type\" missing");
         const std::string typeName = ti->get<std::string>();
         const TypeInfo* type = TypeRegistry::global().find(typeName);
-        if (!type) return fail(path, "unknown component type \"" + typeName + "\"");
+        if (!type) return fail(obj, "unknown component type \"" + typeName + "\"");
         Component* comp = nullptr;
         if (fromPrefab) {
             int index = 0;
-            if (auto ii = c.find("index"); ii != c.end() && ii->is_number_integer())
-                index = ii->get<int>();
+            std::string ignored;
+            if (auto ii = c.find("index");
+                ii != c.end() && ii->is_number_integer() && !readNumber(*ii, index, ignored))
+                return fail(FieldSite{&obj, type, nullptr}.text() + ".index",
+                            "expected an integer");
             int seen = 0;
             for (auto& existing : obj.components())
                 if (&existing->type() == type && seen++ == index) {
@@ -219,24 +310,29 @@ class Builder {
                 }
         }
         if (!comp) comp = &obj.addComponentOfType(*type);
-        const std::string where = path + ": " + typeName;
         for (auto it = c.begin(); it != c.end(); ++it) {
             const std::string& key = it.key();
             if (key == "type" || key == "index") continue;
             if (key == "enabled") {
-                if (!it->is_boolean()) return fail(where + ".enabled", "expected true or false");
+                if (!it->is_boolean())
+                    return fail(FieldSite{&obj, type, nullptr}.text() + ".enabled",
+                                "expected true or false");
                 comp->setEnabled(it->get<bool>());
                 continue;
             }
             const FieldDesc* f = type->field(key);
-            if (!f) return fail(where, "unknown field \"" + key + "\"");
+            if (!f)
+                return fail(FieldSite{&obj, type, nullptr}.text(), "unknown field \"" + key + "\"");
+            const FieldSite site{&obj, type, &f->name};
             std::string err;
-            ctx_.location_ = where + "." + key;
+            ctx_.site_ = site;
             if (!f->read(*comp, *it, ctx_, err)) {
                 std::string msg = "expected " + f->expected;
+                if (f->range) msg += " in " + f->range->text();
                 if (!err.empty()) msg += " (" + err + ")";
-                return fail(where + "." + key, msg);
+                return fail(site.text(), msg);
             }
+            if (f->range && !f->range->check(*it, err)) return fail(site.text(), err);
         }
         return true;
     }
@@ -244,6 +340,7 @@ class Builder {
     std::string error;
 
   private:
+    static constexpr float kMaxScale = 1000000.0f;
     Engine& engine_;
     Assets& assets_;
     FileContext& ctx_;
@@ -261,7 +358,54 @@ std::filesystem::path Assets::resolve(std::string_view path) const {
     return dataDir_ / withJson(path);
 }
 
+namespace {
+// Whether JSON text nests its arrays and objects at most `limit` deep, found in one pass over
+// the text (strings skipped). The parser's own callback would tell the depth too, but it costs
+// time in the square of an array's length.
+bool nestsWithin(const std::string& text, int limit) {
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return false;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return true;
+}
+}  // namespace
+
+bool parseDataJson(const std::string& text, const std::string& file, Json& out,
+                   std::string& error) {
+    // Checked before parsing, so that nothing after it walks a tree deeper than the loader
+    // allows (the parser itself keeps its own stack: no recursion).
+    if (!nestsWithin(text, kMaxDataNesting)) {
+        out = Json();
+        error = file + ": nested deeper than " + std::to_string(kMaxDataNesting) + " levels";
+        return false;
+    }
+    out = Json::parse(text, nullptr, false);
+    if (out.is_discarded()) {
+        error = file + ": not valid JSON";
+        return false;
+    }
+    return true;
+}
+
 bool Assets::readJson(std::string_view path, Json& out, std::string& error) const {
+    if (!isInsideDataFolder(path)) {
+        error = outsideDataFolderText(path);
+        return false;
+    }
     const std::filesystem::path file = resolve(path);
     std::ifstream in(file);
     if (!in) {
@@ -270,12 +414,7 @@ bool Assets::readJson(std::string_view path, Json& out, std::string& error) cons
     }
     std::stringstream ss;
     ss << in.rdbuf();
-    out = Json::parse(ss.str(), nullptr, false);
-    if (out.is_discarded()) {
-        error = file.string() + ": not valid JSON";
-        return false;
-    }
-    return true;
+    return parseDataJson(ss.str(), file.string(), out, error);
 }
 
 bool Assets::loadFile(std::string_view path, bool isScene, Loaded& out, std::string& error) {
@@ -297,7 +436,7 @@ bool Assets::loadFile(std::string_view path, bool isScene, Loaded& out, std::str
         } else {
             for (const Json& e : *it) {
                 Object* o = nullptr;
-                if (!b.build(e, nullptr, "", o)) {
+                if (!b.build(e, nullptr, o)) {
                     ok = false;
                     break;
                 }
@@ -305,7 +444,7 @@ bool Assets::loadFile(std::string_view path, bool isScene, Loaded& out, std::str
         }
     } else {
         Object* o = nullptr;
-        ok = b.build(doc, nullptr, "", o);
+        ok = b.build(doc, nullptr, o);
     }
     std::string err = b.error;
     if (ok && !ctx.runDeferred(err)) ok = false;

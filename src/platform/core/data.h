@@ -20,6 +20,9 @@
 //   null or ""                  empty
 // Every file is loaded into inert templates first and checked whole: a bad file is refused
 // with the file, the object path, the field and what was expected, and nothing of it runs.
+// Numbers must fit their field (and its declared range); a file nests at most kMaxDataNesting
+// levels of JSON, and a tree of objects (prefab copies included) at most as many objects deep.
+// Loading takes time in proportion to the file's size.
 #pragma once
 
 #include "platform/core/fields.h"
@@ -32,6 +35,12 @@
 #include <vector>
 
 namespace eng {
+
+constexpr int kMaxDataNesting = 256;
+
+// Parses JSON text, refusing text nested deeper than kMaxDataNesting levels. `file` names it
+// in the message.
+bool parseDataJson(const std::string& text, const std::string& file, Json& out, std::string& error);
 
 class Assets : public Module {
   public:

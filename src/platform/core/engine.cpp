@@ -3,6 +3,7 @@
 #include "platform/base/log.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <cstdio>
 #include <cstdlib>
 
@@ -267,10 +268,11 @@ void Engine::destroyTemplate(Object& root) {
         auto& ch = root.transform_.parent_->children_;
         ch.erase(std::remove(ch.begin(), ch.end(), &root.transform_), ch.end());
     }
-    for (Object* o : doomed) {
-        o->life_.kill();
-        templates_.erase(std::remove(templates_.begin(), templates_.end(), o), templates_.end());
-    }
+    // One pass over the template list: erasing each object on its own would cost the number
+    // of objects times the number of templates (a large file refused at its end).
+    std::unordered_set<const Object*> gone(doomed.begin(), doomed.end());
+    for (Object* o : doomed) o->life_.kill();
+    std::erase_if(templates_, [&gone](const Object* o) { return gone.count(o) != 0; });
     for (Object* o : doomed) delete o;
 }
 
@@ -391,6 +393,14 @@ void Engine::flushDestroyed() {
         }
     }
     objects_.swap(keep);
+    // A replaced scene is freed once no object is left in it: kept for ever, every level
+    // played would leave one behind.
+    if (!retiredScenes_.empty()) {
+        std::unordered_set<const Scene*> inUse;
+        for (const Object* o : objects_) inUse.insert(o->scene_);
+        std::erase_if(retiredScenes_,
+                      [&inUse](const std::unique_ptr<Scene>& s) { return !inUse.count(s.get()); });
+    }
 }
 
 Object* Engine::find(std::string_view name) const {

@@ -106,6 +106,8 @@ class Engine {
     }
     const std::vector<Object*>& liveObjects() const { return objects_; }
     size_t liveObjectCount() const;
+    // Scenes still allocated: the active one and replaced ones that objects still live in.
+    size_t sceneCount() const { return retiredScenes_.size() + 1; }
 
     // ---- frame loop ----
     // Runs one frame of `dt` seconds (clamped to 1/3 s): fixed steps, Update, routines, tweens,

@@ -1,24 +1,68 @@
 #include "platform/core/fields.h"
 
+#include <cmath>
 #include <cstdlib>
+#include <sstream>
 
 namespace eng {
+
+std::string numberText(const Json& j) {
+    if (!j.is_number_float()) return j.dump();
+    std::ostringstream os;
+    os.precision(7);  // enough to tell the value, short enough for one line
+    os << j.get<double>();
+    return os.str();
+}
+
+std::string integerTypeText(size_t bytes, bool isSigned) {
+    return std::string("a ") + std::to_string(bytes * 8) + "-bit " + (isSigned ? "" : "unsigned ") +
+           "integer";
+}
+
+std::string FieldRange::text() const {
+    auto num = [](double v) {
+        // Whole bounds in full ("1000000", not "1e+06"): the designer types them so.
+        if (v == std::trunc(v) && std::abs(v) < 1e15)
+            return std::to_string(static_cast<long long>(v));
+        std::ostringstream os;
+        os << v;
+        return os.str();
+    };
+    return (minOpen ? "(" : "[") + num(min) + ", " + num(max) + "]";
+}
+
+bool FieldRange::check(const Json& j, std::string& error) const {
+    // Field values are shallow (a number, a vector, a list of those); the file's nesting is
+    // bounded before any field is read.
+    if (j.is_number()) {
+        if (contains(j.get<double>())) return true;
+        error = numberText(j) + " is outside the range " + text();
+        return false;
+    }
+    if (j.is_array() || j.is_object()) {
+        for (const Json& e : j)
+            if (!check(e, error)) return false;
+    }
+    return true;
+}
+
+bool readFloat(const Json& j, float& out) {
+    std::string ignored;
+    return readNumber(j, out, ignored);
+}
 
 bool readFloats(const Json& j, float* out, int n) {
     if (j.is_array()) {
         if (static_cast<int>(j.size()) != n) return false;
-        for (int i = 0; i < n; ++i) {
-            if (!j[static_cast<size_t>(i)].is_number()) return false;
-            out[i] = j[static_cast<size_t>(i)].get<float>();
-        }
+        for (int i = 0; i < n; ++i)
+            if (!readFloat(j[static_cast<size_t>(i)], out[i])) return false;
         return true;
     }
     if (j.is_object()) {
         static const char* const keys[] = {"x", "y", "z", "w"};
         for (int i = 0; i < n; ++i) {
             auto it = j.find(keys[i]);
-            if (it == j.end() || !it->is_number()) return false;
-            out[i] = it->get<float>();
+            if (it == j.end() || !readFloat(*it, out[i])) return false;
         }
         return true;
     }
@@ -48,10 +92,8 @@ bool readColor(const Json& j, Color& out) {
     }
     if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
         float v[4] = {0, 0, 0, 1};
-        for (size_t i = 0; i < j.size(); ++i) {
-            if (!j[i].is_number()) return false;
-            v[i] = j[i].get<float>();
-        }
+        for (size_t i = 0; i < j.size(); ++i)
+            if (!readFloat(j[i], v[i])) return false;
         out = Color(v[0], v[1], v[2], v[3]);
         return true;
     }
@@ -64,8 +106,7 @@ bool readColor(const Json& j, Color& out) {
                 if (i < 3) return false;
                 continue;
             }
-            if (!it->is_number()) return false;
-            v[i] = it->get<float>();
+            if (!readFloat(*it, v[i])) return false;
         }
         out = Color(v[0], v[1], v[2], v[3]);
         return true;

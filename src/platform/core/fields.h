@@ -23,17 +23,26 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace eng {
 
 using Json = nlohmann::json;
+
+// The text of a JSON number as a message shows it, and the name of an integer type by size.
+std::string numberText(const Json& j);
+std::string integerTypeText(size_t bytes, bool isSigned);
 
 // Maps originals to their clones while a template tree is copied.
 class CloneMap {
@@ -71,19 +80,57 @@ class LoadContext {
 template <class V, class Enable = void>
 struct FieldTraits;
 
+// Reads a JSON number into `v` when it fits: finite, whole for integer types, and within the
+// type's limits (an int set to 1e300 or a float to 1e39 is refused, never wrapped or made
+// infinite). On refusal `error` says why.
+template <class V>
+bool readNumber(const Json& j, V& v, std::string& error) {
+    static_assert(std::is_arithmetic_v<V> && !std::is_same_v<V, bool>);
+    if (!j.is_number()) return false;
+    if constexpr (std::is_integral_v<V>) {
+        if (j.is_number_unsigned()) {
+            const uint64_t u = j.get<uint64_t>();
+            if (std::in_range<V>(u)) {
+                v = static_cast<V>(u);
+                return true;
+            }
+        } else if (j.is_number_integer()) {
+            const int64_t i = j.get<int64_t>();
+            if (std::in_range<V>(i)) {
+                v = static_cast<V>(i);
+                return true;
+            }
+        } else {
+            const double d = j.get<double>();
+            if (!std::isfinite(d) || d != std::trunc(d)) return false;  // not an integer at all
+            // The limits of V as doubles: min is a power of two (or 0), max + 1 is one.
+            const double lo = static_cast<double>(std::numeric_limits<V>::min());
+            const double hiExclusive =
+                (static_cast<double>(std::numeric_limits<V>::max() / 2) + 1) * 2;
+            if (d >= lo && d < hiExclusive) {
+                v = static_cast<V>(d);
+                return true;
+            }
+        }
+        error = numberText(j) + " does not fit " + integerTypeText(sizeof(V), std::is_signed_v<V>);
+        return false;
+    } else {
+        const double d = j.get<double>();
+        if (std::isfinite(d) && std::abs(d) <= static_cast<double>(std::numeric_limits<V>::max())) {
+            v = static_cast<V>(d);
+            return true;
+        }
+        error =
+            numberText(j) + " does not fit a " + (sizeof(V) == sizeof(float) ? "float" : "double");
+        return false;
+    }
+}
+
 template <class V>
 struct FieldTraits<V, std::enable_if_t<std::is_arithmetic_v<V> && !std::is_same_v<V, bool>>> {
     static const char* expected() { return std::is_integral_v<V> ? "an integer" : "a number"; }
-    static bool read(V& v, const Json& j, LoadContext&, std::string&) {
-        if (!j.is_number()) return false;
-        if constexpr (std::is_integral_v<V>) {
-            if (!j.is_number_integer() && !j.is_number_unsigned()) {
-                const double d = j.get<double>();
-                if (d != static_cast<double>(static_cast<long long>(d))) return false;
-            }
-        }
-        v = static_cast<V>(j.get<double>());
-        return true;
+    static bool read(V& v, const Json& j, LoadContext&, std::string& error) {
+        return readNumber(j, v, error);
     }
     static void copy(const V& s, V& d, const CloneMap&) { d = s; }
 };
@@ -110,6 +157,9 @@ struct FieldTraits<std::string> {
     static void copy(const std::string& s, std::string& d, const CloneMap&) { d = s; }
 };
 
+// One number that fits a float.
+bool readFloat(const Json& j, float& out);
+// n floats from [a, b, ...] or {"x": a, "y": b, ...}; every one must fit a float.
 bool readFloats(const Json& j, float* out, int n);
 bool readColor(const Json& j, Color& out);
 
@@ -152,9 +202,11 @@ struct FieldTraits<Quat> {
 template <class E>
 struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
     static const char* expected() { return "an integer"; }
-    static bool read(E& v, const Json& j, LoadContext&, std::string&) {
+    static bool read(E& v, const Json& j, LoadContext&, std::string& error) {
         if (!j.is_number_integer()) return false;
-        v = static_cast<E>(j.get<int>());
+        std::underlying_type_t<E> u{};
+        if (!readNumber(j, u, error)) return false;
+        v = static_cast<E>(u);
         return true;
     }
     static void copy(const E& s, E& d, const CloneMap&) { d = s; }
@@ -283,9 +335,23 @@ struct FieldTraits<std::vector<V>> {
 };
 
 // ---- type descriptions ---------------------------------------------------------------------
+// The values a field accepts, for fields that drive loops, counts and sizes. It applies to every
+// number of the field's value (each element of a vector, each axis of a Vec3).
+struct FieldRange {
+    double min = 0;
+    double max = 0;
+    bool minOpen = false;  // (min, max]: for sizes and scales, where zero is no size at all
+
+    bool contains(double v) const { return (minOpen ? v > min : v >= min) && v <= max; }
+    std::string text() const;  // "[0, 100]" or "(0, 100]"
+    // Checks every number in `j`; on the first outside the range fills `error`.
+    bool check(const Json& j, std::string& error) const;
+};
+
 struct FieldDesc {
     std::string name;
     std::string expected;
+    std::optional<FieldRange> range;
     // Reads the JSON value into the field; on failure `error` may say more than `expected`.
     std::function<bool(Component&, const Json&, LoadContext&, std::string& error)> read;
     std::function<void(const Component& src, Component& dst, const CloneMap&)> copy;
@@ -318,6 +384,11 @@ class FieldList {
   public:
     explicit FieldList(TypeInfo& info) : info_(info) {}
 
+    // Limits the field added last to [min, max] (every number of its value).
+    FieldList& range(double min, double max) { return limit({min, max, false}); }
+    // Limits the field added last to (min, max]: sizes, scales and rates, where 0 means nothing.
+    FieldList& rangeAbove(double min, double max) { return limit({min, max, true}); }
+
     template <class V>
     FieldList& add(std::string name, V T::*member) {
         FieldDesc d;
@@ -342,9 +413,11 @@ class FieldList {
         for (auto& n : names) exp += " \"" + n + "\"";
         exp += " or an integer";
         d.expected = exp;
-        d.read = [member, names](Component& c, const Json& j, LoadContext&, std::string&) {
+        d.read = [member, names](Component& c, const Json& j, LoadContext&, std::string& err) {
             if (j.is_number_integer()) {
-                static_cast<T&>(c).*member = static_cast<E>(j.get<int>());
+                std::underlying_type_t<E> u{};
+                if (!readNumber(j, u, err)) return false;
+                static_cast<T&>(c).*member = static_cast<E>(u);
                 return true;
             }
             if (!j.is_string()) return false;
@@ -378,6 +451,11 @@ class FieldList {
     }
 
   private:
+    FieldList& limit(FieldRange r) {
+        // Declared before any field, a range has nothing to limit.
+        if (!info_.fields.empty()) info_.fields.back().range = r;
+        return *this;
+    }
     TypeInfo& info_;
 };
 

@@ -1,5 +1,8 @@
 #include "platform/motion/animation.h"
 
+#include "platform/base/paths.h"
+#include "platform/core/data.h"
+
 #include "platform/core/engine.h"
 #include "platform/base/log.h"
 
@@ -16,18 +19,6 @@ std::string withJson(std::string_view path) {
     std::string p(path);
     if (p.size() < 5 || p.compare(p.size() - 5, 5, ".json") != 0) p += ".json";
     return p;
-}
-
-// Data paths stay inside the data folder: relative, without "..".
-bool isSafeDataPath(std::string_view path) {
-    if (path.empty() || path[0] == '/' || path[0] == '\\') return false;
-    size_t start = 0;
-    while (start <= path.size()) {
-        const size_t end = std::min(path.find_first_of("/\\", start), path.size());
-        if (path.substr(start, end - start) == "..") return false;
-        start = end + 1;
-    }
-    return true;
 }
 
 std::string inQuotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
@@ -474,8 +465,8 @@ AnimationLibrary::~AnimationLibrary() = default;
 bool AnimationLibrary::readFile(std::string_view path, Json& out, std::string& key,
                                 std::string& error) const {
     key = withJson(path);
-    if (!isSafeDataPath(path)) {
-        error = inQuotes(path) + ": expected a path inside the data folder";
+    if (!isInsideDataFolder(path)) {
+        error = outsideDataFolderText(path);
         return false;
     }
     const std::filesystem::path file = dataDir_ / key;
@@ -486,12 +477,7 @@ bool AnimationLibrary::readFile(std::string_view path, Json& out, std::string& k
     }
     std::stringstream ss;
     ss << in.rdbuf();
-    out = Json::parse(ss.str(), nullptr, false);
-    if (out.is_discarded()) {
-        error = "data/" + key + ": not valid JSON";
-        return false;
-    }
-    return true;
+    return parseDataJson(ss.str(), "data/" + key, out, error);
 }
 
 ControllerRef AnimationLibrary::controller(std::string_view path, std::string* error) {

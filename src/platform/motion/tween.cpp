@@ -390,7 +390,7 @@ bool Tweens::addToSequence(uint32_t seq, float at, Tween t, bool prepend) {
     m->flags = static_cast<uint32_t>((m->flags & ~FSpeedBased & ~FPaused) | FInSequence);
     m->parent = static_cast<int32_t>(seq);
     const float delay = m->delay;
-    m->delay = m->delayElapsed = 0;
+    m->delay = 0;
     const float length = m->duration * static_cast<float>(m->loops);
     Cold& c = cold(seq);
     if (prepend) {
@@ -580,7 +580,7 @@ bool Tween::isPlaying() const {
 float Tween::elapsed() const {
     const Tweens::Slot* s = owner_ ? owner_->slotOf(*this) : nullptr;
     if (!s || !(s->flags & FStarted)) return 0.0f;
-    return s->duration * static_cast<float>(s->loop) + s->pos;
+    return static_cast<float>(double(s->duration) * s->loop + s->pos);
 }
 
 float Tween::duration() const {
@@ -630,8 +630,9 @@ void Tweens::completeTween(uint32_t index) {
         s.flags &= static_cast<uint32_t>(~FAlive);
         return;
     }
-    s.delayElapsed = s.delay;
-    if (!advance(index, std::numeric_limits<float>::infinity(), true))
+    if (!(s.flags & FDelayDone)) s.pos = 0;
+    s.flags |= FDelayDone;
+    if (!advance(index, std::numeric_limits<double>::infinity(), true))
         s.flags &= static_cast<uint32_t>(~FAlive);
 }
 

@@ -274,16 +274,16 @@ class Tweens : public Module {
     Slot& slot(uint32_t index) const;
 
     // Per-tween machinery (tween_run.cpp).
-    bool advance(uint32_t index, float delta, bool callbacks);  // false once the tween ended
-    bool advanceSequence(uint32_t index, float delta, bool callbacks);
+    bool advance(uint32_t index, double delta, bool callbacks);  // false once the tween ended
+    bool advanceSequence(uint32_t index, double delta, bool callbacks);
     bool startup(uint32_t index);
     void apply(uint32_t index);
     bool finish(uint32_t index, bool callbacks);
-    bool renderSequence(uint32_t index, float from, float to, bool callbacks);
+    bool renderSequence(uint32_t index, double from, double to, bool callbacks);
     bool rewindSequence(uint32_t index);
     bool rootAlive(uint32_t index) const;
-    bool fastStep(uint32_t index, Slot& s, float delta);
-    float passLocal(uint32_t index, float pos) const;
+    bool fastStep(uint32_t index, Slot& s, double delta);
+    double passLocal(uint32_t index, double pos) const;
     bool targetsAlive(uint32_t index) const;
     bool holdsKey(uint32_t index, const void* key) const;
     void killTween(uint32_t index, bool complete, bool callbacks);

@@ -57,7 +57,8 @@ enum Flag : uint32_t {
     FMerged = 1 << 13,     // in the active list
     FFixedFrom = 1 << 14,  // the start value was given, not read
     FSnap = 1 << 15,
-    FFree = 1 << 16,  // back in the free list
+    FFree = 1 << 16,       // back in the free list
+    FDelayDone = 1 << 17,  // the start delay is over (until then `pos` counts it)
 };
 
 template <class T>
@@ -77,7 +78,13 @@ inline double getDouble(const float* src) {
 
 }  // namespace tw
 
+// Time within a tween is kept in double and compared with a slack of a few nanoseconds per
+// second of length: frame steps summed in float fall short of a whole second (60 × 1/60 gives
+// 0.9999997), which ended every tween of 1 s or more one frame late.
+inline double endSlack(double length) { return 1e-9 * (length > 1.0 ? length : 1.0); }
+
 struct Tweens::Slot {
+    double pos = 0;  // seconds into the current loop; during the start delay, of the delay
     uint32_t generation = 1;
     uint32_t flags = 0;
     uint8_t kind = 0;
@@ -89,13 +96,12 @@ struct Tweens::Slot {
     int32_t loop = 0;     // loops completed
     float duration = 0;   // of one loop (a speed until start when speed-based)
     float delay = 0;
-    float delayElapsed = 0;
-    float pos = 0;              // seconds into the current loop
     void* object = nullptr;     // the Transform of transform tweens
     LifeBlock* life = nullptr;  // retained; the tween dies with it
     const void* key = nullptr;
     // Start value and change (before start: the end value as given). Sequences keep their
-    // playhead in from[0]; jumps keep height in from[3] and hop count in change[3].
+    // playhead as a double in from[0..1]; jumps keep height in from[3] and hop count in
+    // change[3].
     float from[4] = {0, 0, 0, 0};
     float change[4] = {0, 0, 0, 0};
 };

@@ -45,8 +45,8 @@ Vec3 samplePath(const std::vector<Vec3>& path, const std::vector<float>& ends, f
 
 Vec3 snap(const Vec3& v) { return Vec3(std::round(v.x), std::round(v.y), std::round(v.z)); }
 
-float memberTotal(const Tweens::Slot& s) {
-    return s.duration > kMinDuration ? s.duration * static_cast<float>(s.loop) + s.pos : s.pos;
+double memberTotal(const Tweens::Slot& s) {
+    return s.duration > kMinDuration ? double(s.duration) * s.loop + s.pos : s.pos;
 }
 
 }  // namespace
@@ -164,7 +164,7 @@ bool Tweens::startup(uint32_t index) {
             std::stable_sort(
                 c.entries.begin(), c.entries.end(),
                 [](const SeqEntry& a, const SeqEntry& b) { return a.start < b.start; });
-            s.from[0] = -1.0f;  // playhead before the start: callbacks at 0 fire
+            putDouble(s.from, -1.0);  // playhead before the start: callbacks at 0 fire
             break;
     }
     if ((s.flags & FSpeedBased) && s.kind != KSequence && s.kind < KShakePosition) {
@@ -182,7 +182,7 @@ bool Tweens::startup(uint32_t index) {
 // ---- values --------------------------------------------------------------------------------
 void Tweens::apply(uint32_t index) {
     Slot& s = slot(index);
-    float p = s.duration > kMinDuration ? s.pos / s.duration : s.pos;
+    float p = static_cast<float>(s.duration > kMinDuration ? s.pos / s.duration : s.pos);
     p = std::min(p, 1.0f);
     const bool backwards = s.loopType == LoopType::Yoyo && (s.loop & 1);
     const float tt = backwards ? 1.0f - p : p;
@@ -305,7 +305,7 @@ bool Tweens::finish(uint32_t index, bool callbacks) {
     return false;
 }
 
-bool Tweens::advance(uint32_t index, float delta, bool callbacks) {
+bool Tweens::advance(uint32_t index, double delta, bool callbacks) {
     Slot& s = slot(index);
     if (s.life && !s.life->alive) {
         clearFlag(s.flags, FAlive);
@@ -315,23 +315,24 @@ bool Tweens::advance(uint32_t index, float delta, bool callbacks) {
     if (s.kind == KSequence) return advanceSequence(index, delta, callbacks);
 
     bool finished = false;
-    const float length = s.duration;
+    const double length = s.duration;
     if (delta >= 0) {
         if (length <= kMinDuration) {
-            s.pos = 1.0f;  // a zero-length tween sits at its end
+            s.pos = 1.0;  // a zero-length tween sits at its end
             if (s.loops >= 0) {
                 s.loop = s.loops - 1;
                 finished = true;
             }
         } else {
             s.pos += delta;
-            while (s.pos >= length) {
+            const double slack = endSlack(length);
+            while (s.pos >= length - slack) {
                 if (s.loops >= 0 && s.loop >= s.loops - 1) {
                     s.pos = length;
                     finished = true;
                     break;
                 }
-                s.pos -= length;
+                s.pos = std::max(0.0, s.pos - length);
                 ++s.loop;
                 if (callbacks && (s.flags & FHasStep)) {
                     cold(index).onStep();
@@ -363,38 +364,41 @@ bool Tweens::advance(uint32_t index, float delta, bool callbacks) {
     return true;
 }
 
-float Tweens::passLocal(uint32_t index, float pos) const {
+double Tweens::passLocal(uint32_t index, double pos) const {
     const Slot& s = slot(index);
-    const float length = s.duration;
-    if (length <= kMinDuration) return 0.0f;
-    const float p = std::clamp(pos / length, 0.0f, 1.0f);
+    const double length = s.duration;
+    if (length <= kMinDuration) return 0.0;
+    const double p = std::clamp(pos / length, 0.0, 1.0);
     const bool backwards = s.loopType == LoopType::Yoyo && (s.loop & 1);
-    const float tt = backwards ? 1.0f - p : p;
+    const double tt = backwards ? 1.0 - p : p;
+    if (!(s.flags & FCurve) && s.ease == Ease::Linear) return tt * length;  // exact in double
+    const float ft = static_cast<float>(tt);
     const float e =
-        (s.flags & FCurve) ? curveEase(*cold(index).curve, tt) : evaluateEase(s.ease, tt);
-    return std::clamp(e * length, 0.0f, length);
+        (s.flags & FCurve) ? curveEase(*cold(index).curve, ft) : evaluateEase(s.ease, ft);
+    return std::clamp(double(e) * length, 0.0, length);
 }
 
-bool Tweens::advanceSequence(uint32_t index, float delta, bool callbacks) {
+bool Tweens::advanceSequence(uint32_t index, double delta, bool callbacks) {
     Slot& s = slot(index);
-    const float length = s.duration;
-    auto renderTo = [&](float local, bool cb) {
-        const float from = s.from[0];
-        s.from[0] = local;
+    const double length = s.duration;
+    auto renderTo = [&](double local, bool cb) {
+        const double from = getDouble(s.from);
+        putDouble(s.from, local);
         return renderSequence(index, from, local, cb);
     };
     bool finished = false;
     if (delta >= 0) {
         if (length <= kMinDuration) {
-            if (!renderTo(0.0f, callbacks)) return false;
-            s.pos = 1.0f;
+            if (!renderTo(0.0, callbacks)) return false;
+            s.pos = 1.0;
             if (s.loops >= 0) {
                 s.loop = s.loops - 1;
                 finished = true;
             }
         } else {
             s.pos += delta;
-            while (s.pos >= length) {
+            const double slack = endSlack(length);
+            while (s.pos >= length - slack) {
                 // The end of this pass first, so members complete in order.
                 if (!renderTo(passLocal(index, length), callbacks)) return false;
                 if (s.loops >= 0 && s.loop >= s.loops - 1) {
@@ -402,7 +406,7 @@ bool Tweens::advanceSequence(uint32_t index, float delta, bool callbacks) {
                     finished = true;
                     break;
                 }
-                s.pos -= length;
+                s.pos = std::max(0.0, s.pos - length);
                 ++s.loop;
                 if (callbacks && (s.flags & FHasStep)) {
                     cold(index).onStep();
@@ -410,7 +414,7 @@ bool Tweens::advanceSequence(uint32_t index, float delta, bool callbacks) {
                 }
                 if (s.loopType != LoopType::Yoyo) {
                     if (!rewindSequence(index)) return false;
-                    s.from[0] = -1.0f;
+                    putDouble(s.from, -1.0);
                 }
             }
             if (!finished && !renderTo(passLocal(index, s.pos), callbacks)) return false;
@@ -421,11 +425,11 @@ bool Tweens::advanceSequence(uint32_t index, float delta, bool callbacks) {
             s.pos = 0;
             s.loop = 0;
             if (!rewindSequence(index)) return false;
-            s.from[0] = -1.0f;
+            putDouble(s.from, -1.0);
         } else {
             s.pos += delta;
             while (s.pos < 0 && s.loop > 0) {
-                if (!renderTo(passLocal(index, 0.0f), callbacks)) return false;
+                if (!renderTo(passLocal(index, 0.0), callbacks)) return false;
                 --s.loop;
                 s.pos += length;
                 if (s.loopType != LoopType::Yoyo && !renderTo(passLocal(index, length), false))
@@ -443,7 +447,7 @@ bool Tweens::advanceSequence(uint32_t index, float delta, bool callbacks) {
     return true;
 }
 
-bool Tweens::renderSequence(uint32_t index, float from, float to, bool callbacks) {
+bool Tweens::renderSequence(uint32_t index, double from, double to, bool callbacks) {
     // Members cannot be added once the sequence runs, so the entry list is stable here.
     const std::vector<SeqEntry>& entries = cold(index).entries;
     if (to >= from) {
@@ -459,19 +463,20 @@ bool Tweens::renderSequence(uint32_t index, float from, float to, bool callbacks
             }
             const uint32_t m = static_cast<uint32_t>(e.slot);
             const Slot& ms = slot(m);
-            const float full = e.length;
-            const bool past = to >= e.end;  // the timeline is at or past the member's end
-            const float local = past ? full : std::min(to - e.start, full);
+            const double full = e.length;
+            // At or past the member's end (within the same slack as a tween's own end).
+            const bool past = to >= double(e.end) - endSlack(e.end);
+            const double local = past ? full : std::min(to - double(e.start), full);
             const bool started = ms.flags & FStarted;
             // A completed member has nothing left to play forwards (going back clears this).
             if (started && (ms.flags & FCompleted)) continue;
-            const float total = started ? memberTotal(ms) : 0.0f;
+            const double total = started ? memberTotal(ms) : 0.0;
             if (started && !past && total >= local) continue;
-            // Past its end, a member is taken a hair beyond it so that float rounding of its
-            // running total can never leave it short of completing (it stops at its end).
-            const float delta = past ? (full - total) + std::max(1e-6f, full * 1e-6f)
-                                     : std::max(0.0f, local - total);
-            if (!advance(m, std::max(0.0f, delta), callbacks)) return false;
+            // Past its end, a member is taken a hair beyond it so that rounding of its running
+            // total can never leave it short of completing (it stops at its end).
+            const double delta =
+                past ? (full - total) + endSlack(full) : std::max(0.0, local - total);
+            if (!advance(m, std::max(0.0, delta), callbacks)) return false;
             if (!rootAlive(index)) return false;
         }
     } else {
@@ -481,8 +486,8 @@ bool Tweens::renderSequence(uint32_t index, float from, float to, bool callbacks
             const uint32_t m = static_cast<uint32_t>(e.slot);
             const Slot& ms = slot(m);
             if (!(ms.flags & FStarted)) continue;
-            const float local = std::clamp(to - e.start, 0.0f, e.length);
-            const float total = memberTotal(ms);
+            const double local = std::clamp(to - double(e.start), 0.0, double(e.length));
+            const double total = memberTotal(ms);
             if (total <= local) continue;
             if (!advance(m, local - total, callbacks)) return false;
             if (!rootAlive(index)) return false;
@@ -499,7 +504,7 @@ bool Tweens::rewindSequence(uint32_t index) {
         const uint32_t m = static_cast<uint32_t>(e.slot);
         const Slot& ms = slot(m);
         if (!(ms.flags & FStarted)) continue;
-        if (!advance(m, -std::max(memberTotal(ms), 1e-9f), false)) return false;
+        if (!advance(m, -std::max(memberTotal(ms), 1e-9), false)) return false;
     }
     return rootAlive(index);
 }
@@ -507,15 +512,15 @@ bool Tweens::rewindSequence(uint32_t index) {
 // ---- the frame -----------------------------------------------------------------------------
 // The common case inline: a running tween of a plain value, eased by a named easing, that
 // neither starts, ends nor turns a loop this frame. Anything else takes advance().
-inline bool Tweens::fastStep(uint32_t index, Slot& s, float delta) {
+inline bool Tweens::fastStep(uint32_t index, Slot& s, double delta) {
     if ((s.flags & (FStarted | FCurve)) != FStarted || s.duration <= kMinDuration) return false;
-    const float pos = s.pos + delta;
-    if (!(pos < s.duration) || delta < 0) return false;
+    const double pos = s.pos + delta;
+    if (!(pos < s.duration - endSlack(s.duration)) || delta < 0) return false;
     const uint8_t kind = s.kind;
     if (kind != KFloat && kind != KPosition && kind != KLocalPosition && kind != KScale)
         return false;
     s.pos = pos;
-    const float p = pos / s.duration;
+    const float p = static_cast<float>(pos) / s.duration;  // float: the easing input needs no more
     const bool backwards = s.loopType == LoopType::Yoyo && (s.loop & 1);
     float k = evaluateEase(s.ease, backwards ? 1.0f - p : p);
     if (s.loopType == LoopType::Incremental) k += static_cast<float>(s.loop);
@@ -538,7 +543,7 @@ inline bool Tweens::fastStep(uint32_t index, Slot& s, float delta) {
 }
 
 void Tweens::tweenPhase(double dt) {
-    const float step = static_cast<float>(dt);
+    const double step = dt;
     clock_ = engine_.time().time();
     inPhase_ = true;
 
@@ -569,16 +574,20 @@ void Tweens::tweenPhase(double dt) {
         } else if (s.flags & FPaused) {
             keep = true;
         } else {
-            float d = step;
-            if (r >= oldCount) d = static_cast<float>(std::max(0.0, clock_ - cold(idx).createdAt));
-            if (s.delayElapsed < s.delay) {
-                s.delayElapsed += d;
-                d = s.delayElapsed - s.delay;
-                if (d < 0) {
-                    active_[kept++] = idx;
-                    continue;
+            double d = step;
+            if (r >= oldCount) d = std::max(0.0, clock_ - cold(idx).createdAt);
+            if (!(s.flags & FDelayDone)) {
+                if (s.delay > 0) {
+                    s.pos += d;  // the delay is counted in `pos` until it is over
+                    d = s.pos - s.delay;
+                    if (d < -endSlack(s.delay)) {
+                        active_[kept++] = idx;
+                        continue;
+                    }
+                    d = std::max(0.0, d);
+                    s.pos = 0;
                 }
-                s.delayElapsed = s.delay;
+                s.flags |= FDelayDone;
             }
             if (fastStep(idx, s, d)) {
                 keep = s.flags & FAlive;  // top-level: its own flag is the root's

@@ -91,8 +91,11 @@ void Rigidbody::Describe(FieldList<Rigidbody>& f) {
     f.add("isKinematic", &Rigidbody::isKinematic)
         .add("useGravity", &Rigidbody::useGravity)
         .add("mass", &Rigidbody::mass)
+        .rangeAbove(0, 1e6)
         .add("drag", &Rigidbody::drag)
+        .range(0, 1e6)
         .add("angularDrag", &Rigidbody::angularDrag)
+        .range(0, 1e6)
         .add("constraints", &Rigidbody::constraints);
 }
 
@@ -296,7 +299,7 @@ ColliderShape BoxCollider::shape() const {
 }
 
 void BoxCollider::Describe(FieldList<BoxCollider>& f) {
-    f.inherit<Collider>().add("size", &BoxCollider::size);
+    f.inherit<Collider>().add("size", &BoxCollider::size).rangeAbove(0, 1e6);
 }
 
 ColliderShape SphereCollider::shape() const {
@@ -307,7 +310,7 @@ ColliderShape SphereCollider::shape() const {
 }
 
 void SphereCollider::Describe(FieldList<SphereCollider>& f) {
-    f.inherit<Collider>().add("radius", &SphereCollider::radius);
+    f.inherit<Collider>().add("radius", &SphereCollider::radius).rangeAbove(0, 1e6);
 }
 
 ColliderShape CapsuleCollider::shape() const {
@@ -322,8 +325,11 @@ ColliderShape CapsuleCollider::shape() const {
 void CapsuleCollider::Describe(FieldList<CapsuleCollider>& f) {
     f.inherit<Collider>()
         .add("radius", &CapsuleCollider::radius)
+        .rangeAbove(0, 1e6)
         .add("height", &CapsuleCollider::height)
-        .add("direction", &CapsuleCollider::direction);
+        .range(0, 1e6)
+        .add("direction", &CapsuleCollider::direction)
+        .range(0, 2);
 }
 
 // ---- 2D --------------------------------------------------------------------------------------
@@ -338,7 +344,7 @@ void Collider2D::Describe(FieldList<Collider2D>& f) {
 void Collider2D::Awake() { attach(*this); }
 
 void BoxCollider2D::Describe(FieldList<BoxCollider2D>& f) {
-    f.inherit<Collider2D>().add("size", &BoxCollider2D::size);
+    f.inherit<Collider2D>().add("size", &BoxCollider2D::size).rangeAbove(0, 1e6);
 }
 
 void registerPhysicsTypes(TypeRegistry& registry) {

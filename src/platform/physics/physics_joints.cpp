@@ -124,11 +124,10 @@ bool FieldTraits<JointLimits>::read(JointLimits& v, const Json& j, LoadContext&,
             err = "unknown key \"" + it.key() + "\" (expected \"min\" and \"max\")";
             return false;
         }
-        if (!it.value().is_number()) {
+        if (!readFloat(it.value(), *target)) {
             err = "\"" + it.key() + "\": expected a number of degrees";
             return false;
         }
-        *target = it.value().get<float>();
     }
     v = out;
     return true;

@@ -1,5 +1,7 @@
 #include "platform/render/render.h"
 
+#include "platform/base/paths.h"
+
 #include "platform/motion/animation.h"
 #include "platform/core/data.h"
 #include "platform/core/engine.h"
@@ -17,17 +19,6 @@ namespace eng {
 RenderWorld& Component::render() const { return engine().get<RenderWorld>(); }
 
 namespace {
-
-bool isSafeDataPath(std::string_view path) {
-    if (path.empty() || path[0] == '/' || path[0] == '\\') return false;
-    size_t start = 0;
-    while (start <= path.size()) {
-        const size_t end = std::min(path.find_first_of("/\\", start), path.size());
-        if (path.substr(start, end - start) == "..") return false;
-        start = end + 1;
-    }
-    return true;
-}
 
 uint8_t toByte(float v) { return static_cast<uint8_t>(std::lround(clamp01(v) * 255.0f)); }
 
@@ -269,7 +260,9 @@ void ParticleSystem::Describe(FieldList<ParticleSystem>& f) {
         .add("loop", &ParticleSystem::loop)
         .add("duration", &ParticleSystem::duration)
         .add("rate", &ParticleSystem::rate)
+        .range(0, 10000)
         .add("burstCount", &ParticleSystem::burstCount)
+        .range(0, 10000)
         .add("lifetime", &ParticleSystem::lifetime)
         .add("startSpeed", &ParticleSystem::startSpeed)
         .add("startSize", &ParticleSystem::startSize)
@@ -282,6 +275,7 @@ void ParticleSystem::Describe(FieldList<ParticleSystem>& f) {
         .add("coneAngle", &ParticleSystem::coneAngle)
         .add("gravity", &ParticleSystem::gravity)
         .add("maxParticles", &ParticleSystem::maxParticles)
+        .range(0, 100000)
         .add("seed", &ParticleSystem::seed)
         .method("Play", &ParticleSystem::play)
         .method("Stop", &ParticleSystem::stopEmitting);
@@ -477,7 +471,8 @@ MaterialRef RenderWorld::material(std::string_view name, std::string* error) {
         if (error) *error = std::move(e);
         return nullptr;
     };
-    if (!isSafeDataPath(name)) return fail("\"" + std::string(name) + "\" is not a material name");
+    if (!isInsideDataFolder(name))
+        return fail("\"" + std::string(name) + "\" is not a material name");
     Assets* assets = engine_.find<Assets>();
     if (!assets) return fail("no material \"" + std::string(name) + "\"");
     const std::string path =

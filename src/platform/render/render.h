@@ -349,7 +349,10 @@ class TextMesh : public Component {
     void OnDisable() override;
 
     static void Describe(FieldList<TextMesh>& f) {
-        f.add("text", &TextMesh::text).add("size", &TextMesh::size).add("color", &TextMesh::color);
+        f.add("text", &TextMesh::text)
+            .add("size", &TextMesh::size)
+            .rangeAbove(0, 1e6)
+            .add("color", &TextMesh::color);
     }
 };
 

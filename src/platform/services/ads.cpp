@@ -1,5 +1,6 @@
 #include "platform/services/ads.h"
 
+#include "platform/base/recent.h"
 #include "platform/base/trace.h"
 
 namespace eng {
@@ -15,7 +16,7 @@ void Ads::traceAdvert(std::string_view type, std::string_view placement, std::st
 
 void ScriptedAds::record(std::string_view type, std::string_view placement,
                          std::string_view result) {
-    calls.push_back({std::string(type), std::string(placement), std::string(result)});
+    appendRecent(calls, AdCall{std::string(type), std::string(placement), std::string(result)});
     traceAdvert(type, placement, result);
 }
 

@@ -71,7 +71,7 @@ class ScriptedAds : public Ads {
     AdsMode mode() const { return mode_; }
     bool bannerVisible() const { return banner_; }
 
-    std::vector<AdCall> calls;  // every traced event, in order
+    std::vector<AdCall> calls;  // the latest traced events, in order (see appendRecent)
 
   private:
     void record(std::string_view type, std::string_view placement, std::string_view result);

@@ -6,6 +6,8 @@
 // RecordingAnalytics keeps the events in memory.
 #pragma once
 
+#include "platform/base/recent.h"
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -82,10 +84,10 @@ class RecordingAnalytics : public Analytics {
 
   protected:
     void onCustom(AnalyticsKind kind, const std::vector<std::string>& values) override {
-        customs.push_back({kind, values});
+        appendRecent(customs, Custom{kind, values});
     }
     void onProgression(Progression status, std::string_view name) override {
-        progressions.push_back({status, std::string(name)});
+        appendRecent(progressions, Step{status, std::string(name)});
     }
 };
 

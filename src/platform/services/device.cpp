@@ -1,6 +1,7 @@
 #include "platform/services/device.h"
 
 #include "platform/base/log.h"
+#include "platform/base/recent.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -147,7 +148,7 @@ bool Device::openUrl(std::string_view url) {
         if (started) children_.push_back(pid);
     }
     if (started)
-        opened_.emplace_back(url);
+        appendRecent(opened_, std::string(url));
     else if (log_)
         log_->write("Device: could not start xdg-open for " + std::string(url));
     return started;

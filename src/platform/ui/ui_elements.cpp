@@ -217,6 +217,7 @@ void Text::Describe(FieldList<Text>& f) {
     describeGraphic(f);
     f.add("text", &Text::text)
         .add("fontSize", &Text::fontSize)
+        .rangeAbove(0, 10000)
         .addEnum("alignment", &Text::alignment,
                  {"UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
                   "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight"})

@@ -162,7 +162,7 @@ TEST_F(Camera, TheFinaleMoveGoesToPoseZeroThenToPoseOneAtTwentyPerSecond) {
     const Vec3 p1 = level->CameraPositions[1]->position();
     cam->FinishJumpTransition();
     EXPECT_FALSE(chonk::GameRun::of(h.engine()).controlManager.Is_CameraFollow_Allowed);
-    h.run(0.76);
+    h.run(0.75);  // the move ends on its last frame; the next one starts a frame later
     EXPECT_NEAR(glm::length(rig() - p0), 0.0f, 0.15f);
     EXPECT_LT(eng::quatAngle(cam->transform().rotation(), level->CameraPositions[0]->rotation()),
               0.05f);

@@ -267,3 +267,20 @@ TEST(AudioData, ClipFieldsResolveByNameAndLateClipsWhenPlayed) {
 }
 
 }  // namespace
+
+TEST_F(AudioTest, TheHistoryKeepsTheLatestStartsOnly) {
+    AudioSource& s = source("Speaker");
+    const size_t played = Audio::kHistoryLimit * 3 + 7;
+    double lastAt = 0;
+    for (size_t i = 0; i < played; ++i) {
+        lastAt = engine.time().time();
+        s.playOneShot(i % 2 ? beep : boom);
+        engine.frame(0.01);
+    }
+    ASSERT_EQ(audio.history().size(), Audio::kHistoryLimit) << "a long session does not grow it";
+    EXPECT_EQ(audio.history().back().clip, (played - 1) % 2 ? "beep" : "boom");
+    EXPECT_DOUBLE_EQ(audio.history().back().time, lastAt) << "the newest is last";
+    EXPECT_NEAR(audio.history().back().time - audio.history().front().time,
+                0.01 * static_cast<double>(Audio::kHistoryLimit - 1), 1e-6);
+    EXPECT_EQ(sounds().size(), played) << "the trace still has every start";
+}

@@ -302,3 +302,21 @@ TEST_F(EngineTest, BadFilesAreRefusedWithFileObjectAndField) {
     EXPECT_TRUE(calls.list.empty()) << "nothing of a refused file runs";
     EXPECT_EQ(engine.liveObjectCount(), 0u);
 }
+
+TEST_F(EngineTest, ReplacedScenesAreFreedOnceEmpty) {
+    DataDir d;
+    d.write("scenes/a.json", R"({"objects": [{"name": "A"}]})");
+    d.write("scenes/b.json", R"({"objects": [{"name": "B"}]})");
+    Assets& assets = engine.install<Assets>(d.dir);
+    SceneManager& sm =
+        engine.install<SceneManager>(assets, std::vector<std::string>{"scenes/a", "scenes/b"});
+    Object& keeper = engine.createObject("Keeper");
+    engine.dontDestroyOnLoad(keeper);
+    for (int i = 0; i < 200; ++i) {
+        sm.loadScene(i % 2);
+        engine.frame(0.02);
+    }
+    EXPECT_NE(engine.find(sm.activeBuildIndex() == 0 ? "A" : "B"), nullptr);
+    EXPECT_NE(engine.find("Keeper"), nullptr);
+    EXPECT_LE(engine.sceneCount(), 2u) << "one scene kept per load would make 201";
+}

@@ -559,3 +559,81 @@ TEST_F(TweenTest, InsertedMembersCompleteOnceWhileTheSequenceRunsOn) {
             EXPECT_EQ(count("sequence done"), 1);
         }
 }
+
+// ---- ending on time with frame steps that do not add up exactly -------------------------
+namespace {
+
+// The game time of the first frame whose end reaches `seconds` at steps of `dt`.
+double firstFrameAtOrAfter(double seconds, double dt) {
+    return std::ceil(seconds / dt - 1e-6) * dt;
+}
+
+struct OnTime : enginetest::EngineFixture {
+    Tweens& tw = engine.install<Tweens>();
+    std::vector<double> ends;
+    std::function<void()> noteEnd() {
+        return [this] { ends.push_back(engine.time().time()); };
+    }
+    void runFor(double seconds, double dt) {
+        const double until = engine.time().time() + seconds;
+        while (engine.time().time() < until - 1e-9) engine.frame(dt);
+    }
+};
+
+}  // namespace
+
+TEST_F(OnTime, TweensEndInTheFrameTheirDurationAndLoopsAreReached) {
+    struct Case {
+        float duration;
+        int loops;
+    };
+    const Case cases[] = {{1, 1}, {2.5f, 1}, {1, 3}, {0.3f, 10}, {7, 1}, {100, 1}, {0.5f, 4}};
+    for (double dt : {1.0 / 60.0, 1.0 / 50.0, 0.1, 1.0 / 30.0}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE("dt " + std::to_string(dt) + ", " + std::to_string(c.duration) + " s × " +
+                         std::to_string(c.loops));
+            ends.clear();
+            float value = 0;
+            Transform& t = engine.createObject("Mover").transform();
+            const double start = engine.time().time();
+            tw.to(
+                  t, [&] { return value; }, [&](float v) { value = v; }, 1.0f, c.duration)
+                .setEase(Ease::Linear)
+                .setLoops(c.loops)
+                .onComplete(noteEnd());
+            tw.move(t, Vec3(0, 0, 5), c.duration).setLoops(c.loops).onComplete(noteEnd());
+            runFor(double(c.duration) * c.loops + 2 * dt, dt);
+            const double expected = start + firstFrameAtOrAfter(double(c.duration) * c.loops, dt);
+            ASSERT_EQ(ends.size(), 2u);
+            EXPECT_NEAR(ends[0], expected, 1e-6) << "value tween";
+            EXPECT_NEAR(ends[1], expected, 1e-6) << "transform tween";
+            EXPECT_EQ(value, 1.0f);
+            EXPECT_EQ(t.position(), Vec3(0, 0, 5));
+            engine.destroyImmediate(t.object());
+        }
+    }
+}
+
+TEST_F(OnTime, ChainedStepsDelaysAndSequencesDoNotDrift) {
+    const double dt = 1.0 / 60.0;
+    Transform& t = engine.createObject("Hopper").transform();
+    // Each step starts the next from its completion, as the trampoline bounces do.
+    std::function<void(int)> hop = [&](int left) {
+        tw.moveZ(t, t.position().z + 1, 1.0f).onComplete([&, left] {
+            ends.push_back(engine.time().time());
+            if (left > 1) hop(left - 1);
+        });
+    };
+    hop(3);
+    Sequence seq = tw.sequence(t);
+    for (int i = 0; i < 3; ++i)
+        seq.append(tw.moveY(t, float(i + 1), 1.0f).setEase(Ease::Linear).onComplete(noteEnd()));
+    seq.setEase(Ease::Linear).onComplete(noteEnd());
+    tw.moveX(t, 1, 1.0f).setDelay(1.0f).onComplete(noteEnd());
+    runFor(3.2, dt);
+    std::sort(ends.begin(), ends.end());
+    const std::vector<double> expected = {1, 1, 2, 2, 2, 3, 3, 3};
+    ASSERT_EQ(ends.size(), expected.size());
+    for (size_t i = 0; i < ends.size(); ++i) EXPECT_NEAR(ends[i], expected[i], 1e-6) << i;
+    EXPECT_EQ(t.position(), Vec3(1, 3, 3));
+}

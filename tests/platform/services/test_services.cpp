@@ -1,3 +1,4 @@
+#include "platform/base/recent.h"
 #include "platform/services/services.h"
 #include "platform/base/paths.h"
 
@@ -411,6 +412,37 @@ TEST(ServiceSet, HeadlessSetIsCompleteAndSeeded) {
     EXPECT_EQ(set.trace.records().size(), 3u);
     EXPECT_EQ(set.log.lines, (std::vector<std::string>{"hello"}));
     EXPECT_EQ(set.ads.mode(), eng::AdsMode::Decline);
+}
+
+// The headless set runs for hours in soaks: what its recorders keep stays bounded, newest last.
+TEST(ServiceSet, RecordersKeepTheLatestEntriesOnly) {
+    eng::ServiceOptions o;
+    o.recordTrace = false;  // as the headless runner does
+    eng::ServiceSet set(o);
+    const eng::Services s = set.view();
+    const int n = static_cast<int>(eng::kRecentLimit) * 5 + 3;
+    for (int i = 0; i < n; ++i) {
+        const std::string tag = std::to_string(i);
+        s.log->write(tag);
+        s.analytics->custom(eng::AnalyticsKind::GameData, {tag});
+        s.analytics->progression(eng::Progression::Start, tag);
+        s.ads->showBanner();
+        s.device->openUrl("https://chonkrun.example/" + tag);
+    }
+    const std::string last = std::to_string(n - 1);
+    auto bounded = [](size_t size) {
+        return size >= eng::kRecentLimit && size <= 2 * eng::kRecentLimit;
+    };
+    EXPECT_TRUE(bounded(set.log.lines.size())) << set.log.lines.size();
+    EXPECT_EQ(set.log.lines.back(), last);
+    EXPECT_EQ(set.log.lines[set.log.lines.size() - 2], std::to_string(n - 2)) << "in order";
+    EXPECT_TRUE(bounded(set.analytics.customs.size())) << set.analytics.customs.size();
+    EXPECT_EQ(set.analytics.customs.back().values, std::vector<std::string>{last});
+    EXPECT_TRUE(bounded(set.analytics.progressions.size()));
+    EXPECT_EQ(set.analytics.progressions.back().name, last);
+    EXPECT_TRUE(bounded(set.ads.calls.size())) << set.ads.calls.size();
+    EXPECT_TRUE(bounded(set.device.openedUrls().size()));
+    EXPECT_EQ(set.device.openedUrls().back(), "https://chonkrun.example/" + last);
 }
 
 }  // namespace
