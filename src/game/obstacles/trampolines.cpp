@@ -166,15 +166,12 @@ void PlayerController::JumpAnimation(eng::Ref<eng::Transform> destination,
     hop.onUpdate([body] {
            if (eng::Rigidbody* b = body.get()) b->setVelocity(Vec3(0));
        })
-        .append(BodyAxis(tw, body, 1, d.y + kHopRise, kHalfHop)
-                    .setEase(eng::Ease::OutQuad)
-                    .onComplete([this, body] {
-                        if (!body) return;
-                        BodyAxis(tweens(), body, 1, -kHopDrop, kHalfHop)
-                            .setRelative()
-                            .setEase(eng::Ease::InQuad);
-                    }))
+        .append(BodyAxis(tw, body, 1, d.y + kHopRise, kHalfHop).setEase(eng::Ease::OutQuad))
         .join(BodyAxis(tw, body, 2, d.z, kHop).setEase(eng::Ease::Linear))
+        // The way down is part of the hop, so the hop ends where the drop does.
+        .insert(
+            kHalfHop,
+            BodyAxis(tw, body, 1, d.y + kHopRise - kHopDrop, kHalfHop).setEase(eng::Ease::InQuad))
         .onComplete([OnComplete] {
             if (OnComplete) OnComplete();
         });
