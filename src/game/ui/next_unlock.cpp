@@ -128,10 +128,10 @@ void NextSkinUnlock::Describe(eng::FieldList<NextSkinUnlock>& f) {
         .method("Decline", &NextSkinUnlock::Decline);
 }
 
-eng::Vec2 NextSkinUnlock::Step(int wonLevels, int levelsPerSkin) {
+eng::Vec2 NextSkinUnlock::Step(int saved, int levelsPerSkin) {
     const int per = std::max(levelsPerSkin, 1);
-    if (wonLevels < 1) return {0, 0};
-    const int done = (wonLevels - 1) % per;
+    if (saved >= per) return {1, 1};  // full, and not answered yet
+    const int done = std::max(saved, 0);
     return {static_cast<float>(done) / static_cast<float>(per),
             static_cast<float>(done + 1) / static_cast<float>(per)};
 }
@@ -145,18 +145,21 @@ int NextSkinUnlock::TargetSkin() const {
 void NextSkinUnlock::Start() {
     NextUnlock* widget = Widget.get();
     if (!widget) return;
+    eng::Engine& e = engine();
     target_ = TargetSkin();
-    // The panel shows after the level numbers advanced: the level just won is one back.
-    const int won = GameData::VisibleCoreLevelNo(engine()) - 1;
-    if (target_ >= 0 && won >= 1) {
-        NextUnlockAdapter step;
-        const size_t i = static_cast<size_t>(target_);
-        step.Bar_Type = i < SkinItems.size() ? SkinItems[i] : fillBarType::None;
-        step.MinMax = Step(won, LevelsPerSkin);
-        widget->tempNext = step;
-    } else {
+    if (target_ < 0) {
         widget->tempNext.reset();
+        widget->Setup();
+        return;
     }
+    const int per = std::max(LevelsPerSkin, 1);
+    const int saved = GameData::Read(e, kProgressKey, 0);
+    counted_ = std::min(std::max(saved, 0) + 1, per);
+    NextUnlockAdapter step;
+    const size_t i = static_cast<size_t>(target_);
+    step.Bar_Type = i < SkinItems.size() ? SkinItems[i] : fillBarType::None;
+    step.MinMax = Step(saved, per);
+    widget->tempNext = step;
     widget->Setup();
 }
 
@@ -176,12 +179,24 @@ void NextSkinUnlock::Claim() {
         analytics->custom(eng::AnalyticsKind::GameData,
                           {"Skin Unlocked", std::to_string(target_ + 1)});
     ShopManager::StoreSelection(e, target_, SkinCount);
+    counted_ = 0;
+    SaveProgress();
     ShopManager::ApplySkinToRunner();
     SoundManager::Shot(SoundType::Rewarded, 1.0f);
     ClosePopUp();
 }
 
+void NextSkinUnlock::SaveProgress() {
+    if (counted_ < 0) return;
+    GameData::Write(engine(), kProgressKey, counted_);
+    counted_ = -1;
+}
+
+void NextSkinUnlock::OnDestroy() { SaveProgress(); }
+
 void NextSkinUnlock::Decline() {
+    counted_ = 0;
+    SaveProgress();
     SoundManager::Shot(SoundType::BtnClick, 1.0f);
     ClosePopUp();
 }

@@ -4,10 +4,14 @@
 //
 // NextUnlock shows whatever step it is given (tempNext, then Setup). NextSkinUnlock picks the
 // step from real progress and handles the pop-up's buttons: every won level fills a share of
-// the way to the next locked skin (LevelsPerSkin levels for one skin, counted by the saved
-// "VisibleCoreLevelNo"), so after won level w the fill runs from ((w - 1) mod L) / L to
-// ((w - 1) mod L + 1) / L. At full the claim unlocks that skin and selects it, as the shop's
-// purchase does; the decline closes the pop-up. With every skin unlocked the widget hides.
+// the way to the next locked skin, LevelsPerSkin won levels for one skin. The won levels
+// towards it are saved under "NextUnlockLevels": when the level-complete panel shows with p of
+// them saved, the fill runs from p / L to (p + 1) / L, and p + 1 is saved when the panel goes
+// with its scene (so the level's own steps stay as they were). At full the pop-up asks; the
+// claim unlocks that skin and selects it, as the shop's purchase does, the decline lets it go,
+// and either saves a fresh count at once. A full count whose pop-up was never answered (the
+// scene reloaded first) asks again after the next won level. With every skin unlocked the
+// widget hides.
 #pragma once
 
 #include "platform/core/fields.h"
@@ -103,8 +107,10 @@ class NextSkinUnlock : public eng::Component {
     int SkinCount = 6;                  // designer: skins in the shop
     std::vector<fillBarType> SkinItems;  // designer: the item kind shown for each skin index
 
-    // The step after `wonLevels` won levels: {from, to} fractions.
-    static eng::Vec2 Step(int wonLevels, int levelsPerSkin);
+    static constexpr const char* kProgressKey = "NextUnlockLevels";
+
+    // The step when `saved` won levels were counted before this one: {from, to} fractions.
+    static eng::Vec2 Step(int saved, int levelsPerSkin);
     // The first locked skin from index 1 on, or -1 when every skin is unlocked.
     int TargetSkin() const;
     int target() const { return target_; }
@@ -113,11 +119,14 @@ class NextSkinUnlock : public eng::Component {
     void Decline();  // the pop-up's decline button
 
     void Start() override;
+    void OnDestroy() override;
 
     static void Describe(eng::FieldList<NextSkinUnlock>& f);
 
   private:
     void ClosePopUp();
+    void SaveProgress();
+    int counted_ = -1;  // the count to save, -1 when saved
     int target_ = -1;
     bool claimed_ = false;
 };
