@@ -19,8 +19,8 @@ MATERIALS = os.path.join(ROOT, "data", "materials")
 # Hat styles: 0 none, 1 cap, 2 top hat, 3 party hat, 4 crown, 5 afro, 6 headband.
 SKINS = [
     ("CLASSIC", 0, "#F08A3C", "#383F73", "#FAFAFA", "#FFCCA3", "#5C3821", 0, "#000000"),
-    ("BALLER", 500, "#3C8CF0", "#F5F6FA", "#FF4757", "#E8B48A", "#2D1B10", 1, "#1E3799"),
-    ("GENT", 750, "#2F3542", "#2F3542", "#1B1B1B", "#FFD9B8", "#B0B0B0", 2, "#1E1E24"),
+    ("BALLER", 250, "#3C8CF0", "#F5F6FA", "#FF4757", "#E8B48A", "#2D1B10", 1, "#1E3799"),
+    ("GENT", 500, "#2F3542", "#2F3542", "#1B1B1B", "#FFD9B8", "#B0B0B0", 2, "#1E1E24"),
     ("PARTY", 1000, "#9B5CE0", "#F7D794", "#FFFFFF", "#FFCCA3", "#E84393", 3, "#FF6B9D"),
     ("KING", 1500, "#E04848", "#F0D23C", "#8E44AD", "#F1C27D", "#5C3821", 4, "#FFD32A"),
     ("DISCO", 2000, "#F0D23C", "#6F1E51", "#F5F6FA", "#8D5524", "#1E120C", 5, "#1E120C"),

@@ -135,14 +135,14 @@ TEST(Shop, TooFewCoinsBuyNothing) {
     gametest::Harness h(flowtest::AtLevel(3, {{"Coins", 499}}));
     OpenShop(h);
     ShopManager& s = Shop(h);
-    ASSERT_EQ(s.Card(1)->Amount, 500);
+    ASSERT_EQ(s.Card(2)->Amount, 500);
     const size_t mark = menutest::Mark(h);
-    Press(h, BuyPath(1));
+    Press(h, BuyPath(2));
     EXPECT_EQ(Saved(h, "Coins"), 499);
-    EXPECT_EQ(Saved(h, "Character_1", 0), 0);
+    EXPECT_EQ(Saved(h, "Character_2", 0), 0);
     EXPECT_EQ(Saved(h, "CurrentCharacter", 0), 0);
-    EXPECT_EQ(s.Card(1)->ItemState, ShopItem::State::Locked);
-    EXPECT_EQ(menutest::Count(h, mark, "analytics:GameData:Skin Unlocked,2"), 0);
+    EXPECT_EQ(s.Card(2)->ItemState, ShopItem::State::Locked);
+    EXPECT_EQ(menutest::Count(h, mark, "analytics:GameData:Skin Unlocked,3"), 0);
     EXPECT_EQ(RunnerSkin(), "skin_0");
 }
 
