@@ -266,6 +266,7 @@ def settings_panel():
 
 
 # ---- next unlock -----------------------------------------------------------------------------
+WIDGET_Y = -740  # below the reward panel's buttons
 ITEM_KINDS = ["None", "Gun_1", "Gun_2", "Gun_3", "Gun_4", "Gun_5"]
 
 
@@ -273,8 +274,8 @@ def next_unlock():
     base = "Canvas/LevelCompletePanel/NextUnlock"
     items = [obj("Item_%d" % k, [rt((400, 60), (0, -120)), text("NEXT: " + SKINS[k][0] if k else "", 40, "#FFE27A")],
                  active=False) for k in range(len(SKINS))]
-    popup = obj("PopUp", [rt((2400, 4000), (0, 0)), image("#000000CC", raycast=True)], [
-        obj("Window", [rt((760, 700), (0, 0)), image("#FFFFFF", "ui/rounded", raycast=True)], [
+    popup = obj("PopUp", [rt((2400, 4400), (0, -WIDGET_Y)), image("#000000CC", raycast=True)], [
+        obj("Window", [rt((760, 700), (0, -WIDGET_Y)), image("#FFFFFF", "ui/rounded", raycast=True)], [
             obj("Title", [rt((700, 100), (0, 250)), text("NEW SKIN!", 80, "#3D2C8D")]),
             obj("Icon", [rt((220, 260), (0, 50)), image("#FF6B9D", "ui/person")]),
             obj("ClaimButton", [rt((460, 120), (0, -150)), image("#2ED573", "ui/rounded", raycast=True),
@@ -288,7 +289,7 @@ def next_unlock():
     data = [{"Bar_Type": ITEM_KINDS[k], "Icon": "ui/person", "BGIcon": "ui/person"}
             for k in range(1, len(ITEM_KINDS))]
     return obj("NextUnlock", [
-        rt((400, 300), (0, 450), anchor=(0.5, 0.5)),
+        rt((400, 300), (0, WIDGET_Y), anchor=(0.5, 0.5)),
         {"type": "NextUnlock",
          "Data": data,
          "Behavior": {"keys": [[0, 0, 0, 0], [1, 1, 2, 0]]},

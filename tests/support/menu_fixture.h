@@ -12,8 +12,8 @@
 namespace menutest {
 
 // The pressable button at `path`, or nullptr.
-inline const chonkapp::PressableButton* FindButton(const std::vector<chonkapp::PressableButton>& all,
-                                                   const std::string& path) {
+inline const chonkapp::PressableButton* FindButton(
+    const std::vector<chonkapp::PressableButton>& all, const std::string& path) {
     for (const auto& b : all)
         if (b.path == path) return &b;
     return nullptr;

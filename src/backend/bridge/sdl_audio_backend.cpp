@@ -39,7 +39,8 @@ void SdlAudioBackend::playGroupedOneShot(eng::VoiceId group, const eng::AudioCli
 void SdlAudioBackend::setOneShotGroupVolume(eng::VoiceId group, float volume) {
     std::erase_if(shots_, [&](const Shot& s) {
         if (s.group != group) return false;
-        return !player_.setEffectVolume(s.channel, s.clip, std::clamp(volume * s.scale, 0.0f, 1.0f));
+        return !player_.setEffectVolume(s.channel, s.clip,
+                                        std::clamp(volume * s.scale, 0.0f, 1.0f));
     });
 }
 

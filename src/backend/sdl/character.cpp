@@ -301,9 +301,9 @@ void appendCharacterHat(const CharacterInstance& ch, std::vector<MeshInstance>& 
                    float yawDegrees = 0.0f) {
         MeshInstance m;
         m.kind = kind;
-        m.model = glm::scale(glm::rotate(glm::translate(head, center), glm::radians(yawDegrees),
-                                         glm::vec3(0, 1, 0)),
-                             size);
+        m.model = glm::scale(
+            glm::rotate(glm::translate(head, center), glm::radians(yawDegrees), glm::vec3(0, 1, 0)),
+            size);
         m.color = color;
         m.transparent = ch.opacity < 1.0f;
         m.color.a *= std::clamp(ch.opacity, 0.0f, 1.0f);

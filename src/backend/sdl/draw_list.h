@@ -151,9 +151,9 @@ struct CharacterInstance {
     std::array<float, kBlendShapeCount> blendWeights{0.0f, 0.0f};
     SkinColors colors;
     HatStyle hat = HatStyle::None;  // see appendCharacterHat (character.h)
-    bool shadow = true;    // blob shadow on the ground below the hips
-    float groundY = 0.0f;  // world height of the ground the shadow lies on
-    float opacity = 1.0f;  // below 1 the character is drawn blended
+    bool shadow = true;             // blob shadow on the ground below the hips
+    float groundY = 0.0f;           // world height of the ground the shadow lies on
+    float opacity = 1.0f;           // below 1 the character is drawn blended
     CharacterInstance() { boneRotations.fill(glm::quat(1, 0, 0, 0)); }
 };
 

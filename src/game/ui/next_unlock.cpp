@@ -12,9 +12,9 @@
 namespace chonk {
 
 const std::vector<std::string>& FillBarTypeNames() {
-    static const std::vector<std::string> names = {"None",  "Gun_1",     "Gun_2",    "Gun_3",
-                                                   "Gun_4", "Gun_5",     "Scanner_1", "Scanner_2",
-                                                   "Scanner_3", "Scanner_4"};
+    static const std::vector<std::string> names = {
+        "None",  "Gun_1",     "Gun_2",     "Gun_3",     "Gun_4",
+        "Gun_5", "Scanner_1", "Scanner_2", "Scanner_3", "Scanner_4"};
     return names;
 }
 

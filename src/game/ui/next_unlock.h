@@ -75,7 +75,7 @@ class NextUnlock : public eng::Component {
     eng::Ref<eng::Transform> NoThanksButton;
     eng::Ref<eng::Text> Percent;  // may be empty
     std::vector<NextUnlockAdapter> Next_Unlock;
-    std::optional<NextUnlockAdapter> tempNext;  // the step to show; none at start
+    std::optional<NextUnlockAdapter> tempNext;    // the step to show; none at start
     std::vector<eng::Ref<eng::Object>> AllItems;  // one object per fillBarType value
     barFillingType currentData;
 
@@ -102,9 +102,9 @@ class NextUnlock : public eng::Component {
 class NextSkinUnlock : public eng::Component {
     ENG_COMPONENT(NextSkinUnlock)
   public:
-    eng::Ref<NextUnlock> Widget;        // designer
-    int LevelsPerSkin = 3;              // designer: won levels for one skin
-    int SkinCount = 6;                  // designer: skins in the shop
+    eng::Ref<NextUnlock> Widget;         // designer
+    int LevelsPerSkin = 3;               // designer: won levels for one skin
+    int SkinCount = 6;                   // designer: skins in the shop
     std::vector<fillBarType> SkinItems;  // designer: the item kind shown for each skin index
 
     static constexpr const char* kProgressKey = "NextUnlockLevels";
@@ -156,8 +156,6 @@ template <>
 struct FieldTraits<chonk::fillBarType> {
     static const char* expected() { return "an item kind name (\"Gun_1\", ...) or number 0..9"; }
     static bool read(chonk::fillBarType& v, const Json& j, LoadContext& ctx, std::string& err);
-    static void copy(const chonk::fillBarType& s, chonk::fillBarType& d, const CloneMap&) {
-        d = s;
-    }
+    static void copy(const chonk::fillBarType& s, chonk::fillBarType& d, const CloneMap&) { d = s; }
 };
 }  // namespace eng

@@ -27,7 +27,8 @@ void SettingsPanel::showSettings() { object().setActive(true); }
 void SettingsPanel::UpdateBtns() {
     eng::Engine& e = engine();
     auto show = [](const BttonsOnOff& toggle, bool on) {
-        if (eng::Image* image = toggle.btn.get()) image->sprite = on ? toggle.OnState : toggle.OffState;
+        if (eng::Image* image = toggle.btn.get())
+            image->sprite = on ? toggle.OnState : toggle.OffState;
     };
     show(Vibration_, GameData::Vibration(e) == 1);
     show(Music, GameData::SoundVolume(e) == 1);

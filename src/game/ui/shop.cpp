@@ -146,7 +146,8 @@ void ShopManager::OpenShopAuto() {
 void ShopManager::StoreSelection(eng::Engine& e, int index, int count) {
     for (int i = 0; i < count; ++i) {
         const std::string key = GameData::CharacterKey(i);
-        if (i != index && GameData::Read(e, key.c_str(), 0) == 2) GameData::Write(e, key.c_str(), 1);
+        if (i != index && GameData::Read(e, key.c_str(), 0) == 2)
+            GameData::Write(e, key.c_str(), 1);
     }
     GameData::Write(e, GameData::CharacterKey(index).c_str(), 2);
     GameData::SetCurrentCharacter(e, index);
@@ -178,7 +179,8 @@ void ShopItem::Describe(eng::FieldList<ShopItem>& f) {
 void ShopItem::Start() {
     eng::Engine& e = engine();
     // No skin ever selected: skin 0 is the selected default.
-    if (eng::Store* store = e.services().store; store && !store->hasKey(GameData::kCurrentCharacter))
+    if (eng::Store* store = e.services().store;
+        store && !store->hasKey(GameData::kCurrentCharacter))
         GameData::Write(e, GameData::CharacterKey(0).c_str(), 2);
     GetState();
     if (eng::Button* b = btn.get(); b && !listening_) {

@@ -39,11 +39,11 @@ class ShopManager : public eng::Component {
     static constexpr int kVibrationMs = 10;
 
     // ---- designer references ----
-    eng::Ref<eng::Object> ShopBtn;           // the main-menu button that opens the shop
-    eng::Ref<eng::Object> Shop_Panel;        // the panel with the cards
-    eng::Ref<eng::Image> MainMenuBG;         // backdrop image, shown on level 3 only
-    eng::Ref<eng::Object> CharactersHolder;  // the preview stage
-    std::vector<eng::Ref<eng::Object>> Characters;          // preview model per skin
+    eng::Ref<eng::Object> ShopBtn;                  // the main-menu button that opens the shop
+    eng::Ref<eng::Object> Shop_Panel;               // the panel with the cards
+    eng::Ref<eng::Image> MainMenuBG;                // backdrop image, shown on level 3 only
+    eng::Ref<eng::Object> CharactersHolder;         // the preview stage
+    std::vector<eng::Ref<eng::Object>> Characters;  // preview model per skin
     std::vector<eng::Ref<eng::Object>> Characters_Buttons;  // card per skin (with a ShopItem)
     bool IsShopSetup = false;  // the preview stage has been prepared in this scene
 
@@ -84,15 +84,15 @@ class ShopItem : public eng::Component {
     enum class State : int32_t { Locked = 0, Unlocked = 1, Selected = 2 };
 
     State ItemState = State::Locked;
-    int ID = 0;                           // designer: the skin index (its place in the shop)
-    eng::Ref<eng::Button> btn;            // designer: the card's own button (selects)
-    eng::Ref<eng::Button> BuyBtn;         // designer: the buy-with-coins button
-    int Amount = 0;                       // designer: the price in coins
-    eng::Ref<eng::Object> Selected;       // designer: the three state overlays
+    int ID = 0;                      // designer: the skin index (its place in the shop)
+    eng::Ref<eng::Button> btn;       // designer: the card's own button (selects)
+    eng::Ref<eng::Button> BuyBtn;    // designer: the buy-with-coins button
+    int Amount = 0;                  // designer: the price in coins
+    eng::Ref<eng::Object> Selected;  // designer: the three state overlays
     eng::Ref<eng::Object> Unlocked;
     eng::Ref<eng::Object> Locked;
-    std::string Icon;                     // designer: the skin's icon picture
-    eng::Ref<ShopManager> Shop;           // designer
+    std::string Icon;            // designer: the skin's icon picture
+    eng::Ref<ShopManager> Shop;  // designer
 
     // Authoring aid: takes btn and the overlays from the card's own structure (children 0, 1,
     // 2 are Selected, Unlocked, Locked), shows Icon in each overlay's first child, and makes the

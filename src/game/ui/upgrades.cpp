@@ -1,5 +1,6 @@
 #include "game/ui/upgrades.h"
 
+#include "game/flow/cash_manager.h"
 #include "game/flow/game_data.h"
 #include "game/flow/game_manager.h"
 #include "game/player/player_controller.h"
@@ -41,6 +42,10 @@ void UpgradeThing::BuyBtn(Upgrading& _obj) {
 
 void UpgradeThing::BuyWithCoins(eng::Engine& e) {
     GameData::SetCoins(e, GameData::Coins(e) - UpgradeForCoins(e));
+    // The wallet on screen shows what was spent (the balance itself is already stored).
+    if (GameManager* gm = GameManager::Instance.get())
+        if (CashManager* wallet = gm->Cash_Manager.get())
+            wallet->UpdateCashAmount(GameData::Coins(e));
     Upgrade(e);
     if (eng::Analytics* analytics = e.services().analytics)
         analytics->custom(eng::AnalyticsKind::Extras, {"Upgrade", Name, "Coins"});
@@ -128,15 +133,16 @@ namespace {
 // Levels above 1, never negative (a saved level below 1 adds nothing).
 double Extra(int level) { return level > 1 ? static_cast<double>(level) - 1.0 : 0.0; }
 int ClampToInt(double v) {
-    return static_cast<int>(std::clamp(v, 0.0, static_cast<double>(std::numeric_limits<int>::max())));
+    return static_cast<int>(
+        std::clamp(v, 0.0, static_cast<double>(std::numeric_limits<int>::max())));
 }
 }  // namespace
 
 int UpgradeEffects::Payout(eng::Engine& e, int coins) {
     const UpgradeEffects* fx = e.findObjectOfType<UpgradeEffects>();
     if (!fx || fx->IncomeUpgrade.empty() || coins <= 0) return coins;
-    const double factor =
-        1.0 + Extra(Level(e, fx->IncomeUpgrade)) * static_cast<double>(fx->IncomePercentPerLevel) / 100.0;
+    const double factor = 1.0 + Extra(Level(e, fx->IncomeUpgrade)) *
+                                    static_cast<double>(fx->IncomePercentPerLevel) / 100.0;
     return ClampToInt(std::round(static_cast<double>(coins) * factor));
 }
 
@@ -148,8 +154,8 @@ int UpgradeEffects::StartFat() const {
 
 int UpgradeEffects::RunSpeed() const {
     if (SpeedUpgrade.empty() || baseSpeed_ < 0) return std::max(baseSpeed_, 0);
-    const double factor =
-        1.0 + Extra(Level(engine(), SpeedUpgrade)) * static_cast<double>(SpeedPercentPerLevel) / 100.0;
+    const double factor = 1.0 + Extra(Level(engine(), SpeedUpgrade)) *
+                                    static_cast<double>(SpeedPercentPerLevel) / 100.0;
     return ClampToInt(std::round(static_cast<double>(baseSpeed_) * factor));
 }
 
@@ -192,7 +198,8 @@ bool FieldTraits<chonk::UpgradeThing>::read(chonk::UpgradeThing& v, const Json& 
         using M = std::remove_reference_t<decltype(member)>;
         std::string inner;
         if (FieldTraits<M>::read(member, *it, ctx, inner)) return true;
-        err = std::string("\"") + key + "\": " + (inner.empty() ? FieldTraits<M>::expected() : inner);
+        err =
+            std::string("\"") + key + "\": " + (inner.empty() ? FieldTraits<M>::expected() : inner);
         return false;
     };
     for (auto it = j.begin(); it != j.end(); ++it) {

@@ -24,9 +24,9 @@ class Upgrading;
 
 // One upgrade of the row (a plain record inside Upgrading::UpgradeButtons).
 struct UpgradeThing {
-    std::string Name;               // part of its saved key, advert placement and analytics
-    eng::Ref<eng::Text> lvl;        // "Lvl.3"
-    eng::Ref<eng::Text> Coins;      // the price, "2000"
+    std::string Name;                // part of its saved key, advert placement and analytics
+    eng::Ref<eng::Text> lvl;         // "Lvl.3"
+    eng::Ref<eng::Text> Coins;       // the price, "2000"
     eng::Ref<eng::Object> VideoBtn;  // buy by advert
     eng::Ref<eng::Object> coinsBtn;  // buy with coins
     eng::Ref<eng::Object> btn;       // the entry's block; its animator plays "lvlup"
@@ -110,7 +110,8 @@ namespace eng {
 template <>
 struct FieldTraits<chonk::UpgradeThing> {
     static const char* expected() {
-        return "{\"Name\", \"lvl\", \"Coins\", \"VideoBtn\", \"coinsBtn\", \"btn\", \"_Particles\", "
+        return "{\"Name\", \"lvl\", \"Coins\", \"VideoBtn\", \"coinsBtn\", \"btn\", "
+               "\"_Particles\", "
                "\"onUpgrade\"}";
     }
     static bool read(chonk::UpgradeThing& v, const Json& j, LoadContext& ctx, std::string& err);

@@ -75,8 +75,8 @@ TEST(MetaReplay, ShopUpgradeMuteAndTheNextLevel) {
     // The toggle's own click starts before the sources go quiet, and is silenced as it plays.
     size_t silenced = *mute;
     while (silenced < records.size() &&
-           !(records[silenced]["kind"] == "volume" && records[silenced]["source"] == "OneShotSound" &&
-             records[silenced]["volume"] == 0.0))
+           !(records[silenced]["kind"] == "volume" &&
+             records[silenced]["source"] == "OneShotSound" && records[silenced]["volume"] == 0.0))
         ++silenced;
     ASSERT_LT(silenced, records.size()) << "the effects source turned down while sounding";
     EXPECT_LE(silenced - *mute, 4u) << "at once";

@@ -19,7 +19,8 @@ using menutest::Saved;
 const std::string kWidget = "Canvas/LevelCompletePanel/NextUnlock";
 
 NextSkinUnlock& Chooser(gametest::Harness& h) {
-    auto* c = flowtest::Manager(h).UI_Manager->LevelCompletePanel_->getComponentInChildren<NextSkinUnlock>(true);
+    auto* c = flowtest::Manager(h)
+                  .UI_Manager->LevelCompletePanel_->getComponentInChildren<NextSkinUnlock>(true);
     EXPECT_NE(c, nullptr);
     return *c;
 }

@@ -177,8 +177,8 @@ TEST(Shop, ClosingShowsTheMenuAgainAndTheInterstitial) {
 }
 
 TEST(Shop, TheSavedSkinIsWornAfterARestart) {
-    gametest::Harness h(flowtest::AtLevel(
-        5, {{"CurrentCharacter", 3}, {"Character_0", 1}, {"Character_3", 2}}));
+    gametest::Harness h(
+        flowtest::AtLevel(5, {{"CurrentCharacter", 3}, {"Character_0", 1}, {"Character_3", 2}}));
     h.run(0.2);
     EXPECT_EQ(RunnerSkin(), "skin_3");
     OpenShop(h);

@@ -43,6 +43,8 @@ TEST(Upgrades, FirstPurchaseWithCoinsThenOnlyByAdvert) {
     const size_t mark = menutest::Mark(h);
     Press(h, kRow + "StartFat/CoinsBtn");
     EXPECT_EQ(Saved(h, "Coins"), 500);
+    EXPECT_EQ(h.find<chonk::GameManager>()->Cash_Manager->CashAmountText->text, "$500")
+        << "the wallet shows the coins spent";
     EXPECT_EQ(Saved(h, "UpgradeStartFat"), 2);
     EXPECT_EQ(fat.lvl->text, "Lvl.2");
     EXPECT_EQ(fat.Coins->text, "2000");
@@ -83,8 +85,8 @@ TEST(Upgrades, TooFewCoinsGoToTheAdvertAndADeclinedAdvertChangesNothing) {
 }
 
 TEST(Upgrades, SavedLevelsShowAgainAndTakeEffectInPlay) {
-    gametest::Harness h(flowtest::AtLevel(
-        1, {{"UpgradeStartFat", 4}, {"UpgradeSpeed", 3}, {"UpgradeIncome", 3}}));
+    gametest::Harness h(
+        flowtest::AtLevel(1, {{"UpgradeStartFat", 4}, {"UpgradeSpeed", 3}, {"UpgradeIncome", 3}}));
     h.run(0.3);
     EXPECT_EQ(Entry(h, "StartFat").lvl->text, "Lvl.4");
     EXPECT_EQ(Entry(h, "Speed").Coins->text, "3000");
@@ -97,7 +99,6 @@ TEST(Upgrades, SavedLevelsShowAgainAndTakeEffectInPlay) {
     ASSERT_NE(fx, nullptr);
     EXPECT_EQ(p.Speed, 358) << "325 × 1.10";
     EXPECT_EQ(UpgradeEffects::Payout(h.engine(), 200), 300) << "+25% per level above 1";
-
 }
 
 // Distance run in 1.5 s with the finger held down, from the menu.
