@@ -1,19 +1,19 @@
 #!/usr/bin/env python3
-"""Writes the main menu's meta game into the game scene: the skin materials, the shop (button,
-panel with one card per skin, preview stage in front of the camera), the upgrades row with its
-effects, the settings button and panel, and the next-unlock widget on the level-complete panel.
+"""The main menu's meta game: the runner's skin materials (materials/skin_N.json) and the
+shop's preview stage (prefabs/ui/skin_preview_stage.json), written into --out DIR like every
+generator; with --scene, also its objects in the hand-written game scene (scenes/game.json,
+edited in place): the shop button, panel and cards, the upgrades row and its effects, the
+settings button and panel, and the next-unlock widget on the level-complete panel. The scene
+edit replaces the objects it wrote before, so running it again gives the same file.
 
-Run from the repository root: python3 scripts/gen_meta_ui_data.py. It replaces the objects it
-wrote before, so running it again gives the same files.
+    python3 scripts/gen_meta_ui_data.py [--out DIR] [--scene]
 """
 import json
 import os
+import sys
 
-ROOT = os.path.join(os.path.dirname(__file__), "..")
-SCENE = os.path.join(ROOT, "data", "scenes", "game.json")
-RUNNER = os.path.join(ROOT, "data", "prefabs", "runner.json")
-STAGE = os.path.join(ROOT, "data", "prefabs", "ui", "skin_preview_stage.json")
-MATERIALS = os.path.join(ROOT, "data", "materials")
+sys.dont_write_bytecode = True
+import datafiles  # noqa: E402
 
 # name, price, shirt, shorts, shoes, skin, hair, hat style, hat colour
 # Hat styles: 0 none, 1 cap, 2 top hat, 3 party hat, 4 crown, 5 afro, 6 headband.
@@ -327,32 +327,9 @@ def strip(children):
     return [c for c in children if c.get("name") not in WRITTEN]
 
 
-def main():
-    os.makedirs(MATERIALS, exist_ok=True)
-    for i in range(len(SKINS)):
-        with open(os.path.join(MATERIALS, "skin_%d.json" % i), "w") as f:
-            json.dump(material(i), f, indent=2)
-            f.write("\n")
-
-    with open(RUNNER) as f:
-        runner = json.load(f)
-    for c in runner["components"]:
-        if c["type"] == "PlayerController":
-            c["_AllSkins"] = ["skin_%d" % i for i in range(len(SKINS))]
-    for c in runner["children"]:
-        if c["name"] == "Body":
-            for comp in c["components"]:
-                if comp["type"] == "SkinnedMeshRenderer":
-                    comp["material"] = "skin_0"
-    with open(RUNNER, "w") as f:
-        json.dump(runner, f, indent=2)
-        f.write("\n")
-
-    with open(STAGE, "w") as f:
-        json.dump(preview_stage(), f, indent=2)
-        f.write("\n")
-
-    with open(SCENE) as f:
+def write_scene(out):
+    scene_path = os.path.join(out, "scenes", "game.json")
+    with open(scene_path) as f:
         scene = json.load(f)
     objects = scene["objects"]
     camera = next(o for o in objects if o["name"] == "Main Camera")
@@ -389,10 +366,22 @@ def main():
     kids = strip(canvas["children"])
     at = next(i for i, c in enumerate(kids) if c["name"] == "Toast")
     canvas["children"] = kids[:at] + [shop_panel(), settings_panel()] + kids[at:]
+    with open(scene_path, "w", newline="\n") as f:
+        f.write(json.dumps(scene, indent=2) + "\n")
 
-    with open(SCENE, "w") as f:
-        json.dump(scene, f, indent=2)
-        f.write("\n")
+
+def main(argv=None):
+    argv = list(sys.argv[1:] if argv is None else argv)
+    scene = "--scene" in argv
+    if scene:
+        argv.remove("--scene")
+    out = datafiles.parse_args(argv, __doc__).out
+    write = datafiles.json_writer(out)
+    for i in range(len(SKINS)):
+        write("materials/skin_%d.json" % i, material(i))
+    write("prefabs/ui/skin_preview_stage.json", preview_stage())
+    if scene:
+        write_scene(out)
 
 
 if __name__ == "__main__":
