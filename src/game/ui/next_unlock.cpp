@@ -2,6 +2,7 @@
 
 #include "game/device/sound_manager.h"
 #include "game/flow/game_data.h"
+#include "game/game_run.h"
 #include "game/ui/shop.h"
 #include "platform/core/engine.h"
 #include "platform/ui/ui.h"
@@ -181,8 +182,8 @@ void NextSkinUnlock::Claim() {
     ShopManager::StoreSelection(e, target_, SkinCount);
     counted_ = 0;
     SaveProgress();
-    ShopManager::ApplySkinToRunner();
-    SoundManager::Shot(SoundType::Rewarded, 1.0f);
+    ShopManager::ApplySkinToRunner(e);
+    SoundManager::Shot(e, SoundType::Rewarded, 1.0f);
     ClosePopUp();
 }
 
@@ -197,7 +198,7 @@ void NextSkinUnlock::OnDestroy() { SaveProgress(); }
 void NextSkinUnlock::Decline() {
     counted_ = 0;
     SaveProgress();
-    SoundManager::Shot(SoundType::BtnClick, 1.0f);
+    SoundManager::Shot(engine(), SoundType::BtnClick, 1.0f);
     ClosePopUp();
 }
 

@@ -3,6 +3,7 @@
 #include "game/device/sound_manager.h"
 #include "game/device/vibration_requests.h"
 #include "game/flow/game_data.h"
+#include "game/game_run.h"
 #include "platform/core/engine.h"
 #include "platform/ui/ui.h"
 
@@ -20,7 +21,7 @@ void SettingsPanel::Describe(eng::FieldList<SettingsPanel>& f) {
 
 void SettingsPanel::Start() { UpdateBtns(); }
 
-void SettingsPanel::OnEnable() { SoundManager::Shot(SoundType::BtnClick, 1.0f); }
+void SettingsPanel::OnEnable() { SoundManager::Shot(engine(), SoundType::BtnClick, 1.0f); }
 
 void SettingsPanel::showSettings() { object().setActive(true); }
 
@@ -32,7 +33,7 @@ void SettingsPanel::UpdateBtns() {
     };
     show(Vibration_, GameData::Vibration(e) == 1);
     show(Music, GameData::SoundVolume(e) == 1);
-    if (SoundManager* sounds = SoundManager::Instance.get()) sounds->ApplySoundSetting();
+    if (SoundManager* sounds = GameRun::of(e).soundManager.get()) sounds->ApplySoundSetting();
     Vibration::Cancel(e);
     Vibration::Vibrate(e, kToggleVibrationMs);  // felt only while vibration is on
 }
@@ -40,26 +41,26 @@ void SettingsPanel::UpdateBtns() {
 void SettingsPanel::VibBtn() {
     eng::Engine& e = engine();
     GameData::SetVibration(e, Toggled(GameData::Vibration(e)));
-    SoundManager::Shot(SoundType::BtnClick, 1.0f);
+    SoundManager::Shot(engine(), SoundType::BtnClick, 1.0f);
     UpdateBtns();
 }
 
 void SettingsPanel::SoundBtn() {
     eng::Engine& e = engine();
     GameData::SetSoundVolume(e, Toggled(GameData::SoundVolume(e)));
-    SoundManager::Shot(SoundType::BtnClick, 1.0f);
+    SoundManager::Shot(engine(), SoundType::BtnClick, 1.0f);
     UpdateBtns();
 }
 
 void SettingsPanel::close() {
     object().setActive(false);
-    SoundManager::Shot(SoundType::BtnClick, 1.0f);
+    SoundManager::Shot(engine(), SoundType::BtnClick, 1.0f);
 }
 
 void SettingsPanel::PrivacyPolicyLink() {
     const eng::Services& s = engine().services();
     if (s.device && s.ads) s.device->openUrl(s.ads->privacyPolicyUrl());
-    SoundManager::Shot(SoundType::BtnClick, 1.0f);
+    SoundManager::Shot(engine(), SoundType::BtnClick, 1.0f);
 }
 
 }  // namespace chonk

@@ -4,6 +4,7 @@
 #include "game/flow/cash_manager.h"
 #include "game/flow/game_data.h"
 #include "game/flow/game_manager.h"
+#include "game/game_run.h"
 #include "game/player/player_controller.h"
 #include "platform/core/engine.h"
 #include "platform/ui/ui.h"
@@ -105,7 +106,7 @@ void ShopManager::SelectCharacter(int Index) {
     GameData::Write(e, GameData::CharacterKey(Index).c_str(), 2);
     GameData::SetCurrentCharacter(e, Index);
     UpdateItem(Index);
-    ApplySkinToRunner();
+    ApplySkinToRunner(engine());
 }
 
 void ShopManager::Unlocker(int ID) {
@@ -118,7 +119,7 @@ void ShopManager::Unlocker(int ID) {
 
 void ShopManager::BuyWithCash(int Index) {
     ShopItem* card = Card(Index);
-    GameManager* gm = GameManager::Instance.get();
+    GameManager* gm = GameRun::of(engine()).gameManager.get();
     CashManager* wallet = gm ? gm->Cash_Manager.get() : nullptr;
     if (!card || !wallet) return;
     const int price = card->Amount;
@@ -153,8 +154,8 @@ void ShopManager::StoreSelection(eng::Engine& e, int index, int count) {
     GameData::SetCurrentCharacter(e, index);
 }
 
-void ShopManager::ApplySkinToRunner() {
-    if (PlayerController* runner = GameManager::Runner()) runner->SetupSkin();
+void ShopManager::ApplySkinToRunner(eng::Engine& e) {
+    if (PlayerController* runner = GameRun::of(e).Runner()) runner->SetupSkin();
 }
 
 // ---- ShopItem ---------------------------------------------------------------------------------
@@ -257,7 +258,7 @@ void ShopItem::Setup() {
         if (auto* image = o->transform().child(0)->object().getComponent<eng::Image>())
             image->sprite = Icon;
     }
-    GameManager* gm = GameManager::Instance.get();
+    GameManager* gm = GameRun::of(engine()).gameManager.get();
     if (CashManager* wallet = gm ? gm->Cash_Manager.get() : nullptr)
         if (wallet->Coins() < Amount)
             if (eng::Button* buy = BuyBtn.get()) buy->interactable = false;

@@ -68,7 +68,7 @@ class ShopManager : public eng::Component {
     // next-unlock claim): every key holding 2 becomes 1, the skin's key 2, CurrentCharacter it.
     static void StoreSelection(eng::Engine& e, int index, int count);
     // The player's runner wears the saved skin again.
-    static void ApplySkinToRunner();
+    static void ApplySkinToRunner(eng::Engine& e);
 
     void Start() override;
 

@@ -3,6 +3,7 @@
 #include "game/flow/cash_manager.h"
 #include "game/flow/game_data.h"
 #include "game/flow/game_manager.h"
+#include "game/game_run.h"
 #include "game/player/player_controller.h"
 #include "platform/core/engine.h"
 #include "platform/motion/animation.h"
@@ -43,7 +44,7 @@ void UpgradeThing::BuyBtn(Upgrading& _obj) {
 void UpgradeThing::BuyWithCoins(eng::Engine& e) {
     GameData::SetCoins(e, GameData::Coins(e) - UpgradeForCoins(e));
     // The wallet on screen shows what was spent (the balance itself is already stored).
-    if (GameManager* gm = GameManager::Instance.get())
+    if (GameManager* gm = GameRun::of(e).gameManager.get())
         if (CashManager* wallet = gm->Cash_Manager.get())
             wallet->UpdateCashAmount(GameData::Coins(e));
     Upgrade(e);
@@ -160,7 +161,7 @@ int UpgradeEffects::RunSpeed() const {
 }
 
 void UpgradeEffects::Start() {
-    if (PlayerController* runner = GameManager::Runner()) {
+    if (PlayerController* runner = GameRun::of(engine()).Runner()) {
         baseSpeed_ = runner->Speed;
         baseFat_ = runner->Fat;
     }
@@ -168,7 +169,7 @@ void UpgradeEffects::Start() {
 }
 
 void UpgradeEffects::Apply() {
-    PlayerController* runner = GameManager::Runner();
+    PlayerController* runner = GameRun::of(engine()).Runner();
     if (!runner) return;
     if (baseSpeed_ < 0) {
         baseSpeed_ = runner->Speed;
@@ -176,7 +177,7 @@ void UpgradeEffects::Apply() {
     }
     runner->Speed = RunSpeed();
     // The starting fat is the menu's: once the run is on, fat is the runner's own business.
-    GameManager* gm = GameManager::Instance.get();
+    GameManager* gm = GameRun::of(engine()).gameManager.get();
     if (gm && gm->Game_State != GameState::Idle) return;
     const int fat = StartFat();
     if (runner->Fat == fat) return;

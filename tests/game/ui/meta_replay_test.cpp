@@ -4,6 +4,7 @@
 // mute.
 #include "app/input_script.h"
 #include "game/flow/game_manager.h"
+#include "game/game_run.h"
 #include "game/player/player_controller.h"
 #include "harness.h"
 
@@ -12,31 +13,6 @@
 namespace {
 
 const char* kScript = CHONK_SOURCE_DIR "/tests/levels/meta_level_03_shop_upgrade_mute.input";
-
-// Plays the script's events at their game times, then `after` more seconds.
-void Play(gametest::Harness& h, const std::vector<chonkapp::InputEvent>& events, double after) {
-    size_t next = 0;
-    bool pendingUp = false;
-    const double end = events.back().time + after;
-    while (h.time() < end) {
-        if (pendingUp) {
-            h.up();
-            pendingUp = false;
-        }
-        while (next < events.size() && events[next].time <= h.time() + 1e-9) {
-            const auto& e = events[next++];
-            using A = chonkapp::InputEvent::Action;
-            if (e.action == A::Down) h.down(e.x, e.y);
-            if (e.action == A::Move) h.move(e.x, e.y);
-            if (e.action == A::Up) h.up();
-            if (e.action == A::Tap) {
-                h.down(e.x, e.y);
-                pendingUp = true;
-            }
-        }
-        h.frame();
-    }
-}
 
 // The first store record of `key` (with `value` when given) at or after record `from`.
 std::optional<size_t> StoreRecord(gametest::Harness& h, const std::string& key,
@@ -49,11 +25,15 @@ std::optional<size_t> StoreRecord(gametest::Harness& h, const std::string& key,
 }
 
 TEST(MetaReplay, ShopUpgradeMuteAndTheNextLevel) {
-    std::vector<chonkapp::InputEvent> events;
+    chonkapp::InputScriptPlayer input;
     std::string err;
-    ASSERT_TRUE(chonkapp::loadInputScript(kScript, events, err)) << err;
+    ASSERT_TRUE(input.load(kScript, err)) << err;
     gametest::Harness h({.ads = eng::AdsMode::Grant, .level = 3});
-    Play(h, events, 3.0);
+    const double end = input.lastEventTime() + 3.0;
+    while (h.time() < end) {
+        input.feed(h.time(), h.app());
+        h.frame();
+    }
     const auto& records = h.services().trace.records();
 
     // The won level paid 1250; the skin cost 250 and the upgrade 1000.
@@ -99,7 +79,7 @@ TEST(MetaReplay, ShopUpgradeMuteAndTheNextLevel) {
     EXPECT_TRUE(started) << "level 4 started after the mute";
     EXPECT_EQ(h.services().store.getInt("VisibleCoreLevelNo", 0), 4);
 
-    chonk::PlayerController* runner = chonk::GameManager::Runner();
+    chonk::PlayerController* runner = chonk::GameRun::of(h.engine()).Runner();
     ASSERT_NE(runner, nullptr);
     EXPECT_EQ(runner->Body_->sharedMaterial()->name, "skin_1");
     EXPECT_GT(runner->transform().position().z, 5.0f) << "running";

@@ -2,6 +2,7 @@
 // over 2 s with the percentage, the pop-up at full, the step picked from the levels won, and
 // the claim that unlocks the next skin.
 #include "game/flow/game_manager.h"
+#include "game/game_run.h"
 #include "game/player/player_controller.h"
 #include "game/ui/next_unlock.h"
 #include "game/ui/ui_manager.h"
@@ -129,7 +130,7 @@ TEST(NextUnlock, EachWonLevelFillsTheWayToTheNextSkinAndTheClaimUnlocksIt) {
     EXPECT_EQ(Saved(h, "Character_1"), 2);
     EXPECT_EQ(Saved(h, "CurrentCharacter"), 1);
     EXPECT_EQ(menutest::Count(h, mark, "analytics:GameData:Skin Unlocked,2"), 1);
-    EXPECT_EQ(chonk::GameManager::Runner()->Body_->sharedMaterial()->name, "skin_1");
+    EXPECT_EQ(chonk::GameRun::of(h.engine()).Runner()->Body_->sharedMaterial()->name, "skin_1");
     EXPECT_EQ(Saved(h, "NextUnlockLevels"), 0) << "the count starts again";
     EXPECT_TRUE(Pressable(h, "Canvas/LevelCompletePanel/RewardPanel/SkipButton"));
 }

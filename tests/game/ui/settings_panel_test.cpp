@@ -2,6 +2,7 @@
 // every source (music and effects, also what already plays) from the start whether or not the
 // panel is opened, the toggles' pictures and values, the clicks, and the privacy link.
 #include "game/device/sound_manager.h"
+#include "game/game_run.h"
 #include "game/ui/settings_panel.h"
 #include "menu_fixture.h"
 #include "platform/audio/audio.h"
@@ -18,7 +19,9 @@ const std::string kPanel = "Canvas/SettingsPanel";
 const std::string kSoundToggle = kPanel + "/Window/SoundRow/Toggle";
 const std::string kVibrationToggle = kPanel + "/Window/VibrationRow/Toggle";
 
-SoundManager& Sounds() { return *SoundManager::Instance.get(); }
+SoundManager& Sounds(gametest::Harness& h) {
+    return *chonk::GameRun::of(h.engine()).soundManager.get();
+}
 
 SettingsPanel& Panel(gametest::Harness& h) {
     for (eng::Object* o : h.engine().liveObjects())
@@ -48,7 +51,7 @@ TEST(Settings, TheSavedSoundSettingHoldsFromTheStartWithoutThePanel) {
         gametest::HarnessOptions o = flowtest::AtLevel(level, {{"SoundVolume", 0}});
         gametest::Harness h(o);
         h.run(level == 0 ? 4.0 : 0.5);
-        SoundManager& s = Sounds();
+        SoundManager& s = Sounds(h);
         EXPECT_EQ(s.BgSound->volume(), 0.0f) << "level " << level;
         EXPECT_EQ(s.OneShotSound->volume(), 0.0f);
         EXPECT_EQ(s.ScannerSound->volume(), 0.0f);
@@ -60,13 +63,13 @@ TEST(Settings, TheSavedSoundSettingHoldsFromTheStartWithoutThePanel) {
     }
     gametest::Harness on(flowtest::AtLevel(0));
     on.run(4.0);
-    EXPECT_FLOAT_EQ(Sounds().BgSound->volume(), 0.5f) << "sound on: the splash's music volume";
+    EXPECT_FLOAT_EQ(Sounds(on).BgSound->volume(), 0.5f) << "sound on: the splash's music volume";
 }
 
 TEST(Settings, OpeningTogglingAndClosing) {
     gametest::Harness h(flowtest::AtLevel(1, {{"Vibration", 5}}));
     h.run(0.3);
-    SoundManager& s = Sounds();
+    SoundManager& s = Sounds(h);
     s.PlayBG(chonk::SoundType::BG, 1.0f);
     h.frame();
     size_t mark = menutest::Mark(h);

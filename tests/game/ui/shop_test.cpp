@@ -2,6 +2,7 @@
 // the first opening's default skin, buying with and without enough coins, the advert unlock
 // granted and declined, selecting, and the saved skin on the runner at once and after a restart.
 #include "game/flow/game_manager.h"
+#include "game/game_run.h"
 #include "game/player/player_controller.h"
 #include "game/ui/shop.h"
 #include "menu_fixture.h"
@@ -29,8 +30,8 @@ ShopManager& Shop(gametest::Harness& h) {
     return *s;
 }
 
-std::string RunnerSkin() {
-    chonk::PlayerController* p = chonk::GameManager::Runner();
+std::string RunnerSkin(gametest::Harness& h) {
+    chonk::PlayerController* p = chonk::GameRun::of(h.engine()).Runner();
     if (!p || !p->Body_ || !p->Body_->sharedMaterial()) return "";
     return p->Body_->sharedMaterial()->name;
 }
@@ -115,7 +116,7 @@ TEST(Shop, BuyingWithEnoughCoinsSelectsAndDressesTheRunner) {
     EXPECT_EQ(Saved(h, "Character_1"), 2);
     EXPECT_EQ(Saved(h, "CurrentCharacter"), 1);
     EXPECT_EQ(menutest::Count(h, mark, "analytics:GameData:Skin Unlocked,2"), 1);
-    EXPECT_EQ(RunnerSkin(), "skin_1") << "the runner wears it at once";
+    EXPECT_EQ(RunnerSkin(h), "skin_1") << "the runner wears it at once";
     EXPECT_EQ(ShownPreview(s), 1);
     EXPECT_EQ(s.Card(0)->ItemState, ShopItem::State::Unlocked);
     EXPECT_EQ(s.Card(1)->ItemState, ShopItem::State::Selected);
@@ -126,7 +127,7 @@ TEST(Shop, BuyingWithEnoughCoinsSelectsAndDressesTheRunner) {
     Press(h, CardPath(0));
     EXPECT_EQ(Saved(h, "CurrentCharacter"), 0);
     EXPECT_EQ(SelectedKeys(h, s.CardCount()), 1);
-    EXPECT_EQ(RunnerSkin(), "skin_0");
+    EXPECT_EQ(RunnerSkin(h), "skin_0");
     EXPECT_FALSE(Pressable(h, CardPath(0))) << "the selected card does nothing";
     EXPECT_TRUE(Pressable(h, CardPath(1)));
 }
@@ -143,7 +144,7 @@ TEST(Shop, TooFewCoinsBuyNothing) {
     EXPECT_EQ(Saved(h, "CurrentCharacter", 0), 0);
     EXPECT_EQ(s.Card(2)->ItemState, ShopItem::State::Locked);
     EXPECT_EQ(menutest::Count(h, mark, "analytics:GameData:Skin Unlocked,3"), 0);
-    EXPECT_EQ(RunnerSkin(), "skin_0");
+    EXPECT_EQ(RunnerSkin(h), "skin_0");
 }
 
 TEST(Shop, AdvertUnlockOnlyWhenTheRewardIsGranted) {
@@ -159,7 +160,7 @@ TEST(Shop, AdvertUnlockOnlyWhenTheRewardIsGranted) {
         EXPECT_EQ(calls.back().result, grant ? "granted" : "declined");
         EXPECT_EQ(Saved(h, "Character_4", 0), grant ? 2 : 0);
         EXPECT_EQ(Saved(h, "CurrentCharacter", 0), grant ? 4 : 0);
-        EXPECT_EQ(RunnerSkin(), grant ? "skin_4" : "skin_0");
+        EXPECT_EQ(RunnerSkin(h), grant ? "skin_4" : "skin_0");
         EXPECT_EQ(Saved(h, "Coins", 0), 0);
     }
 }
@@ -180,7 +181,7 @@ TEST(Shop, TheSavedSkinIsWornAfterARestart) {
     gametest::Harness h(
         flowtest::AtLevel(5, {{"CurrentCharacter", 3}, {"Character_0", 1}, {"Character_3", 2}}));
     h.run(0.2);
-    EXPECT_EQ(RunnerSkin(), "skin_3");
+    EXPECT_EQ(RunnerSkin(h), "skin_3");
     OpenShop(h);
     ShopManager& s = Shop(h);
     EXPECT_EQ(ShownPreview(s), 3);

@@ -2,6 +2,7 @@
 // the saved levels, the row refreshing its entries, and each upgrade's effect in play.
 #include "game/flow/game_data.h"
 #include "game/flow/game_manager.h"
+#include "game/game_run.h"
 #include "game/ui/ui_manager.h"
 #include "game/player/player_controller.h"
 #include "game/ui/upgrades.h"
@@ -30,7 +31,9 @@ chonk::UpgradeThing& Entry(gametest::Harness& h, const std::string& name) {
     return *e;
 }
 
-chonk::PlayerController& Runner() { return *chonk::GameManager::Runner(); }
+chonk::PlayerController& Runner(gametest::Harness& h) {
+    return *chonk::GameRun::of(h.engine()).Runner();
+}
 
 TEST(Upgrades, FirstPurchaseWithCoinsThenOnlyByAdvert) {
     gametest::Harness h(flowtest::AtLevel(1, {{"Coins", 1500}}));
@@ -54,7 +57,7 @@ TEST(Upgrades, FirstPurchaseWithCoinsThenOnlyByAdvert) {
     // The row re-evaluated the other entries against the new balance of 500.
     EXPECT_FALSE(Entry(h, "Speed").coinsBtn->activeSelf());
     EXPECT_TRUE(Entry(h, "Speed").VideoBtn->activeSelf());
-    EXPECT_EQ(Runner().Fat, 10) << "the menu's runner shows the new level at once";
+    EXPECT_EQ(Runner(h).Fat, 10) << "the menu's runner shows the new level at once";
 
     // Level 2: the request goes to the advert whatever the balance.
     chonk::GameData::SetCoins(h.engine(), 1000000);
@@ -90,7 +93,7 @@ TEST(Upgrades, SavedLevelsShowAgainAndTakeEffectInPlay) {
     h.run(0.3);
     EXPECT_EQ(Entry(h, "StartFat").lvl->text, "Lvl.4");
     EXPECT_EQ(Entry(h, "Speed").Coins->text, "3000");
-    chonk::PlayerController& p = Runner();
+    chonk::PlayerController& p = Runner(h);
     EXPECT_EQ(p.Fat, 30) << "10 fat per level above 1";
     const float bar = h.find<chonk::GameManager>()->UI_Manager->FatFillBar_->fillAmount();
     EXPECT_NEAR(bar, 30.0f / 200.0f, 1e-3) << "the fat bar starts there too";
@@ -105,10 +108,10 @@ TEST(Upgrades, SavedLevelsShowAgainAndTakeEffectInPlay) {
 float RunDistance(std::map<std::string, int> store) {
     gametest::Harness h(flowtest::AtLevel(1, std::move(store)));
     h.run(0.3);
-    const float start = Runner().transform().position().z;
+    const float start = Runner(h).transform().position().z;
     h.down();
     h.run(1.5);
-    return Runner().transform().position().z - start;
+    return Runner(h).transform().position().z - start;
 }
 
 TEST(Upgrades, TheSpeedUpgradeRunsFurther) {
