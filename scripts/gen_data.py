@@ -23,6 +23,7 @@ sys.dont_write_bytecode = True  # keep scripts/ free of caches
 import datafiles  # noqa: E402
 import gen_cheese_platforms_data  # noqa: E402
 import gen_finale_data  # noqa: E402
+import gen_meta_ui_data  # noqa: E402
 import gen_poles_trampolines_data  # noqa: E402
 import gen_runner_data  # noqa: E402
 import gen_track_dial_data  # noqa: E402
@@ -35,6 +36,7 @@ GENERATORS = [
     (gen_walls_glass_data, False),
     (gen_poles_trampolines_data, True),
     (gen_cheese_platforms_data, False),
+    (gen_meta_ui_data, False),
 ]
 
 

@@ -23,7 +23,7 @@ STATES = [
     "FallPit", "TrampolineBounce", "Flying", "FinishChestRun",
 ]
 
-SKINS = ["#F08A3C", "#3C8CF0", "#4CC46A", "#9B5CE0", "#E04848", "#F0D23C"]
+SKIN_COUNT = 6  # the shop's skins; their materials are written by gen_meta_ui_data.py
 
 
 def mesh(name, mesh_name, color, position=(0, 0, 0), scale=(1, 1, 1), rotation=None,
@@ -57,7 +57,8 @@ def runner():
              "_RB": ".:Rigidbody", "_Anim": "Body:Animator",
              "Animations": [{"AnimationState": s, "AnimationName": s} for s in STATES],
              "_FixRotations": ["Shadow:FixRotation"],
-             "_AllSkins": [{"name": "skin_%d" % i, "color": c} for i, c in enumerate(SKINS)],
+             # The skins' materials (part colours and headgear) come from gen_meta_ui_data.py.
+             "_AllSkins": ["skin_%d" % i for i in range(SKIN_COUNT)],
              "_HitWallFx": "@prefabs/fx/hit_wall", "StunnedStars": "StunStars:ParticleSystem",
              "MaxTiltAngle": 70, "_BounceFX": "@prefabs/fx/bounce", "Shaker": "Shaker",
              "_Wings": "WingsMount/Wings", "Fat": 0, "_Body": "Body:SkinnedMeshRenderer",
@@ -69,7 +70,7 @@ def runner():
             {"name": "Body", "components": [
                 {"type": "Animator", "controller": "animations/runner"},
                 {"type": "SkinnedMeshRenderer", "mesh": "character",
-                 "material": {"name": "skin_0", "color": SKINS[0]}}]},
+                 "material": "skin_0"}]},
             {"name": "Shadow", "position": [0, 0.02, 0], "components": [
                 {"type": "MeshRenderer", "mesh": "cylinder", "color": [0, 0, 0, 0.3],
                  "transparent": True, "castShadows": False},

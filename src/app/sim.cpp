@@ -1,10 +1,12 @@
 #include "app/sim.h"
 
+#include "app/button_list.h"
 #include "app/game_app.h"
 #include "app/input_script.h"
 #include "app/player_sample.h"
 #include "app/screenshot.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,7 +21,9 @@ namespace {
 constexpr const char* kUsage =
     "usage: chonkrun-sim [--level N | --level-file F] [--input SCRIPT] [--seed S] [--save-dir D]\n"
     "                    [--ads grant|decline|none] [--device-memory-mb M] [--max-seconds T]\n"
-    "                    [--sample S] [--trace FILE|-] [--screenshot FILE --at T] [--data DIR]\n";
+    "                    [--sample S] [--trace FILE|-] [--screenshot FILE --at T] [--data DIR]\n"
+    "                    [--buttons-at T]...   (the pressable buttons at game time T, as trace\n"
+    "                                           lines of kind \"button\")\n";
 
 struct SimOptions {
     int level = 0;
@@ -35,6 +39,7 @@ struct SimOptions {
     std::string screenshot;
     double screenshotAt = -1;
     std::string dataDir = CHONK_DATA_DIR;
+    std::vector<double> buttonsAt;  // game times to list the pressable buttons at
 };
 
 bool parseNumber(const std::string& s, double& out) {
@@ -112,6 +117,9 @@ bool parseArgs(const std::vector<std::string>& args, SimOptions& o, std::string&
         } else if (a == "--at") {
             if (!number(d, 0, "game seconds")) return false;
             o.screenshotAt = d;
+        } else if (a == "--buttons-at") {
+            if (!number(d, 0, "game seconds")) return false;
+            o.buttonsAt.push_back(d);
         } else if (a == "--data") {
             if (!value(o.dataDir)) return false;
         } else {
@@ -137,6 +145,7 @@ class SimRun {
     explicit SimRun(const SimOptions& o) : o_(o) {}
 
     bool setUp(std::ostream& out, std::string& error) {
+        out_ = &out;
         return loadInput(error) && checkData(error) && openTrace(out, error) &&
                makeServices(error) && startGame(error) && makeCamera(error);
     }
@@ -149,6 +158,7 @@ class SimRun {
             app_->frame(kFrame);
             const double t = e.time().time();
             sample(t);
+            buttons_.frameDone(e, *services_->view().trace, *out_);
             if (!shoot(t, error)) return false;
         }
         if (shooter_ && !shotTaken_) {
@@ -246,6 +256,8 @@ class SimRun {
     }
 
     const SimOptions& o_;
+    std::ostream* out_ = nullptr;
+    ButtonListing buttons_{o_.buttonsAt};
     InputScriptPlayer input_;
     std::ofstream traceFile_;
     std::ostream* sink_ = nullptr;

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <sstream>
 
@@ -89,4 +92,46 @@ TEST(Sim, RunsALevelAndWritesOneJsonObjectPerLine) {
     }
     EXPECT_EQ(scenes, 1);
     EXPECT_GE(players, 4);
+}
+
+TEST(Sim, ButtonsAtListsWhatAFingerCanPressThen) {
+    // Level 3's menu: the shop and settings buttons, the upgrades' advert buttons (no coins);
+    // a tap on the shop at 0.5 s covers the menu, so at 1 s the shop's own buttons are listed.
+    const std::string script =
+        (std::filesystem::temp_directory_path() / "chonk_sim_buttons.input").string();
+    std::ofstream(script) << "0.5 tap 130 900\n";
+    std::ostringstream out, err;
+    ASSERT_EQ(chonkapp::runSim({"--level", "3", "--input", script, "--buttons-at", "1",
+                                "--buttons-at", "0.3", "--max-seconds", "1.2"},
+                               out, err),
+              0)
+        << err.str();
+    std::map<double, std::vector<std::string>> paths;
+    std::istringstream lines(out.str());
+    for (std::string line; std::getline(lines, line);) {
+        const auto j = nlohmann::json::parse(line);
+        ASSERT_EQ(j["kind"], "button");
+        ASSERT_EQ(j["rect"].size(), 4u);
+        EXPECT_GT(j["rect"][2].get<double>(), 0);
+        EXPECT_LE(j["rect"][0].get<double>() + j["rect"][2].get<double>(), 1080.0);
+        paths[std::round(j["t"].get<double>() * 10) / 10].push_back(j["path"]);
+    }
+    ASSERT_EQ(paths.size(), 2u) << "both times, in order whatever the option order";
+    const auto& menu = paths.begin()->second;
+    const auto& shop = paths.rbegin()->second;
+    auto has = [](const std::vector<std::string>& v, const std::string& p) {
+        return std::find(v.begin(), v.end(), p) != v.end();
+    };
+    EXPECT_TRUE(has(menu, "Canvas/MainMenu/ShopButton"));
+    EXPECT_TRUE(has(menu, "Canvas/MainMenu/UpgradesRow/Income/VideoBtn"));
+    EXPECT_FALSE(has(menu, "Canvas/MainMenu/UpgradesRow/Income/CoinsBtn")) << "hidden";
+    EXPECT_TRUE(has(shop, "Canvas/ShopPanel/Sheet/CloseButton"));
+    EXPECT_TRUE(has(shop, "Canvas/ShopPanel/Sheet/Card_1/Locked/BuyBtn"));
+    EXPECT_FALSE(has(shop, "Canvas/ShopPanel/Sheet/Card_0")) << "the selected card";
+    EXPECT_FALSE(has(shop, "Canvas/MainMenu/UpgradesRow/Income/VideoBtn")) << "under the sheet";
+
+    std::ostringstream out2, err2;
+    EXPECT_EQ(chonkapp::runSim({"--buttons-at", "soon"}, out2, err2), 2);
+    EXPECT_NE(err2.str().find("--buttons-at"), std::string::npos) << err2.str();
+    std::filesystem::remove(script);
 }

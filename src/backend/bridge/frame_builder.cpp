@@ -4,6 +4,7 @@
 #include "platform/render/camera.h"
 #include "platform/core/engine.h"
 #include "platform/render/render.h"
+#include "backend/sdl/character.h"
 #include "backend/sdl/renderer.h"
 #include "platform/ui/ui.h"
 
@@ -24,6 +25,21 @@ constexpr float kHalfW = sdl::kCanvasWidth * 0.5f;
 constexpr float kHalfH = sdl::kCanvasHeight * 0.5f;
 
 glm::vec4 opaque(glm::vec4 c) { return {c.r, c.g, c.b, 1.0f}; }
+
+// A character material's part colours and headgear (see eng::SkinnedMeshRenderer): any part
+// it does not name keeps the default look.
+void applyCharacterLook(const eng::MaterialPropertyBlock& p, sdl::CharacterInstance& ch) {
+    auto color = [&p](const char* name, glm::vec4& slot) {
+        if (p.hasColor(name)) slot = opaque(p.getColor(name));
+    };
+    color(eng::kCharacterSkinColor, ch.colors.skin);
+    color(eng::kCharacterShortsColor, ch.colors.shorts);
+    color(eng::kCharacterShoesColor, ch.colors.shoes);
+    color(eng::kCharacterHairColor, ch.colors.hair);
+    color(eng::kCharacterHatColor, ch.colors.hat);
+    const int hat = p.getInt(eng::kCharacterHat, 0);
+    ch.hat = hat > 0 && hat < sdl::kHatStyleCount ? sdl::HatStyle(hat) : sdl::HatStyle::None;
+}
 glm::vec4 mixColor(glm::vec4 a, glm::vec4 b, float t) { return a + (b - a) * t; }
 glm::vec4 rgba(int r, int g, int b, float a = 1.0f) {
     return {float(r) / 255.0f, float(g) / 255.0f, float(b) / 255.0f, a};
@@ -121,6 +137,74 @@ void addVideo(sdl::UiLayer& ui, const Placed& p) {
     ui.items.push_back(l);
 }
 
+// A person: a round head over rounded shoulders. A vertical fill rises through the body first,
+// then the head, so a filled person reads as filling up from the feet.
+void addPerson(sdl::UiLayer& ui, const Placed& p, float fill, sdl::FillMethod method) {
+    const bool vertical = method == sdl::FillMethod::Vertical && fill < 1.0f;
+    const float bodyShare = 0.58f;
+    Placed body = p;
+    body.size = {p.size.x * 0.86f, p.size.y * bodyShare};
+    body.center = p.center + turned({0, p.size.y * (0.5f - bodyShare * 0.5f)}, p.rotation);
+    sdl::UiItem b = item(sdl::UiKind::Rect, body);
+    b.cornerRadius = std::min(body.size.x, body.size.y) * 0.45f;
+    if (vertical) {
+        b.fillAmount = std::clamp(fill / bodyShare, 0.0f, 1.0f);
+        b.fillMethod = method;
+    }
+    if (b.fillAmount > 0.0f) ui.items.push_back(b);
+    Placed head = p;
+    head.size = glm::vec2(std::min(p.size.x, p.size.y) * 0.42f);
+    head.center = p.center + turned({0, -p.size.y * 0.5f + head.size.y * 0.5f}, p.rotation);
+    sdl::UiItem h = item(sdl::UiKind::Icon, head);
+    h.icon = sdl::IconShape::Circle;
+    if (vertical) {
+        h.fillAmount = std::clamp((fill - bodyShare) / (1.0f - bodyShare) * 1.08f, 0.0f, 1.0f);
+        h.fillMethod = method;
+    }
+    if (h.fillAmount > 0.0f) ui.items.push_back(h);
+}
+
+// A gear: eight teeth round a wheel with a hole.
+void addGear(sdl::UiLayer& ui, const Placed& p) {
+    const float d = std::min(p.size.x, p.size.y);
+    for (int i = 0; i < 4; ++i) {
+        Placed tooth = p;
+        tooth.size = {d * 0.2f, d};
+        tooth.rotation = p.rotation + 45.0f * float(i);
+        sdl::UiItem t = item(sdl::UiKind::Rect, tooth);
+        t.cornerRadius = d * 0.04f;
+        ui.items.push_back(t);
+    }
+    Placed wheel = p;
+    wheel.size = glm::vec2(d * 0.74f);
+    sdl::UiItem w = item(sdl::UiKind::Icon, wheel);
+    w.icon = sdl::IconShape::Circle;
+    ui.items.push_back(w);
+    Placed hole = p;
+    hole.size = glm::vec2(d * 0.32f);
+    hole.color = glm::vec4(0.18f, 0.2f, 0.26f, p.color.a);
+    sdl::UiItem h = item(sdl::UiKind::Icon, hole);
+    h.icon = sdl::IconShape::Circle;
+    ui.items.push_back(h);
+}
+
+// An on/off switch: a pill, green with the knob right when on, grey with it left when off.
+void addToggle(sdl::UiLayer& ui, const Placed& p, bool on) {
+    Placed pill = p;
+    pill.color = (on ? rgba(46, 213, 115) : rgba(164, 176, 190)) * p.color;
+    sdl::UiItem b = item(sdl::UiKind::Rect, pill);
+    b.cornerRadius = std::min(p.size.x, p.size.y) * 0.5f;
+    ui.items.push_back(b);
+    Placed knob = p;
+    knob.size = glm::vec2(std::min(p.size.x, p.size.y) * 0.8f);
+    const float dx = (p.size.x - p.size.y) * 0.5f;
+    knob.center = p.center + turned({on ? dx : -dx, 0}, p.rotation);
+    knob.color = glm::vec4(1, 1, 1, p.color.a);
+    sdl::UiItem k = item(sdl::UiKind::Icon, knob);
+    k.icon = sdl::IconShape::Circle;
+    ui.items.push_back(k);
+}
+
 // Draws one image element: a picture by sprite name, or a plain rectangle.
 void addSprite(sdl::UiLayer& ui, const std::string& sprite, const Placed& p, float fill,
                sdl::FillMethod method) {
@@ -145,6 +229,10 @@ void addSprite(sdl::UiLayer& ui, const std::string& sprite, const Placed& p, flo
     if (sprite == "ui/arrow_down") return icon(sdl::IconShape::Arrow, 90.0f);
     if (sprite == "ui/flame") return addFlame(ui, p);
     if (sprite == "ui/video") return addVideo(ui, p);
+    if (sprite == "ui/person") return addPerson(ui, p, fill, method);
+    if (sprite == "ui/gear") return addGear(ui, p);
+    if (sprite == "ui/toggle_on") return addToggle(ui, p, true);
+    if (sprite == "ui/toggle_off") return addToggle(ui, p, false);
     sdl::UiItem it = item(sdl::UiKind::Rect, p);
     if (sprite == "ui/rounded" || sprite == "ui/needle") it.cornerRadius = roundedRadius(p.size);
     it.fillAmount = fill;
@@ -334,11 +422,13 @@ void FrameBuilder::addScene(eng::Engine& engine, sdl::DrawList& out) {
                     }
                     ch.blendWeights = backendBlendWeights(d.blendWeights);
                     ch.colors.shirt = opaque(look.color);
+                    applyCharacterLook(look.properties, ch);
                     ch.opacity = look.color.a;
                     // The game's prefabs carry their own ground shadows.
                     ch.shadow = false;
                     ch.groundY = d.world[3].y;
                     out.characters.push_back(ch);
+                    sdl::appendCharacterHat(ch, out.meshes);
                     break;
                 }
                 const bool transparent = look.transparent || look.color.a < 0.999f;

@@ -24,6 +24,26 @@ void SdlAudioBackend::playOneShot(const eng::AudioClip& clip, float volume) {
     if (const int id = clipId(clip)) player_.play(id, volume);
 }
 
+void SdlAudioBackend::playGroupedOneShot(eng::VoiceId group, const eng::AudioClip& clip,
+                                         float volume, float scale) {
+    if (paused_) return;
+    const int id = clipId(clip);
+    if (id == 0) return;
+    const int channel = player_.play(id, std::clamp(volume * scale, 0.0f, 1.0f));
+    if (channel < 0) return;
+    // The channel now plays this shot: whatever it played before has ended.
+    std::erase_if(shots_, [channel](const Shot& s) { return s.channel == channel; });
+    shots_.push_back({group, channel, id, scale});
+}
+
+void SdlAudioBackend::setOneShotGroupVolume(eng::VoiceId group, float volume) {
+    std::erase_if(shots_, [&](const Shot& s) {
+        if (s.group != group) return false;
+        return !player_.setEffectVolume(s.channel, s.clip,
+                                        std::clamp(volume * s.scale, 0.0f, 1.0f));
+    });
+}
+
 void SdlAudioBackend::startLoop(eng::VoiceId voice, const eng::AudioClip& clip, float volume,
                                 bool loop) {
     stopLoop(voice);
@@ -80,6 +100,7 @@ void SdlAudioBackend::setPaused(bool paused) {
     player_.pauseLoops(paused);
     if (paused) {
         player_.stopEffects();
+        shots_.clear();
         player_.setMusicVolume(0);
     } else {
         player_.setMusicVolume(musicVolume_);

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace eng::sdl {
 class SdlAudio;
@@ -24,6 +25,9 @@ class SdlAudioBackend : public eng::AudioBackend {
     explicit SdlAudioBackend(eng::sdl::SdlAudio& player) : player_(player) {}
 
     void playOneShot(const eng::AudioClip& clip, float volume) override;
+    void playGroupedOneShot(eng::VoiceId group, const eng::AudioClip& clip, float volume,
+                            float scale) override;
+    void setOneShotGroupVolume(eng::VoiceId group, float volume) override;
     void startLoop(eng::VoiceId voice, const eng::AudioClip& clip, float volume,
                    bool loop) override;
     void stopLoop(eng::VoiceId voice) override;
@@ -49,6 +53,14 @@ class SdlAudioBackend : public eng::AudioBackend {
         int handle = 0;     // the player's loop channel (0: on the music channel, or none)
     };
     int clipId(const eng::AudioClip& clip);
+    // One-shots still sounding, by the source group that started them.
+    struct Shot {
+        eng::VoiceId group = 0;
+        int channel = -1;
+        int clip = 0;
+        float scale = 1;
+    };
+    std::vector<Shot> shots_;
 
     eng::sdl::SdlAudio& player_;
     std::map<std::string, int> clips_;  // by name, length and sample address

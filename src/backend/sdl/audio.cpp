@@ -105,18 +105,27 @@ float SdlAudio::clipSeconds(int clip) const {
     return clips_[size_t(clip) - 1].seconds;
 }
 
-void SdlAudio::play(int clip, float volume) {
-    if (!open_ || clip <= 0 || size_t(clip) > clips_.size()) return;
+int SdlAudio::play(int clip, float volume) {
+    if (!open_ || clip <= 0 || size_t(clip) > clips_.size()) return -1;
     Mix_Chunk* chunk = clips_[size_t(clip) - 1].chunk;
-    if (!chunk) return;
+    if (!chunk) return -1;
     int ch = Mix_GroupAvailable(kEffectsGroup);
     if (ch < 0) {
         ch = Mix_GroupOldest(kEffectsGroup);
         if (ch >= 0) Mix_HaltChannel(ch);
     }
-    if (ch < 0) return;
+    if (ch < 0) return -1;
     Mix_Volume(ch, mixVolume(volume));
-    Mix_PlayChannel(ch, chunk, 0);
+    return Mix_PlayChannel(ch, chunk, 0);
+}
+
+bool SdlAudio::setEffectVolume(int channel, int clip, float volume) {
+    if (!open_ || channel <= kMusicChannel || channel >= channels_) return false;
+    if (clip <= 0 || size_t(clip) > clips_.size()) return false;
+    if (Mix_Playing(channel) == 0 || Mix_GetChunk(channel) != clips_[size_t(clip) - 1].chunk)
+        return false;
+    Mix_Volume(channel, mixVolume(volume));
+    return true;
 }
 
 int SdlAudio::playLoop(int clip, float volume) {

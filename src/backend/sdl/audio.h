@@ -36,8 +36,12 @@ class SdlAudio {
     // Length of a clip in seconds (0 for an unknown id).
     float clipSeconds(int clip) const;
 
-    // Plays a clip once at volume 0..1, overlapping whatever else plays.
-    void play(int clip, float volume = 1.0f);
+    // Plays a clip once at volume 0..1, overlapping whatever else plays. Returns the channel it
+    // plays on (-1 when silent or nothing could play), for effectVolume below.
+    int play(int clip, float volume = 1.0f);
+    // Turns a one-shot still playing `clip` on `channel` up or down; false when that channel has
+    // moved on (finished, or taken by another sound).
+    bool setEffectVolume(int channel, int clip, float volume);
     void stopEffects();
 
     // Loops a clip on an effects channel of its own, taken out of the one-shots' rotation so

@@ -294,4 +294,54 @@ glm::vec3 deformVertex(const CharacterVertex& v, const CharacterInstance& ch,
     return glm::vec3(ch.model * glm::mix(a, b, v.bones.z));
 }
 
+void appendCharacterHat(const CharacterInstance& ch, std::vector<MeshInstance>& out) {
+    if (ch.hat == HatStyle::None) return;
+    const glm::mat4 head = ch.model * skinMatrices(ch)[size_t(Bone::Head)];
+    auto add = [&](MeshKind kind, glm::vec3 center, glm::vec3 size, glm::vec4 color,
+                   float yawDegrees = 0.0f) {
+        MeshInstance m;
+        m.kind = kind;
+        m.model = glm::scale(
+            glm::rotate(glm::translate(head, center), glm::radians(yawDegrees), glm::vec3(0, 1, 0)),
+            size);
+        m.color = color;
+        m.transparent = ch.opacity < 1.0f;
+        m.color.a *= std::clamp(ch.opacity, 0.0f, 1.0f);
+        out.push_back(m);
+    };
+    const glm::vec4 hat = ch.colors.hat;
+    const glm::vec4 trim = glm::mix(hat, glm::vec4(1.0f), 0.55f);
+    switch (ch.hat) {
+        case HatStyle::Cap:  // a dome with its peak forward
+            add(MeshKind::Sphere, {0.0f, 1.80f, 0.0f}, {0.375f, 0.24f, 0.355f}, hat);
+            add(MeshKind::Box, {0.0f, 1.80f, 0.21f}, {0.30f, 0.025f, 0.20f}, hat);
+            break;
+        case HatStyle::TopHat:
+            add(MeshKind::Cylinder, {0.0f, 1.86f, 0.0f}, {0.44f, 0.012f, 0.44f}, hat);
+            add(MeshKind::Cylinder, {0.0f, 2.00f, 0.0f}, {0.26f, 0.14f, 0.26f}, hat);
+            add(MeshKind::Cylinder, {0.0f, 1.90f, 0.0f}, {0.265f, 0.03f, 0.265f}, trim);
+            break;
+        case HatStyle::PartyHat:
+            add(MeshKind::Cone, {0.0f, 2.02f, 0.0f}, {0.25f, 0.34f, 0.25f}, hat);
+            add(MeshKind::Sphere, {0.0f, 2.21f, 0.0f}, glm::vec3(0.07f), trim);
+            break;
+        case HatStyle::Crown:
+            add(MeshKind::Cylinder, {0.0f, 1.88f, 0.0f}, {0.31f, 0.045f, 0.31f}, hat);
+            for (int i = 0; i < 5; ++i) {
+                const float a = glm::radians(72.0f * float(i));
+                add(MeshKind::Cone, {0.13f * std::sin(a), 1.98f, 0.13f * std::cos(a)},
+                    {0.075f, 0.12f, 0.075f}, hat);
+            }
+            break;
+        case HatStyle::Afro:  // a big round head of hair
+            add(MeshKind::Sphere, {0.0f, 1.79f, -0.03f}, {0.50f, 0.46f, 0.48f}, ch.colors.hair);
+            break;
+        case HatStyle::Headband:
+            add(MeshKind::Torus, {0.0f, 1.78f, 0.005f}, {0.37f, 0.30f, 0.35f}, hat);
+            break;
+        default:
+            break;
+    }
+}
+
 }  // namespace eng::sdl

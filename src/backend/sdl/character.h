@@ -48,4 +48,8 @@ glm::vec3 jointWorldPosition(const CharacterInstance& character, Bone bone);
 glm::vec3 deformVertex(const CharacterVertex& v, const CharacterInstance& character,
                        const SkinMatrices& skin);
 
+// The meshes of the character's hat (none for HatStyle::None), posed with its head, appended
+// to `out` as ordinary meshes so they are lit, shadowed and culled like the rest of the scene.
+void appendCharacterHat(const CharacterInstance& character, std::vector<MeshInstance>& out);
+
 }  // namespace eng::sdl

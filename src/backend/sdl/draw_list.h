@@ -129,12 +129,17 @@ constexpr int kBlendBelly = 0;
 constexpr int kBlendBottom = 1;
 constexpr int kBlendShapeCount = 2;
 
+// Headgear drawn on a character's head, in the hat colour (the afro in the hair colour).
+enum class HatStyle : uint8_t { None, Cap, TopHat, PartyHat, Crown, Afro, Headband };
+constexpr int kHatStyleCount = 7;
+
 struct SkinColors {
     glm::vec4 skin{1.0f, 0.80f, 0.64f, 1.0f};
     glm::vec4 shirt{0.20f, 0.62f, 1.0f, 1.0f};
     glm::vec4 shorts{0.22f, 0.25f, 0.45f, 1.0f};
     glm::vec4 shoes{0.98f, 0.98f, 0.98f, 1.0f};
     glm::vec4 hair{0.36f, 0.22f, 0.13f, 1.0f};
+    glm::vec4 hat{0.9f, 0.2f, 0.2f, 1.0f};
 };
 
 // A humanoid about 1.8 units tall standing on the origin, facing +Z, its left side at -X. With
@@ -145,9 +150,10 @@ struct CharacterInstance {
     std::array<glm::quat, kBoneCount> boneRotations;
     std::array<float, kBlendShapeCount> blendWeights{0.0f, 0.0f};
     SkinColors colors;
-    bool shadow = true;    // blob shadow on the ground below the hips
-    float groundY = 0.0f;  // world height of the ground the shadow lies on
-    float opacity = 1.0f;  // below 1 the character is drawn blended
+    HatStyle hat = HatStyle::None;  // see appendCharacterHat (character.h)
+    bool shadow = true;             // blob shadow on the ground below the hips
+    float groundY = 0.0f;           // world height of the ground the shadow lies on
+    float opacity = 1.0f;           // below 1 the character is drawn blended
     CharacterInstance() { boneRotations.fill(glm::quat(1, 0, 0, 0)); }
 };
 

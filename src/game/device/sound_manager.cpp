@@ -1,6 +1,7 @@
 #include "game/device/sound_manager.h"
 
 #include "game/device/sound_clips.h"
+#include "game/flow/game_data.h"
 #include "game/game_run.h"
 #include "platform/core/engine.h"
 #include "platform/base/log.h"
@@ -28,7 +29,17 @@ void SoundManager::Describe(eng::FieldList<SoundManager>& f) {
 
 void SoundManager::Awake() {
     getInstance();
-    if (!duplicate_) ResolveClips();
+    if (duplicate_) return;
+    ResolveClips();
+    ApplySoundSetting();
+}
+
+bool SoundManager::SoundOn() const { return GameData::SoundVolume(engine()) == 1; }
+
+void SoundManager::ApplySoundSetting() {
+    const float v = SoundOn() ? 1.0f : 0.0f;
+    for (const auto& source : {BgSound, OneShotSound, ScannerSound})
+        if (eng::AudioSource* s = source.get()) s->setVolume(v);
 }
 
 void SoundManager::getInstance() {
@@ -91,7 +102,7 @@ void SoundManager::PlayLooping(eng::AudioSource* source, SoundType type, float v
     eng::AudioClipRef clip = PickClip(row);
     if (!clip) return;
     if (source->clip() != clip) source->setClip(clip);
-    source->setVolume(vol);
+    source->setVolume(SoundOn() ? vol : 0.0f);
     source->play();
     source->setLoop(true);
 }

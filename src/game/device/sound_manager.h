@@ -62,11 +62,18 @@ class SoundManager : public eng::Component {
     // One effect, overlapping whatever sounds already. `vol` is accepted but the loudness is
     // the volume of OneShotSound (the sound setting).
     void PlayOnShot(SoundType type, float vol);
-    // (Re)starts the looping music from its beginning at volume `vol`.
+    // (Re)starts the looping music from its beginning at volume `vol` (at 0 while the saved
+    // sound setting is off, so music never comes back on its own).
     void PlayBG(SoundType type, float vol);
     void StopBG();
     // (Re)starts a looping sound on ScannerSound.
     void PlayScannerSound(SoundType type, float vol);
+    // The saved sound setting ("SoundVolume", on only when exactly 1) applied to every source:
+    // each one's volume becomes 1.0 when on and 0.0 when off, at once, also for the sounds
+    // already playing. Run when the manager registers (so the saved setting holds from the
+    // start, whether or not the settings panel is ever opened) and by the settings panel.
+    void ApplySoundSetting();
+    bool SoundOn() const;
     // Runs `Callback` once after `t` seconds of game time, on the manager's surviving object.
     void Delay(std::function<void()> Callback, float t);
 

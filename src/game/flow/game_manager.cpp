@@ -7,6 +7,7 @@
 #include "game/game_run.h"
 #include "game/player/player_controller.h"
 #include "game/ui/ui_manager.h"
+#include "game/ui/upgrades.h"
 #include "platform/core/engine.h"
 #include "platform/base/log.h"
 
@@ -92,7 +93,8 @@ void GameManager::LevelCompleted() {
         s.analytics->progression(eng::Progression::Complete, level);
     }
     log().write("Level Completed");
-    GameRun::of(engine()).cashManager.CoinsCollected = Player ? Player->Fat * 5 : 0;
+    GameRun::of(engine()).cashManager.CoinsCollected =
+        UpgradeEffects::Payout(engine(), Player ? Player->Fat * 5 : 0);
     if (LevelsManager* levels = Levels_Manager.get()) levels->UpdateLevelIndex();
     if (UIManager* ui = UI_Manager.get()) ui->LevelCompleted();
     SoundManager::Shot(engine(), SoundType::Complete, 1.0f);

@@ -7,6 +7,10 @@
 // ---- reward panel ----
 #include "game/ui/reward_panel.h"
 // ---- end reward panel ----
+#include "game/ui/next_unlock.h"
+#include "game/ui/settings_panel.h"
+#include "game/ui/shop.h"
+#include "game/ui/upgrades.h"
 
 namespace chonk {
 
@@ -19,6 +23,15 @@ void registerUiTypes(eng::TypeRegistry& registry) {
     registry.add<UI_XRewardPanel>();
     registry.add<RewardedAdButton>();
     // ---- end reward panel ----
+    registry.add<ShopManager>();
+    registry.add<ShopItem>();
+    registry.add<SkinBtnManager>();
+    registry.add<Upgrading>();
+    registry.add<UpgradeBuyButton>();
+    registry.add<UpgradeEffects>();
+    registry.add<NextUnlock>();
+    registry.add<NextSkinUnlock>();
+    registry.add<SettingsPanel>();
 }
 
 }  // namespace chonk

@@ -267,6 +267,12 @@ void Audio::record(const std::string& source, const AudioClip& clip, float volum
         t->emit("sound", {{"clip", clip.name}, {"volume", v}, {"loop", loop}, {"source", source}});
 }
 
+void Audio::recordVolume(const std::string& source, float volume) {
+    const double v = std::round(static_cast<double>(volume) * 10000.0) / 10000.0;
+    if (Trace* t = engine_.services().trace; t && t->enabled())
+        t->emit("volume", {{"source", source}, {"volume", v}});
+}
+
 // ---- source --------------------------------------------------------------------------------
 Audio* AudioSource::module() const { return engine().find<Audio>(); }
 
@@ -287,9 +293,17 @@ void AudioSource::setClip(AudioClipRef clip) {
 }
 
 void AudioSource::setVolume(float v) {
+    const float before = volume_;
     volume_ = clamp01(v);
-    if (voice_ != 0)
-        if (Audio* a = module(); a && a->backend()) a->backend()->setLoopVolume(voice_, volume_);
+    Audio* a = module();
+    if (!a) return;
+    const bool shotsSounding = engine().time().time() < oneShotsUntil_;
+    if (AudioBackend* b = a->backend()) {
+        if (voice_ != 0) b->setLoopVolume(voice_, volume_);
+        if (oneShotGroup_ != 0 && shotsSounding) b->setOneShotGroupVolume(oneShotGroup_, volume_);
+    }
+    if (volume_ != before && (ownPlaying() || shotsSounding))
+        a->recordVolume(object().name(), volume_);
 }
 
 void AudioSource::setLoop(bool loop) {
@@ -356,7 +370,10 @@ void AudioSource::playOneShot(const AudioClipRef& requested, float volumeScale) 
     const double now = engine().time().time();
     oneShotsUntil_ = std::max(oneShotsUntil_, now + static_cast<double>(clip->length()));
     if (!a) return;
-    if (a->backend()) a->backend()->playOneShot(*clip, v);
+    if (oneShotGroup_ == 0) oneShotGroup_ = a->newVoice();
+    if (a->backend())
+        a->backend()->playGroupedOneShot(oneShotGroup_, *clip, volume_,
+                                         std::max(0.0f, volumeScale));
     a->record(object().name(), *clip, v, false, true);
 }
 

@@ -5,8 +5,10 @@
 // chords, a looping music phrase) and addStandardClips() registers one per sound the game uses.
 //
 // Headless, the module records what plays and writes a trace record of kind "sound"
-// {"clip": name, "volume": v, "loop": bool, "source": object name} for every start. A windowed
-// program installs an AudioBackend that really plays the same calls.
+// {"clip": name, "volume": v, "loop": bool, "source": object name} for every start, and one of
+// kind "volume" {"source": object name, "volume": v} whenever a source that is sounding (its
+// own playback or one-shots) is turned up or down. A windowed program installs an AudioBackend
+// that really plays the same calls.
 //
 // Timing is game time: a looping source stays playing until stopped; a non-looping source and
 // every one-shot count as playing for their clip's length.
@@ -82,11 +84,25 @@ using VoiceId = uint64_t;
 
 // What the windowed program implements to make the sounds audible. Calls come from the main
 // thread. A voice is one source's own playback (looping, or once if `loop` is false) that can
-// be stopped and turned up or down; one-shots are fire and forget.
+// be stopped and turned up or down. One-shots are not stopped, but they follow their source's
+// volume: a one-shot of `group` (its source) sounds at the group's volume × its own `scale`,
+// and setOneShotGroupVolume turns every one still sounding up or down at once (so muting a
+// source silences what it already started). A backend without groups plays the one-shot at
+// volume × scale and lets it sound out.
 class AudioBackend {
   public:
     virtual ~AudioBackend() = default;
     virtual void playOneShot(const AudioClip& clip, float volume) = 0;
+    virtual void playGroupedOneShot(VoiceId group, const AudioClip& clip, float volume,
+                                    float scale) {
+        (void)group;
+        const float v = volume * scale;
+        playOneShot(clip, v < 0 ? 0.0f : (v > 1 ? 1.0f : v));
+    }
+    virtual void setOneShotGroupVolume(VoiceId group, float volume) {
+        (void)group;
+        (void)volume;
+    }
     virtual void startLoop(VoiceId voice, const AudioClip& clip, float volume, bool loop) = 0;
     virtual void stopLoop(VoiceId voice) = 0;
     virtual void setLoopVolume(VoiceId voice, float volume) = 0;
@@ -136,6 +152,7 @@ class Audio : public Module {
     void queueStart(AudioSource& source);
     void record(const std::string& source, const AudioClip& clip, float volume, bool loop,
                 bool oneShot);
+    void recordVolume(const std::string& source, float volume);
 
   private:
     Engine& engine_;
@@ -166,7 +183,8 @@ class AudioSource : public Component {
     // Changing the clip stops the source's own playback (one-shots go on).
     void setClip(AudioClipRef clip);
     float volume() const { return volume_; }
-    void setVolume(float v);  // clamped to 0..1; applies to a running voice at once
+    // Clamped to 0..1; applies at once to the running voice and to the one-shots still sounding.
+    void setVolume(float v);
     bool loop() const { return loop_; }
     void setLoop(bool loop);
     bool playOnAwake() const { return playOnAwake_; }
@@ -204,6 +222,7 @@ class AudioSource : public Component {
     bool queued_ = false;  // play() asked for, start not yet sent
     bool voiceLoop_ = false;
     double oneShotsUntil_ = -1;  // game time when the last one-shot ends
+    VoiceId oneShotGroup_ = 0;   // the backend's group of this source's one-shots, 0 until one
 };
 
 void registerAudioTypes(TypeRegistry& registry);

@@ -242,6 +242,16 @@ class MeshRenderer : public Renderer {
 // A deformable mesh ("character" by default) with blend-shape weights by index and the bone
 // pose of the Animator on its object or a parent. On the character, shape 0 is the belly,
 // 1 the bottom and 2 the chest; weights run 0..100 (values outside are kept as given).
+// The character's look is its material: "_Color" is the shirt, and the optional properties
+// below colour the other parts and put on headgear, so a skin is one material:
+//   {"color": "#3C8CF0", "properties": {"_ShortsColor": "#222244", "_Hat": 2, ...}}
+inline constexpr const char* kCharacterSkinColor = "_SkinColor";
+inline constexpr const char* kCharacterShortsColor = "_ShortsColor";
+inline constexpr const char* kCharacterShoesColor = "_ShoesColor";
+inline constexpr const char* kCharacterHairColor = "_HairColor";
+inline constexpr const char* kCharacterHatColor = "_HatColor";
+// 0 none, 1 cap, 2 top hat, 3 party hat, 4 crown, 5 afro (hair colour), 6 headband.
+inline constexpr const char* kCharacterHat = "_Hat";
 class SkinnedMeshRenderer : public Renderer {
     ENG_COMPONENT(SkinnedMeshRenderer)
   public:

@@ -284,3 +284,64 @@ TEST_F(AudioTest, TheHistoryKeepsTheLatestStartsOnly) {
                 0.01 * static_cast<double>(Audio::kHistoryLimit - 1), 1e-6);
     EXPECT_EQ(sounds().size(), played) << "the trace still has every start";
 }
+
+namespace {
+
+// A backend that keeps one-shots by group, as the window's mixer does.
+struct GroupedBackend : RecordingBackend {
+    struct Shot {
+        VoiceId group;
+        float scale;
+        float volume;
+    };
+    std::vector<Shot> shots;
+    void playGroupedOneShot(VoiceId group, const AudioClip& c, float v, float scale) override {
+        RecordingBackend::playOneShot(c, v * scale);
+        shots.push_back({group, scale, v * scale});
+    }
+    void setOneShotGroupVolume(VoiceId group, float v) override {
+        for (Shot& s : shots)
+            if (s.group == group) s.volume = v * s.scale;
+    }
+};
+
+}  // namespace
+
+TEST(AudioGroups, TurningASourceDownReachesTheOneShotsStillSounding) {
+    GroupedBackend backend;
+    ServiceSet services;
+    services.trace.setRecording(true);
+    Engine engine(services.view());
+    Audio& audio = engine.install<Audio>();
+    audio.setBackend(&backend);
+    AudioClipRef longClip = audio.addClip(synthTone("long", 440, 1.0f));
+    auto source = [&](const char* name) -> AudioSource& {
+        auto& s = engine.createObject(name).addComponent<AudioSource>();
+        s.setPlayOnAwake(false);
+        return s;
+    };
+    AudioSource& fx = source("Fx");
+    AudioSource& other = source("Other");
+    engine.frame(0.05);
+    fx.playOneShot(longClip, 0.5f);
+    other.playOneShot(longClip, 1.0f);
+    engine.frame(0.05);
+    ASSERT_EQ(backend.shots.size(), 2u);
+    EXPECT_NE(backend.shots[0].group, backend.shots[1].group) << "one group per source";
+    fx.setVolume(0);  // while its shot still sounds
+    EXPECT_FLOAT_EQ(backend.shots[0].volume, 0.0f);
+    EXPECT_FLOAT_EQ(backend.shots[1].volume, 1.0f) << "other sources keep theirs";
+    fx.setVolume(0.8f);
+    EXPECT_FLOAT_EQ(backend.shots[0].volume, 0.4f) << "the shot's own scale stays";
+    const auto volumes = services.trace.ofKind("volume");
+    ASSERT_EQ(volumes.size(), 2u);
+    EXPECT_EQ(volumes[0]["source"], "Fx");
+    EXPECT_EQ(volumes[0]["volume"], 0.0);
+
+    // Once the shots have ended a volume change is not traced (nothing sounds).
+    for (int i = 0; i < 30; ++i) engine.frame(0.05);
+    fx.setVolume(0.1f);
+    EXPECT_EQ(services.trace.ofKind("volume").size(), 2u);
+    engine.destroyImmediate(fx.object());
+    engine.destroyImmediate(other.object());
+}

@@ -1,0 +1,388 @@
+#!/usr/bin/env python3
+"""The main menu's meta game: the runner's skin materials (materials/skin_N.json) and the
+shop's preview stage (prefabs/ui/skin_preview_stage.json), written into --out DIR like every
+generator; with --scene, also its objects in the hand-written game scene (scenes/game.json,
+edited in place): the shop button, panel and cards, the upgrades row and its effects, the
+settings button and panel, and the next-unlock widget on the level-complete panel. The scene
+edit replaces the objects it wrote before, so running it again gives the same file.
+
+    python3 scripts/gen_meta_ui_data.py [--out DIR] [--scene]
+"""
+import json
+import os
+import sys
+
+sys.dont_write_bytecode = True
+import datafiles  # noqa: E402
+
+# name, price, shirt, shorts, shoes, skin, hair, hat style, hat colour
+# Hat styles: 0 none, 1 cap, 2 top hat, 3 party hat, 4 crown, 5 afro, 6 headband.
+SKINS = [
+    ("CLASSIC", 0, "#F08A3C", "#383F73", "#FAFAFA", "#FFCCA3", "#5C3821", 0, "#000000"),
+    ("BALLER", 250, "#3C8CF0", "#F5F6FA", "#FF4757", "#E8B48A", "#2D1B10", 1, "#1E3799"),
+    ("GENT", 500, "#2F3542", "#2F3542", "#1B1B1B", "#FFD9B8", "#B0B0B0", 2, "#1E1E24"),
+    ("PARTY", 1000, "#9B5CE0", "#F7D794", "#FFFFFF", "#FFCCA3", "#E84393", 3, "#FF6B9D"),
+    ("KING", 1500, "#E04848", "#F0D23C", "#8E44AD", "#F1C27D", "#5C3821", 4, "#FFD32A"),
+    ("DISCO", 2000, "#F0D23C", "#6F1E51", "#F5F6FA", "#8D5524", "#1E120C", 5, "#1E120C"),
+]
+
+UPGRADES = [  # name, title
+    ("StartFat", "FAT START"),
+    ("Speed", "SPEED"),
+    ("Income", "INCOME"),
+]
+
+MENU_ITEMS = ["Title", "Tagline", "ShopButton", "SettingsButton"]
+
+WRITTEN = {"ShopButton", "SettingsButton", "UpgradesRow", "MainMenuBG", "ShopPanel",
+           "SettingsPanel", "NextUnlock", "SkinPreviewStage", "ShopManager", "UpgradeEffects"}
+
+
+def rt(size, pos, anchor=(0.5, 0.5), pivot=None):
+    r = {"type": "RectTransform", "anchorMin": list(anchor), "anchorMax": list(anchor),
+         "sizeDelta": list(size), "anchoredPosition": list(pos)}
+    if pivot:
+        r["pivot"] = list(pivot)
+    return r
+
+
+def stretch():
+    return {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1],
+            "sizeDelta": [0, 0], "anchoredPosition": [0, 0]}
+
+
+def image(color, sprite=None, raycast=False, **extra):
+    i = {"type": "Image", "color": color, "raycastTarget": raycast}
+    if sprite:
+        i["sprite"] = sprite
+    i.update(extra)
+    return i
+
+
+def text(value, size, color="#FFFFFF"):
+    return {"type": "Text", "text": value, "fontSize": size, "color": color,
+            "alignment": "MiddleCenter", "raycastTarget": False}
+
+
+def button(target, method):
+    return {"type": "Button", "onClick": [{"target": target, "method": method}]}
+
+
+def obj(name, components, children=None, active=True):
+    o = {"name": name, "components": components}
+    if children:
+        o["children"] = children
+    if not active:
+        o["active"] = False
+    return o
+
+
+def material(i):
+    name, _, shirt, shorts, shoes, skin, hair, hat, hat_color = SKINS[i]
+    props = {"_SkinColor": skin, "_ShortsColor": shorts, "_ShoesColor": shoes,
+             "_HairColor": hair, "_Hat": hat}
+    if hat:
+        props["_HatColor"] = hat_color
+    return {"comment": "Runner skin %d: %s" % (i, name), "color": shirt, "properties": props}
+
+
+# ---- main menu -------------------------------------------------------------------------------
+def shop_button():
+    return obj("ShopButton", [
+        rt((190, 190), (130, 60), anchor=(0, 0.5)),
+        image("#FF6B9D", "ui/rounded", raycast=True),
+        # The shop shows its preview stage where the title stood: the menu's own items step
+        # aside while it is open.
+        {"type": "Button", "onClick": [{"target": "Managers/ShopManager:ShopManager", "method": "OpenShop"}]
+         + [{"target": "Canvas/MainMenu/" + n, "method": "SetActive", "value": False} for n in MENU_ITEMS]},
+    ], [
+        obj("Icon", [rt((96, 110), (0, 24)), image("#FFFFFF", "ui/person")]),
+        obj("Label", [rt((190, 56), (0, -60)), text("SKINS", 40)]),
+    ])
+
+
+def settings_button():
+    return obj("SettingsButton", [
+        rt((116, 116), (96, -130), anchor=(0, 1)),
+        image("#00000066", "ui/rounded", raycast=True),
+        button("Canvas/SettingsPanel:SettingsPanel", "showSettings"),
+    ], [obj("Gear", [rt((78, 78), (0, 0)), image("#FFFFFF", "ui/gear")])])
+
+
+def upgrades_row():
+    entries, things = [], []
+    row = "Canvas/MainMenu/UpgradesRow"
+    for i, (name, title) in enumerate(UPGRADES):
+        base = "%s/%s" % (row, name)
+
+        def buy(label, color, icon, caption):
+            return obj(label, [
+                rt((270, 70), (0, -48)),
+                image(color, "ui/rounded", raycast=True),
+                {"type": "UpgradeBuyButton", "Row": row + ":Upgrading", "Index": i},
+                button("%s/%s:UpgradeBuyButton" % (base, label), "Buy"),
+            ], [
+                obj("Icon", [rt((50, 50), (-88, 0)), image("#FFFFFF", icon)]),
+                obj("Caption", [rt((190, 64), (26, 0)), text(caption, 40)]),
+            ])
+
+        entries.append(obj(name, [
+            rt((320, 200), (-350 + 350 * i, 0)),
+            image("#FFFFFFE8", "ui/rounded"),
+        ], [
+            obj("Title", [rt((300, 50), (0, 68)), text(title, 36, "#3D2C8D")]),
+            obj("Level", [rt((300, 56), (0, 20)), text("Lvl.1", 46, "#2F3542")]),
+            buy("CoinsBtn", "#2ED573", "ui/coin", "1000"),
+            buy("VideoBtn", "#FFA502", "ui/video", "FREE"),
+        ]))
+        things.append({
+            "Name": name,
+            "lvl": base + "/Level:Text",
+            "Coins": base + "/CoinsBtn/Caption:Text",
+            "VideoBtn": base + "/VideoBtn",
+            "coinsBtn": base + "/CoinsBtn",
+            "btn": base,
+            "onUpgrade": [{"target": "Managers/UpgradeEffects:UpgradeEffects", "method": "Apply"}],
+        })
+    return obj("UpgradesRow", [
+        rt((1060, 210), (0, 120), anchor=(0.5, 0)),
+        {"type": "Upgrading", "UpgradeButtons": things},
+    ], entries)
+
+
+def main_menu_bg():
+    return obj("MainMenuBG", [rt((1400, 1400), (0, 380)), image("#FFFFFF30", "ui/circle")])
+
+
+# ---- shop panel ------------------------------------------------------------------------------
+def card(i):
+    name, price = SKINS[i][0], SKINS[i][1]
+    shirt = SKINS[i][2]
+    path = "Canvas/ShopPanel/Sheet/Card_%d" % i
+    icon = lambda alpha="FF": obj("Icon", [rt((120, 150), (0, 30)), image(shirt + alpha, "ui/person")])
+    locked = obj("Locked", [stretch(), image("#A4B0BE", "ui/rounded")], [
+        icon("88"),
+        obj("Lock", [rt((56, 56), (108, 128)), image("#2F3542", "ui/lock")]),
+        obj("BuyBtn", [
+            rt((270, 66), (0, -82)),
+            image("#2ED573", "ui/rounded", raycast=True),
+            button(path + ":ShopItem", "BuyWithCash"),
+        ], [
+            obj("Coin", [rt((46, 46), (-96, 0)), image("#FFC83D", "ui/coin")]),
+            obj("Price", [rt((180, 60), (20, 0)), text(str(price), 42)]),
+        ]),
+        obj("AdBtn", [
+            rt((270, 54), (0, -144)),
+            image("#FFA502", "ui/rounded", raycast=True),
+            button(path + ":ShopItem", "BuyWithAd"),
+        ], [
+            obj("Video", [rt((46, 36), (-96, 0)), image("#FFFFFF", "ui/video")]),
+            obj("Caption", [rt((180, 50), (20, 0)), text("FREE", 36)]),
+        ]),
+    ])
+    return obj("Card_%d" % i, [
+        rt((320, 350), (-350 + 350 * (i % 3), 830 - 380 * (i // 3)), anchor=(0.5, 0)),
+        image("#FFFFFF", "ui/rounded", raycast=True),
+        {"type": "Button"},
+        {"type": "ShopItem", "ID": i, "btn": path + ":Button", "BuyBtn": path + "/Locked/BuyBtn:Button",
+         "Amount": price, "Selected": path + "/Selected", "Unlocked": path + "/Unlocked",
+         "Locked": path + "/Locked", "Icon": "ui/person", "Shop": "Managers/ShopManager:ShopManager"},
+    ], [
+        obj("Selected", [stretch(), image("#2ED573", "ui/rounded")], [
+            icon(), obj("State", [rt((300, 56), (0, -118)), text("WEARING", 40)])]),
+        obj("Unlocked", [stretch(), image("#FFFFFF", "ui/rounded")], [
+            icon(), obj("State", [rt((300, 56), (0, -118)), text("TAP TO WEAR", 36, "#3D2C8D")])]),
+        locked,
+        obj("Name", [rt((300, 50), (0, 144)), text(name, 38, "#2F3542")]),
+    ])
+
+
+def shop_panel():
+    return obj("ShopPanel", [stretch(), image("#00000000", raycast=True)], [
+        obj("Sheet", [rt((1080, 1160), (0, 580), anchor=(0.5, 0)),
+                      image("#2F3542F2", "ui/rounded", raycast=True)],
+            [obj("Header", [rt((1000, 90), (0, 1100), anchor=(0.5, 0)), text("SKIN SHOP", 70)])]
+            + [card(i) for i in range(len(SKINS))]
+            + [obj("CloseButton", [rt((420, 110), (0, 130), anchor=(0.5, 0)),
+                                   image("#FF4757", "ui/rounded", raycast=True),
+                                   {"type": "Button", "onClick": [
+                                       {"target": "Managers/ShopManager:ShopManager", "method": "CloseShop"}]
+                                    + [{"target": "Canvas/MainMenu/" + n, "method": "SetActive", "value": True}
+                                       for n in MENU_ITEMS]}],
+                   [obj("Caption", [rt((420, 110), (0, 0)), text("CLOSE", 56)])])]),
+    ], active=False)
+
+
+def preview_stage():
+    models = []
+    for i, s in enumerate(SKINS):
+        models.append({"name": "Skin_%d" % i, "active": i == 0, "components": [
+            {"type": "Animator", "controller": "animations/runner"},
+            {"type": "SkinnedMeshRenderer", "mesh": "character", "material": "skin_%d" % i},
+        ]})
+    return {
+        "name": "SkinPreviewStage",
+        "components": [],
+        "children": [
+            {"name": "Spinner", "rotation": [0, 160, 0], "components": [],
+             "children": models},
+            {"name": "Plinth", "position": [0, -0.06, 0], "scale": [1.5, 0.1, 1.5],
+             "components": [{"type": "MeshRenderer", "mesh": "cylinder", "color": "#FFE27A"}]},
+        ],
+    }
+
+
+# ---- settings panel --------------------------------------------------------------------------
+def settings_panel():
+    panel = "Canvas/SettingsPanel"
+
+    def row(name, label, y, method):
+        return obj(name + "Row", [rt((680, 120), (0, y))], [
+            obj("Label", [rt((400, 90), (-130, 0)), {**text(label, 50, "#2F3542"), "alignment": "MiddleLeft"}]),
+            obj("Toggle", [rt((190, 96), (220, 0)), image("#FFFFFF", "ui/toggle_on", raycast=True),
+                           button(panel + ":SettingsPanel", method)]),
+        ])
+
+    return obj("SettingsPanel", [
+        stretch(), image("#000000AA", raycast=True),
+        {"type": "SettingsPanel",
+         "_Vibration": {"btn": panel + "/Window/VibrationRow/Toggle:Image",
+                        "OnState": "ui/toggle_on", "OffState": "ui/toggle_off"},
+         "Music": {"btn": panel + "/Window/SoundRow/Toggle:Image",
+                   "OnState": "ui/toggle_on", "OffState": "ui/toggle_off"}},
+    ], [
+        obj("Window", [rt((820, 860), (0, 40)), image("#FFFFFF", "ui/rounded", raycast=True)], [
+            obj("Title", [rt((700, 100), (0, 340)), text("SETTINGS", 72, "#3D2C8D")]),
+            row("Vibration", "VIBRATION", 170, "VibBtn"),
+            row("Sound", "SOUND", 20, "SoundBtn"),
+            obj("PrivacyButton", [rt((560, 96), (0, -150)), image("#DFE4EA", "ui/rounded", raycast=True),
+                                  button(panel + ":SettingsPanel", "PrivacyPolicyLink")],
+                [obj("Caption", [rt((560, 96), (0, 0)), text("PRIVACY POLICY", 44, "#3D2C8D")])]),
+            obj("CloseButton", [rt((420, 110), (0, -320)), image("#FF4757", "ui/rounded", raycast=True),
+                                button(panel + ":SettingsPanel", "close")],
+                [obj("Caption", [rt((420, 110), (0, 0)), text("CLOSE", 56)])]),
+        ]),
+    ], active=False)
+
+
+# ---- next unlock -----------------------------------------------------------------------------
+WIDGET_Y = -740  # below the reward panel's buttons
+ITEM_KINDS = ["None", "Gun_1", "Gun_2", "Gun_3", "Gun_4", "Gun_5"]
+
+
+def next_unlock():
+    base = "Canvas/LevelCompletePanel/NextUnlock"
+    items = [obj("Item_%d" % k, [rt((400, 60), (0, -120)), text("NEXT: " + SKINS[k][0] if k else "", 40, "#FFE27A")],
+                 active=False) for k in range(len(SKINS))]
+    popup = obj("PopUp", [rt((2400, 4400), (0, -WIDGET_Y)), image("#000000CC", raycast=True)], [
+        obj("Window", [rt((760, 700), (0, -WIDGET_Y)), image("#FFFFFF", "ui/rounded", raycast=True)], [
+            obj("Title", [rt((700, 100), (0, 250)), text("NEW SKIN!", 80, "#3D2C8D")]),
+            obj("Icon", [rt((220, 260), (0, 50)), image("#FF6B9D", "ui/person")]),
+            obj("ClaimButton", [rt((460, 120), (0, -150)), image("#2ED573", "ui/rounded", raycast=True),
+                                button(base + ":NextSkinUnlock", "Claim")],
+                [obj("Caption", [rt((460, 120), (0, 0)), text("CLAIM", 60)])]),
+            obj("NoThanksButton", [rt((360, 80), (0, -280)), image("#00000000", raycast=True),
+                                   button(base + ":NextSkinUnlock", "Decline")],
+                [obj("Caption", [rt((360, 80), (0, 0)), text("NO THANKS", 40, "#747D8C")])]),
+        ]),
+    ])
+    data = [{"Bar_Type": ITEM_KINDS[k], "Icon": "ui/person", "BGIcon": "ui/person"}
+            for k in range(1, len(ITEM_KINDS))]
+    return obj("NextUnlock", [
+        rt((400, 300), (0, WIDGET_Y), anchor=(0.5, 0.5)),
+        {"type": "NextUnlock",
+         "Data": data,
+         "Behavior": {"keys": [[0, 0, 0, 0], [1, 1, 2, 0]]},
+         "BG_Icon": base + "/BG:Image",
+         "Main_Icon": base + "/Fill:Image",
+         "PopUp": base + "/PopUp",
+         "ClaimButton": base + "/PopUp/Window/ClaimButton",
+         "NoThanksButton": base + "/PopUp/Window/NoThanksButton",
+         "Percent": base + "/Percent:Text",
+         "AllItems": [base + "/Items/Item_%d" % k for k in range(len(SKINS))]},
+        {"type": "NextSkinUnlock", "Widget": base + ":NextUnlock", "LevelsPerSkin": 3,
+         "SkinCount": len(SKINS), "SkinItems": ITEM_KINDS[:len(SKINS)]},
+    ], [
+        obj("BG", [rt((150, 180), (-90, 20)), image("#00000055", "ui/person")]),
+        obj("Fill", [rt((150, 180), (-90, 20)), image("#FFE27A", "ui/person", imageType="Filled",
+                                                       fillMethod="Vertical", fillOrigin=0, fillAmount=0)]),
+        obj("Percent", [rt((200, 100), (90, 20)), text("0%", 70)]),
+        obj("Items", [rt((400, 60), (0, 0))], items),
+        popup,
+    ])
+
+
+# ---- writing ---------------------------------------------------------------------------------
+def find(o, name):
+    if o.get("name") == name:
+        return o
+    for c in o.get("children", []):
+        r = find(c, name)
+        if r:
+            return r
+    return None
+
+
+def strip(children):
+    return [c for c in children if c.get("name") not in WRITTEN]
+
+
+def write_scene(out):
+    scene_path = os.path.join(out, "scenes", "game.json")
+    with open(scene_path) as f:
+        scene = json.load(f)
+    objects = scene["objects"]
+    camera = next(o for o in objects if o["name"] == "Main Camera")
+    camera["children"] = strip(camera.get("children", [])) + [
+        {"name": "SkinPreviewStage", "prefab": "prefabs/ui/skin_preview_stage",
+         "position": [0, 1.15, 8.5], "rotation": [-20, 0, 0]}]
+
+    managers = next(o for o in objects if o["name"] == "Managers")
+    managers["children"] = strip(managers["children"]) + [
+        obj("ShopManager", [{
+            "type": "ShopManager",
+            "ShopBtn": "Canvas/MainMenu/ShopButton",
+            "Shop_Panel": "Canvas/ShopPanel",
+            "MainMenuBG": "Canvas/MainMenu/MainMenuBG:Image",
+            "CharactersHolder": "Main Camera/SkinPreviewStage",
+            "Characters": ["Main Camera/SkinPreviewStage/Spinner/Skin_%d" % i for i in range(len(SKINS))],
+            "Characters_Buttons": ["Canvas/ShopPanel/Sheet/Card_%d" % i for i in range(len(SKINS))],
+        }]),
+        obj("UpgradeEffects", [{"type": "UpgradeEffects"}]),
+    ]
+
+    canvas = next(o for o in objects if o["name"] == "Canvas")
+    menu = find(canvas, "MainMenu")
+    menu["children"] = [main_menu_bg()] + strip(menu["children"]) + [
+        shop_button(), settings_button(), upgrades_row()]
+    hint = find(menu, "HoldAndDrag")
+    for c in hint["components"]:
+        if c["type"] == "RectTransform":
+            c["anchoredPosition"] = [0, -530]  # clear of the upgrades row
+
+    complete = find(canvas, "LevelCompletePanel")
+    complete["children"] = strip(complete["children"]) + [next_unlock()]
+
+    kids = strip(canvas["children"])
+    at = next(i for i, c in enumerate(kids) if c["name"] == "Toast")
+    canvas["children"] = kids[:at] + [shop_panel(), settings_panel()] + kids[at:]
+    with open(scene_path, "w", newline="\n") as f:
+        f.write(json.dumps(scene, indent=2) + "\n")
+
+
+def main(argv=None):
+    argv = list(sys.argv[1:] if argv is None else argv)
+    scene = "--scene" in argv
+    if scene:
+        argv.remove("--scene")
+    out = datafiles.parse_args(argv, __doc__).out
+    write = datafiles.json_writer(out)
+    for i in range(len(SKINS)):
+        write("materials/skin_%d.json" % i, material(i))
+    write("prefabs/ui/skin_preview_stage.json", preview_stage())
+    if scene:
+        write_scene(out)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,233 @@
+#include "game/ui/upgrades.h"
+
+#include "game/flow/cash_manager.h"
+#include "game/flow/game_data.h"
+#include "game/flow/game_manager.h"
+#include "game/game_run.h"
+#include "game/player/player_controller.h"
+#include "platform/core/engine.h"
+#include "platform/motion/animation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace chonk {
+
+// ---- UpgradeThing -----------------------------------------------------------------------------
+
+int UpgradeThing::currentLvl(eng::Engine& e) const {
+    return GameData::Read(e, GameData::UpgradeKey(Name).c_str(), 1);
+}
+
+void UpgradeThing::setCurrentLvl(eng::Engine& e, int level) const {
+    GameData::Write(e, GameData::UpgradeKey(Name).c_str(), level);
+}
+
+void UpgradeThing::BuyBtn(Upgrading& _obj) {
+    obj = eng::Ref<Upgrading>(&_obj);
+    eng::Engine& e = _obj.engine();
+    if (GameData::Coins(e) >= UpgradeForCoins(e) && currentLvl(e) <= 1) {
+        BuyWithCoins(e);
+        return;
+    }
+    eng::Ads* ads = e.services().ads;
+    if (!ads) return;
+    // The row may reorder or go away while the advert runs: find the entry again by name.
+    eng::Ref<Upgrading> row(&_obj);
+    ads->showRewarded("MenuUpgrade_" + Name, [row, name = Name] {
+        if (Upgrading* r = row.get())
+            if (UpgradeThing* entry = r->Entry(name)) entry->BuyWithVideo(r->engine());
+    });
+}
+
+void UpgradeThing::BuyWithCoins(eng::Engine& e) {
+    GameData::SetCoins(e, GameData::Coins(e) - UpgradeForCoins(e));
+    // The wallet on screen shows what was spent (the balance itself is already stored).
+    if (GameManager* gm = GameRun::of(e).gameManager.get())
+        if (CashManager* wallet = gm->Cash_Manager.get())
+            wallet->UpdateCashAmount(GameData::Coins(e));
+    Upgrade(e);
+    if (eng::Analytics* analytics = e.services().analytics)
+        analytics->custom(eng::AnalyticsKind::Extras, {"Upgrade", Name, "Coins"});
+}
+
+void UpgradeThing::BuyWithVideo(eng::Engine& e) {
+    Upgrade(e);
+    if (eng::Analytics* analytics = e.services().analytics)
+        analytics->custom(eng::AnalyticsKind::Extras, {"Upgrade", Name, "Video"});
+}
+
+void UpgradeThing::Upgrade(eng::Engine& e) {
+    const int level = currentLvl(e);
+    if (level < std::numeric_limits<int>::max()) setCurrentLvl(e, level + 1);
+    UpdateUI(e);
+    if (Upgrading* row = obj.get()) row->Refresh();
+    if (eng::Object* block = btn.get())
+        if (auto* anim = block->getComponent<eng::Animator>()) anim->play("lvlup");
+    if (eng::ParticleSystem* fx = Particles_.get()) fx->play();
+    onUpgrade.invoke();
+}
+
+void UpgradeThing::UpdateUI(eng::Engine& e) {
+    const int level = currentLvl(e);
+    // The price as a 64-bit product: a saved level near the integer limit cannot wrap it.
+    const long long price = static_cast<long long>(level) * 1000;
+    const bool byCoins = level <= 1 && GameData::Coins(e) >= price;
+    if (eng::Object* b = coinsBtn.get()) b->setActive(byCoins);
+    if (eng::Object* b = VideoBtn.get()) b->setActive(!byCoins);
+    if (eng::Text* t = lvl.get()) t->text = "Lvl." + std::to_string(level);
+    if (eng::Text* t = Coins.get()) t->text = std::to_string(price);
+}
+
+// ---- Upgrading --------------------------------------------------------------------------------
+
+void Upgrading::Describe(eng::FieldList<Upgrading>& f) {
+    f.add("UpgradeButtons", &Upgrading::UpgradeButtons).method("Refresh", &Upgrading::Refresh);
+}
+
+void Upgrading::OnEnable() { Refresh(); }
+
+void Upgrading::Refresh() {
+    for (UpgradeThing& entry : UpgradeButtons) entry.UpdateUI(engine());
+}
+
+void Upgrading::BuyBtn(int Index) {
+    if (Index < 0 || Index >= static_cast<int>(UpgradeButtons.size())) return;
+    UpgradeButtons[static_cast<size_t>(Index)].BuyBtn(*this);
+}
+
+UpgradeThing* Upgrading::Entry(const std::string& name) {
+    for (UpgradeThing& entry : UpgradeButtons)
+        if (entry.Name == name) return &entry;
+    return nullptr;
+}
+
+void UpgradeBuyButton::Describe(eng::FieldList<UpgradeBuyButton>& f) {
+    f.add("Row", &UpgradeBuyButton::Row)
+        .add("Index", &UpgradeBuyButton::Index)
+        .method("Buy", &UpgradeBuyButton::Buy);
+}
+
+void UpgradeBuyButton::Buy() {
+    if (Upgrading* row = Row.get()) row->BuyBtn(Index);
+}
+
+// ---- UpgradeEffects ---------------------------------------------------------------------------
+
+void UpgradeEffects::Describe(eng::FieldList<UpgradeEffects>& f) {
+    f.add("FatUpgrade", &UpgradeEffects::FatUpgrade)
+        .add("FatPerLevel", &UpgradeEffects::FatPerLevel)
+        .add("SpeedUpgrade", &UpgradeEffects::SpeedUpgrade)
+        .add("SpeedPercentPerLevel", &UpgradeEffects::SpeedPercentPerLevel)
+        .add("IncomeUpgrade", &UpgradeEffects::IncomeUpgrade)
+        .add("IncomePercentPerLevel", &UpgradeEffects::IncomePercentPerLevel)
+        .method("Apply", &UpgradeEffects::Apply);
+}
+
+int UpgradeEffects::Level(eng::Engine& e, const std::string& name) {
+    if (name.empty()) return 1;
+    return GameData::Read(e, GameData::UpgradeKey(name).c_str(), 1);
+}
+
+namespace {
+// Levels above 1, never negative (a saved level below 1 adds nothing).
+double Extra(int level) { return level > 1 ? static_cast<double>(level) - 1.0 : 0.0; }
+int ClampToInt(double v) {
+    return static_cast<int>(
+        std::clamp(v, 0.0, static_cast<double>(std::numeric_limits<int>::max())));
+}
+}  // namespace
+
+int UpgradeEffects::Payout(eng::Engine& e, int coins) {
+    const UpgradeEffects* fx = e.findObjectOfType<UpgradeEffects>();
+    if (!fx || fx->IncomeUpgrade.empty() || coins <= 0) return coins;
+    const double factor = 1.0 + Extra(Level(e, fx->IncomeUpgrade)) *
+                                    static_cast<double>(fx->IncomePercentPerLevel) / 100.0;
+    return ClampToInt(std::round(static_cast<double>(coins) * factor));
+}
+
+int UpgradeEffects::StartFat() const {
+    if (FatUpgrade.empty()) return baseFat_;
+    const double fat = baseFat_ + Extra(Level(engine(), FatUpgrade)) * FatPerLevel;
+    return static_cast<int>(std::clamp(fat, -20.0, 200.0));
+}
+
+int UpgradeEffects::RunSpeed() const {
+    if (SpeedUpgrade.empty() || baseSpeed_ < 0) return std::max(baseSpeed_, 0);
+    const double factor = 1.0 + Extra(Level(engine(), SpeedUpgrade)) *
+                                    static_cast<double>(SpeedPercentPerLevel) / 100.0;
+    return ClampToInt(std::round(static_cast<double>(baseSpeed_) * factor));
+}
+
+void UpgradeEffects::Start() {
+    if (PlayerController* runner = GameRun::of(engine()).Runner()) {
+        baseSpeed_ = runner->Speed;
+        baseFat_ = runner->Fat;
+    }
+    Apply();
+}
+
+void UpgradeEffects::Apply() {
+    PlayerController* runner = GameRun::of(engine()).Runner();
+    if (!runner) return;
+    if (baseSpeed_ < 0) {
+        baseSpeed_ = runner->Speed;
+        baseFat_ = runner->Fat;
+    }
+    runner->Speed = RunSpeed();
+    // The starting fat is the menu's: once the run is on, fat is the runner's own business.
+    GameManager* gm = GameRun::of(engine()).gameManager.get();
+    if (gm && gm->Game_State != GameState::Idle) return;
+    const int fat = StartFat();
+    if (runner->Fat == fat) return;
+    runner->Fat = fat;
+    runner->BodyPart_ = runner->CurrentType == PlayerType::Bum ? 1 : 2;
+    runner->UpdateBodyFat();
+}
+
+}  // namespace chonk
+
+namespace eng {
+
+bool FieldTraits<chonk::UpgradeThing>::read(chonk::UpgradeThing& v, const Json& j, LoadContext& ctx,
+                                            std::string& err) {
+    if (!j.is_object()) return false;
+    auto field = [&](const char* key, auto& member) {
+        auto it = j.find(key);
+        if (it == j.end()) return true;
+        using M = std::remove_reference_t<decltype(member)>;
+        std::string inner;
+        if (FieldTraits<M>::read(member, *it, ctx, inner)) return true;
+        err =
+            std::string("\"") + key + "\": " + (inner.empty() ? FieldTraits<M>::expected() : inner);
+        return false;
+    };
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        static const char* const kKeys[] = {"Name",     "lvl", "Coins",      "VideoBtn",
+                                            "coinsBtn", "btn", "_Particles", "onUpgrade"};
+        if (std::find_if(std::begin(kKeys), std::end(kKeys),
+                         [&](const char* k) { return it.key() == k; }) == std::end(kKeys)) {
+            err = "unknown key \"" + it.key() + "\"";
+            return false;
+        }
+    }
+    return field("Name", v.Name) && field("lvl", v.lvl) && field("Coins", v.Coins) &&
+           field("VideoBtn", v.VideoBtn) && field("coinsBtn", v.coinsBtn) && field("btn", v.btn) &&
+           field("_Particles", v.Particles_) && field("onUpgrade", v.onUpgrade);
+}
+
+void FieldTraits<chonk::UpgradeThing>::copy(const chonk::UpgradeThing& s, chonk::UpgradeThing& d,
+                                            const CloneMap& m) {
+    d.Name = s.Name;
+    FieldTraits<Ref<Text>>::copy(s.lvl, d.lvl, m);
+    FieldTraits<Ref<Text>>::copy(s.Coins, d.Coins, m);
+    FieldTraits<Ref<Object>>::copy(s.VideoBtn, d.VideoBtn, m);
+    FieldTraits<Ref<Object>>::copy(s.coinsBtn, d.coinsBtn, m);
+    FieldTraits<Ref<Object>>::copy(s.btn, d.btn, m);
+    FieldTraits<Ref<ParticleSystem>>::copy(s.Particles_, d.Particles_, m);
+    FieldTraits<UiEvent>::copy(s.onUpgrade, d.onUpgrade, m);
+    FieldTraits<Ref<chonk::Upgrading>>::copy(s.obj, d.obj, m);
+}
+
+}  // namespace eng
