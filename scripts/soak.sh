@@ -50,8 +50,9 @@ script "$first" "$period" 40 >"$work/speed.input"
 start=$(date +%s.%N)
 "$sim" "${run[@]}" --input "$work/speed.input" --max-seconds "$(awk -v p="$period" 'BEGIN { print 40 * p }')"
 speed="$(awk -v s="$start" -v e="$(date +%s.%N)" -v p="$period" 'BEGIN { print 40 * p / (e - s) }')"
-# Replays for the whole duration with room to spare (a faster machine idles at the end).
-count="$(awk -v d="$duration" -v s="$speed" -v p="$period" 'BEGIN { printf "%d", d * s * 1.5 / p + 10 }')"
+# Replays for the whole duration with room to spare (the speed changes with the load on the
+# machine; a run that plays them all idles at the end, and its count of levels won says so).
+count="$(awk -v d="$duration" -v s="$speed" -v p="$period" 'BEGIN { printf "%d", d * s * 3 / p + 10 }')"
 script "$first" "$period" "$count" >"$work/soak.input"
 printf 'soak: %s s of wall time, level 1 every %.4f game s, ~%.0fx real time, %d replays scripted\n' \
   "$duration" "$period" "$speed" "$count"

@@ -6,6 +6,7 @@
 #include "app/player_sample.h"
 #include "app/save_lock.h"
 #include "app/screenshot.h"
+#include "platform/audio/audio.h"
 
 #include <charconv>
 #include <cmath>
@@ -231,6 +232,7 @@ class SimRun {
         services_->log.lines.clear();
         services_->ads.calls.clear();
         services_->analytics.clear();
+        app_->engine().get<eng::Audio>().clearHistory();  // the sounds played, for tests
     }
 
     // The trace goes to stdout (-), to a file, or nowhere.

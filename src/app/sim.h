@@ -13,7 +13,7 @@
 // tokens, finite and in range before any conversion. Bad options or files, bad data, a locked
 // save folder, or a trace that cannot be written: one line naming what is wrong (the offending
 // text cut short), exit code 2. Memory stays flat over a long run: the trace is streamed, and
-// the headless services' records are dropped every frame.
+// the headless services' and the audio model's records are dropped every frame.
 #pragma once
 
 #include <iosfwd>
