@@ -8,10 +8,13 @@
 //
 //   chonkrun [--level N] [--data DIR]     (no options are needed to play)
 //
-// Exit codes: 0 closed by the player, 1 the game cannot start, 2 bad option, 3 no display.
+// Exit codes: 0 closed by the player, 1 the game cannot start (its data is bad, or another copy
+// runs on the same save folder: the reason is shown in the window and on stderr), 2 bad
+// option, 3 no display.
 #include "backend/bridge/frame_builder.h"
 #include "app/game_app.h"
 #include "app/local_services.h"
+#include "app/save_lock.h"
 #include "backend/bridge/sdl_audio_backend.h"
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
@@ -20,6 +23,7 @@
 #include "backend/sdl/audio.h"
 #include "backend/sdl/renderer.h"
 #include "backend/sdl/window.h"
+#include "platform/base/paths.h"
 
 #include <SDL2/SDL.h>
 
@@ -31,6 +35,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -111,6 +116,63 @@ void addPausedLayer(sdl::UiLayer& ui) {
     ui.items.push_back(title);
     ui.items.push_back(sdl::uiText("Click the window to carry on", {540, 1040}, 54,
                                    glm::vec4(1, 0.89f, 0.48f, 1)));
+}
+
+// The message cut into lines that fit the 1080-wide canvas at the error screen's text size,
+// broken after a space or a slash where it can be.
+std::vector<std::string> wrapLines(const std::string& text, size_t width, size_t maxLines) {
+    std::vector<std::string> lines;
+    size_t i = 0;
+    while (i < text.size() && lines.size() < maxLines) {
+        size_t n = std::min(width, text.size() - i);
+        if (i + n < text.size()) {
+            const size_t cut = text.find_last_of(" /", i + n - 1);
+            if (cut != std::string::npos && cut > i) n = cut + 1 - i;
+        }
+        std::string line = text.substr(i, n);
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        lines.push_back(line);
+        i += n;
+        while (i < text.size() && text[i] == ' ') ++i;
+    }
+    if (i < text.size() && !lines.empty()) lines.back() += "...";
+    return lines;
+}
+
+// Why the game cannot start, in its window, until the player closes it or clicks. With the
+// offscreen driver nobody is there to read it: it is drawn once and the program goes on.
+void showStartError(sdl::GlWindow& window, sdl::GlRenderer& renderer, const std::string& message) {
+    sdl::DrawList list;
+    list.ui.items.push_back(
+        sdl::uiRect({540, 960}, {4320, 7680}, glm::vec4(0.08f, 0.05f, 0.2f, 1.0f)));
+    sdl::UiItem title = sdl::uiText("Chonk Run cannot start", {540, 600}, 80, glm::vec4(1));
+    title.outlineWidth = 6;
+    title.outlineColor = glm::vec4(0.24f, 0.17f, 0.55f, 1);
+    list.ui.items.push_back(title);
+    float y = 760;
+    for (const std::string& line : wrapLines(message, 44, 16)) {
+        list.ui.items.push_back(sdl::uiText(line, {540, y}, 40, glm::vec4(1, 0.89f, 0.48f, 1)));
+        y += 56;
+    }
+    list.ui.items.push_back(
+        sdl::uiText("Close the window to quit", {540, y + 80}, 48, glm::vec4(1)));
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool nobodyWatches = driver && std::string(driver) == "offscreen";
+    while (true) {
+        const int w = window.drawableWidth(), h = window.drawableHeight();
+        if (w > 0 && h > 0) {
+            list.camera.viewportWidth = w;
+            list.camera.viewportHeight = h;
+            renderer.render(list);
+        }
+        window.swap();
+        if (nobodyWatches) return;
+        for (const sdl::WindowEvent& ev : window.pollEvents())
+            if (ev.type == sdl::WindowEventType::Quit ||
+                ev.type == sdl::WindowEventType::PointerDown)
+                return;
+        SDL_Delay(50);
+    }
 }
 
 // The game running in its window: the window's events in, the game's frames advanced on the
@@ -287,6 +349,7 @@ int play(const Options& options, chonkapp::LocalServices& services, sdl::GlWindo
     if (!app.start(error)) {
         std::fprintf(stderr, "chonkrun: the game data cannot be loaded: %s\n", error.c_str());
         engine.get<eng::Audio>().setBackend(nullptr);
+        showStartError(window, renderer, "The game data cannot be loaded: " + error);
         return 1;
     }
     WindowGame(services, window, renderer, sound, app, drawW, drawH).run();
@@ -295,13 +358,30 @@ int play(const Options& options, chonkapp::LocalServices& services, sdl::GlWindo
     return 0;
 }
 
+// Another copy on the save folder: said on stderr, and in a window when one opens.
+int refuseSecondCopy(const std::string& reason) {
+    std::fprintf(stderr, "chonkrun: %s\n", reason.c_str());
+    std::string why;
+    std::unique_ptr<sdl::GlWindow> window = sdl::GlWindow::create(sdl::WindowOptions{}, &why);
+    sdl::GlRenderer renderer;
+    if (window && renderer.init()) showStartError(*window, renderer, reason);
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     Options options;
     if (const int r = parseOptions(argc, argv, options); r != 0) return r == 1 ? 0 : 2;
 
-    chonkapp::LocalServices services;
+    // One copy per save folder, locked before anything in it is opened.
+    const std::filesystem::path saveDir = eng::userDataDir();
+    chonkapp::SaveFolderLock lock;
+    if (std::string reason; !lock.acquire(saveDir, reason)) return refuseSecondCopy(reason);
+
+    chonkapp::LocalServiceOptions so;
+    so.dataDir = saveDir;
+    chonkapp::LocalServices services(so);
     services.log.write("Chonk Run starting; saves in " + services.dataDir().string());
 
     std::unique_ptr<sdl::GlWindow> window;

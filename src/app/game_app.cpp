@@ -1,5 +1,6 @@
 #include "app/game_app.h"
 
+#include "game/flow/levels_manager.h"
 #include "game/game_run.h"
 #include "game/register.h"
 #include "platform/motion/animation.h"
@@ -57,7 +58,54 @@ GameApp::~GameApp() {
     engine_.reset();
 }
 
+namespace {
+
+std::string objectPath(const eng::Object& o) {
+    std::string path = o.name();
+    for (const eng::Transform* t = o.transform().parent(); t; t = t->parent())
+        path = t->object().name() + "/" + path;
+    return path;
+}
+
+// The level list of the game scene's templates: present, not empty, no empty entry.
+bool checkLevelList(const std::vector<eng::Object*>& roots, std::string& error) {
+    const std::string file = std::string("data/") + kGameScene + ".json";
+    for (eng::Object* r : roots) {
+        for (chonk::LevelsManager* lm : r->getComponentsInChildren<chonk::LevelsManager>(true)) {
+            const std::string where =
+                file + ": " + objectPath(lm->object()) + ": LevelsManager._AllLevels: ";
+            if (lm->AllLevels_.empty()) {
+                error = where + "the level list is empty";
+                return false;
+            }
+            for (size_t i = 0; i < lm->AllLevels_.size(); ++i) {
+                if (lm->AllLevels_[i]) continue;
+                error = where + "entry " + std::to_string(i) + " names no level";
+                return false;
+            }
+            return true;
+        }
+    }
+    error = file + ": no object has a LevelsManager (the level list)";
+    return false;
+}
+
+}  // namespace
+
+bool GameApp::checkData(std::string& error) {
+    auto& assets = engine_->get<eng::Assets>();
+    auto& scenes = engine_->get<eng::SceneManager>();
+    const std::vector<eng::Object*>* game = nullptr;
+    for (int i = 0; i < scenes.sceneCount(); ++i) {
+        const std::vector<eng::Object*>* roots = assets.sceneTemplate(scenes.scenePath(i), &error);
+        if (!roots) return false;
+        if (scenes.scenePath(i) == kGameScene) game = roots;
+    }
+    return game && checkLevelList(*game, error);
+}
+
 bool GameApp::start(std::string& error) {
+    if (!checkData(error)) return false;
     eng::Engine& e = *engine_;
     auto& scenes = e.get<eng::SceneManager>();
     int index = 0;
@@ -66,11 +114,6 @@ bool GameApp::start(std::string& error) {
         services_.store->setInt("CoreLevelNo", config_.level - 1);
         services_.store->setInt("VisibleCoreLevelNo", config_.level);
         index = 1;
-    }
-    std::string err;
-    if (!e.get<eng::Assets>().sceneTemplate(scenes.scenePath(index), &err)) {
-        error = err;
-        return false;
     }
     if (!scenes.loadSceneNow(index)) {
         error = "cannot load " + scenes.scenePath(index);

@@ -31,8 +31,15 @@ class GameApp : public PointerTarget {
     GameApp(const eng::Services& services, const GameConfig& config);
     ~GameApp() override;
 
-    // Loads the first scene; false with a message when the data is bad.
+    // Checks the data (checkData), then loads the first scene; false with the message when
+    // the data is bad, and nothing of the game has run.
     bool start(std::string& error);
+    // Loads and checks every file the game will use, whichever scene it starts at: both
+    // scenes of the build list, every prefab and level they name (the level list of the game
+    // scene included; it must name at least one level and no empty entry). A bad file gives
+    // one line "data/<file>: <object path>: <Type>.<field>: what is wrong". The templates stay
+    // cached, so the later scene loads do not read the files again.
+    bool checkData(std::string& error);
     void frame(double dt);
 
     // Pointer input in screen pixels (y down), for the next frame.

@@ -1,37 +1,75 @@
 #include "app/input_script.h"
 
+#include "app/message_text.h"
+
+#include <cmath>
+#include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 namespace chonkapp {
 
+namespace {
+
+// The whole token as a finite number (no trailing text, no "inf" or "nan").
+bool parseNumber(const std::string& token, double& out) {
+    if (token.empty()) return false;
+    char* end = nullptr;
+    out = std::strtod(token.c_str(), &end);
+    return end == token.c_str() + token.size() && std::isfinite(out);
+}
+
+bool parseCoordinate(const std::string& token, float& out) {
+    double d = 0;
+    if (!parseNumber(token, d) || std::fabs(d) > std::numeric_limits<float>::max()) return false;
+    out = static_cast<float>(d);
+    return true;
+}
+
+std::vector<std::string> tokens(const std::string& line) {
+    std::vector<std::string> out;
+    size_t i = 0;
+    while (true) {
+        i = line.find_first_not_of(" \t\r", i);
+        if (i == std::string::npos) break;
+        const size_t e = line.find_first_of(" \t\r", i);
+        out.push_back(line.substr(i, e == std::string::npos ? std::string::npos : e - i));
+        i = e;
+    }
+    return out;
+}
+
+}  // namespace
+
 bool parseInputScript(const std::string& text, const std::string& fileName,
                       std::vector<InputEvent>& out, std::string& error) {
     out.clear();
-    std::istringstream in(text);
+    // A byte-order mark, as some editors write at the start of a UTF-8 file, is not text.
+    const size_t bom = text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
+    std::istringstream in(text.substr(bom));
     std::string line;
     int lineNo = 0;
     double last = 0;
     while (std::getline(in, line)) {
         ++lineNo;
-        const auto first = line.find_first_not_of(" \t\r");
-        if (first == std::string::npos || line[first] == '#') continue;
-        std::istringstream ls(line);
+        const std::vector<std::string> t = tokens(line);
+        if (t.empty() || t[0][0] == '#') continue;
         InputEvent e;
-        std::string action;
         const std::string where = fileName + ":" + std::to_string(lineNo) + ": ";
-        if (!(ls >> e.time)) {
-            error = where + "expected a time in seconds first";
+        if (!parseNumber(t[0], e.time)) {
+            error = where + "expected a time in seconds first, got " + quotedClip(t[0]);
             return false;
         }
         if (e.time < 0 || e.time < last) {
             error = where + "times must be non-negative and must not go backwards";
             return false;
         }
-        if (!(ls >> action)) {
+        if (t.size() < 2) {
             error = where + "expected an action (down, move, up or tap)";
             return false;
         }
+        const std::string& action = t[1];
         if (action == "down") {
             e.action = InputEvent::Action::Down;
         } else if (action == "move") {
@@ -41,25 +79,22 @@ bool parseInputScript(const std::string& text, const std::string& fileName,
         } else if (action == "tap") {
             e.action = InputEvent::Action::Tap;
         } else {
-            error = where + "unknown action \"" + action + "\" (expected down, move, up or tap)";
+            error = where + "unknown action " + quotedClip(action) +
+                    " (expected down, move, up or tap)";
             return false;
         }
         const bool needsXY = e.action != InputEvent::Action::Up;
-        float x = 0, y = 0;
-        if (ls >> x) {
-            if (!(ls >> y)) {
-                error = where + "expected X and Y pixel coordinates";
-                return false;
-            }
-            e.x = x;
-            e.y = y;
-        } else if (needsXY) {
+        if (t.size() == 2 && needsXY) {
             error = where + "\"" + action + "\" needs X and Y pixel coordinates";
             return false;
         }
-        std::string rest;
-        if (ls >> rest) {
-            error = where + "unexpected text \"" + rest + "\"";
+        if (t.size() == 3 ||
+            (t.size() >= 4 && (!parseCoordinate(t[2], e.x) || !parseCoordinate(t[3], e.y)))) {
+            error = where + "expected X and Y pixel coordinates after \"" + action + "\"";
+            return false;
+        }
+        if (t.size() > 4) {
+            error = where + "unexpected text " + quotedClip(t[4]);
             return false;
         }
         last = e.time;

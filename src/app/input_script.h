@@ -4,7 +4,9 @@
 // TIME is game seconds, ACTION is down, move, up or tap, X Y are pixels of a 1080 x 1920
 // screen (y grows downward). A tap is a down at TIME and an up one frame later. Blank lines
 // and lines starting with '#' are ignored. Times must not go backwards. An up without X Y
-// lifts the finger at the screen's centre (540, 960).
+// lifts the finger at the screen's centre (540, 960). Every number is a whole token and finite
+// ("0.5x" and "nan" are refused), and nothing may follow a line's last field. A UTF-8
+// byte-order mark at the start of the text is skipped.
 #pragma once
 
 #include <cstddef>
@@ -21,7 +23,8 @@ struct InputEvent {
     float x = 540, y = 960;
 };
 
-// Parses a script; on failure returns false with "file:line: what is wrong".
+// Parses a script; on failure returns false with "file:line: what is wrong" (the offending
+// text quoted, cut short when long).
 bool parseInputScript(const std::string& text, const std::string& fileName,
                       std::vector<InputEvent>& out, std::string& error);
 bool loadInputScript(const std::string& file, std::vector<InputEvent>& out, std::string& error);

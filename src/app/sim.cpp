@@ -3,10 +3,15 @@
 #include "app/button_list.h"
 #include "app/game_app.h"
 #include "app/input_script.h"
+#include "app/message_text.h"
 #include "app/player_sample.h"
+#include "app/save_lock.h"
 #include "app/screenshot.h"
+#include "platform/audio/audio.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,10 +25,16 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: chonkrun-sim [--level N | --level-file F] [--input SCRIPT] [--seed S] [--save-dir D]\n"
-    "                    [--ads grant|decline|none] [--device-memory-mb M] [--max-seconds T]\n"
-    "                    [--sample S] [--trace FILE|-] [--screenshot FILE --at T] [--data DIR]\n"
+    "                    [--ads grant|decline|none] [--ad-seconds S] [--device-memory-mb M]\n"
+    "                    [--max-seconds T] [--sample S] [--trace FILE|-]\n"
+    "                    [--screenshot FILE --at T] [--data DIR]\n"
     "                    [--buttons-at T]...   (the pressable buttons at game time T, as trace\n"
-    "                                           lines of kind \"button\")\n";
+    "                                           lines of kind \"button\")\n"
+    "  --ad-seconds S  a full-screen advert stays up S game seconds before it ends as --ads\n"
+    "                  says (default 0: it ends at the next frame)\n";
+
+constexpr int kMaxLevel = 100000;
+constexpr int kMaxMemoryMB = 1 << 24;  // 16 TB: more than any device, less than an int holds
 
 struct SimOptions {
     int level = 0;
@@ -32,6 +43,7 @@ struct SimOptions {
     uint64_t seed = 1;
     std::string saveDir;
     eng::AdsMode ads = eng::AdsMode::Grant;
+    double adSeconds = 0;
     int memoryMB = 4096;
     double maxSeconds = 120;
     double sample = 0;
@@ -42,10 +54,31 @@ struct SimOptions {
     std::vector<double> buttonsAt;  // game times to list the pressable buttons at
 };
 
+// The whole text as a finite number: no trailing text, no "inf" or "nan", nothing that
+// overflows a double.
 bool parseNumber(const std::string& s, double& out) {
+    if (s.empty()) return false;
     char* end = nullptr;
     out = std::strtod(s.c_str(), &end);
-    return !s.empty() && end && *end == '\0';
+    return end == s.c_str() + s.size() && std::isfinite(out);
+}
+
+// A whole number in [min, max]: digits, or a number form that is whole ("1e3"). Checked before
+// any conversion to an integer type, so no out-of-range value is ever converted.
+bool parseWhole(const std::string& s, double min, double max, double& out) {
+    return parseNumber(s, out) && out >= min && out <= max && out == std::floor(out);
+}
+
+bool parseSeed(const std::string& s, uint64_t& out) {
+    const char* first = s.data();
+    const char* last = s.data() + s.size();
+    const auto [p, ec] = std::from_chars(first, last, out);
+    if (ec == std::errc() && p == last) return true;
+    double d = 0;
+    // 2^64 exactly is the first double past the range.
+    if (!parseWhole(s, 0, 18446744073709551616.0, d) || d >= 18446744073709551616.0) return false;
+    out = static_cast<uint64_t>(d);
+    return true;
 }
 
 bool parseArgs(const std::vector<std::string>& args, SimOptions& o, std::string& error,
@@ -60,13 +93,20 @@ bool parseArgs(const std::vector<std::string>& args, SimOptions& o, std::string&
             v = args[++i];
             return true;
         };
+        auto refuse = [&](const std::string& s, const std::string& what) {
+            error = a + ": expected " + what + ", got " + quotedClip(s);
+            return false;
+        };
         auto number = [&](double& v, double min, const char* what) {
             std::string s;
             if (!value(s)) return false;
-            if (!parseNumber(s, v) || v < min) {
-                error = a + ": expected " + what + ", got \"" + s + "\"";
-                return false;
-            }
+            if (!parseNumber(s, v) || v < min) return refuse(s, what);
+            return true;
+        };
+        auto whole = [&](double& v, double min, double max, const std::string& what) {
+            std::string s;
+            if (!value(s)) return false;
+            if (!parseWhole(s, min, max, v)) return refuse(s, what);
             return true;
         };
         double d = 0;
@@ -74,19 +114,18 @@ bool parseArgs(const std::vector<std::string>& args, SimOptions& o, std::string&
         if (a == "--help" || a == "-h") {
             help = true;
         } else if (a == "--level") {
-            if (!number(d, 1, "a level number from 1")) return false;
-            if (d != static_cast<int>(d)) {
-                error = "--level: expected a whole level number";
+            if (!whole(d, 1, kMaxLevel,
+                       "a whole level number from 1 to " + std::to_string(kMaxLevel)))
                 return false;
-            }
             o.level = static_cast<int>(d);
         } else if (a == "--level-file") {
             if (!value(o.levelFile)) return false;
         } else if (a == "--input") {
             if (!value(o.input)) return false;
         } else if (a == "--seed") {
-            if (!number(d, 0, "a non-negative integer seed")) return false;
-            o.seed = static_cast<uint64_t>(d);
+            if (!value(s)) return false;
+            if (!parseSeed(s, o.seed))
+                return refuse(s, "a whole seed from 0 to 18446744073709551615");
         } else if (a == "--save-dir") {
             if (!value(o.saveDir)) return false;
         } else if (a == "--ads") {
@@ -98,11 +137,15 @@ bool parseArgs(const std::vector<std::string>& args, SimOptions& o, std::string&
             } else if (s == "none") {
                 o.ads = eng::AdsMode::None;
             } else {
-                error = "--ads: expected grant, decline or none, got \"" + s + "\"";
-                return false;
+                return refuse(s, "grant, decline or none");
             }
+        } else if (a == "--ad-seconds") {
+            if (!number(d, 0, "game seconds from 0")) return false;
+            o.adSeconds = d;
         } else if (a == "--device-memory-mb") {
-            if (!number(d, 0, "megabytes")) return false;
+            if (!whole(d, 0, kMaxMemoryMB,
+                       "whole megabytes from 0 to " + std::to_string(kMaxMemoryMB)))
+                return false;
             o.memoryMB = static_cast<int>(d);
         } else if (a == "--max-seconds") {
             if (!number(d, 0, "game seconds")) return false;
@@ -123,7 +166,7 @@ bool parseArgs(const std::vector<std::string>& args, SimOptions& o, std::string&
         } else if (a == "--data") {
             if (!value(o.dataDir)) return false;
         } else {
-            error = "unknown option \"" + a + "\"";
+            error = "unknown option " + quotedClip(a);
             return false;
         }
     }
@@ -146,7 +189,7 @@ class SimRun {
 
     bool setUp(std::ostream& out, std::string& error) {
         out_ = &out;
-        return loadInput(error) && checkData(error) && openTrace(out, error) &&
+        return loadInput(error) && checkDataFolder(error) && openTrace(out, error) &&
                makeServices(error) && startGame(error) && makeCamera(error);
     }
 
@@ -159,7 +202,8 @@ class SimRun {
             const double t = e.time().time();
             sample(t);
             buttons_.frameDone(e, *services_->view().trace, *out_);
-            if (!shoot(t, error)) return false;
+            dropRecords();
+            if (!shoot(t, error) || !traceWritten(error)) return false;
         }
         if (shooter_ && !shotTaken_) {
             std::ostringstream at;
@@ -168,7 +212,7 @@ class SimRun {
             return false;
         }
         if (sink_) sink_->flush();
-        return true;
+        return traceWritten(error);
     }
 
   private:
@@ -176,10 +220,29 @@ class SimRun {
 
     bool loadInput(std::string& error) { return o_.input.empty() || input_.load(o_.input, error); }
 
-    bool checkData(std::string& error) {
+    bool checkDataFolder(std::string& error) {
         if (std::filesystem::is_directory(o_.dataDir)) return true;
         error = "--data: no data folder at " + o_.dataDir;
         return false;
+    }
+
+    // A trace that cannot be written (a full disk, a closed pipe) ends the run: a run whose
+    // trace is lost must not look like a success.
+    bool traceWritten(std::string& error) const {
+        if (!sink_ || sink_->good()) return true;
+        error = "--trace: cannot write " +
+                (o_.trace == "-" ? std::string("standard output") : o_.trace);
+        return false;
+    }
+
+    // The headless services record what they are asked to do, for tests. A run of the
+    // simulator reads none of it back (the trace lines are its record), so each frame's records
+    // are dropped and a long run's memory stays flat.
+    void dropRecords() {
+        services_->log.lines.clear();
+        services_->ads.calls.clear();
+        services_->analytics.clear();
+        app_->engine().get<eng::Audio>().clearHistory();  // the sounds played, for tests
     }
 
     // The trace goes to stdout (-), to a file, or nowhere.
@@ -200,6 +263,7 @@ class SimRun {
     bool makeServices(std::string& error) {
         eng::ServiceOptions so;
         so.ads = o_.ads;
+        so.adSeconds = o_.adSeconds;
         so.seed = o_.seed;
         so.traceSink = sink_;
         so.recordTrace = false;
@@ -208,6 +272,11 @@ class SimRun {
             std::filesystem::create_directories(o_.saveDir, ec);
             if (!std::filesystem::is_directory(o_.saveDir)) {
                 error = "--save-dir: cannot use " + o_.saveDir;
+                return false;
+            }
+            // Before the store opens: a second copy must not touch the first one's save.
+            if (!lock_.acquire(o_.saveDir, error)) {
+                error = "--save-dir: " + error;
                 return false;
             }
             so.storeFile = std::filesystem::path(o_.saveDir) / "save.db";
@@ -261,6 +330,7 @@ class SimRun {
     InputScriptPlayer input_;
     std::ofstream traceFile_;
     std::ostream* sink_ = nullptr;
+    SaveFolderLock lock_;  // held until the services below have closed the store
     // Destroyed in reverse: the camera, then the game, before the services it uses.
     std::unique_ptr<eng::ServiceSet> services_;
     std::unique_ptr<GameApp> app_;

@@ -1,12 +1,19 @@
 // chonkrun-sim, the headless development runner, as a function the tests can call.
 //
 //   chonkrun-sim [--level N | --level-file F] [--input SCRIPT] [--seed S] [--save-dir D]
-//                [--ads grant|decline|none] [--device-memory-mb M] [--max-seconds T]
-//                [--sample S] [--trace FILE|-] [--screenshot FILE --at T] [--data DIR]
+//                [--ads grant|decline|none] [--ad-seconds S] [--device-memory-mb M]
+//                [--max-seconds T] [--sample S] [--trace FILE|-] [--screenshot FILE --at T]
+//                [--data DIR]
 //
 // It plays the game on a fixed 1/60 s frame from the splash scene (or straight into level N),
 // feeds the input script's pointer events at their game times and writes the trace, one JSON
-// object per line. Bad options or files: one line naming what is wrong, exit code 2.
+// object per line. Before the first frame it checks all the game's data (GameApp::checkData),
+// whichever scene it starts at. With --save-dir it holds the folder's lock (SaveFolderLock) for
+// the whole run, so a second copy on the same folder is refused. Numbers in options are whole
+// tokens, finite and in range before any conversion. Bad options or files, bad data, a locked
+// save folder, or a trace that cannot be written: one line naming what is wrong (the offending
+// text cut short), exit code 2. Memory stays flat over a long run: the trace is streamed, and
+// the headless services' and the audio model's records are dropped every frame.
 #pragma once
 
 #include <iosfwd>

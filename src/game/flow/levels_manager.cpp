@@ -33,6 +33,12 @@ void LevelsManager::PlaceLevel() {
         index = 0;
         if (n > 0) GameData::SetCoreLevelNo(e, 0);
     }
+    if (const int visible = GameData::VisibleCoreLevelNo(e); visible < 1) {
+        // A shown level number below 1 is damage too: show the number of the level placed.
+        log().write("Saved level number " + std::to_string(visible) + " is below 1; showing " +
+                    std::to_string(index + 1));
+        GameData::SetVisibleCoreLevelNo(e, index + 1);
+    }
     if (n == 0 || !AllLevels_[static_cast<size_t>(index)]) {
         log().write("No level template to place at index " + std::to_string(index));
         return;

@@ -1,0 +1,77 @@
+// The window program refuses to start, with its reason on stderr and exit code 1, when its
+// save folder is in use by another copy or its data is bad (from the normal start, the
+// splash). Runs the real program on SDL's offscreen driver with a save folder of its own.
+#include "scratch_dir.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct WindowRun {
+    int rc = -1;
+    std::string err;
+};
+
+// chonkrun with XDG_DATA_HOME in `home` (its save folder is home/chonkrun), stopped after 30 s
+// if it does not end by itself (a game that starts plays on until its window closes).
+WindowRun runWindow(const testutil::ScratchDir& home, const std::string& args) {
+    const fs::path errFile = home / "stderr.txt";
+    const std::string cmd = "XDG_DATA_HOME='" + home.path().string() +
+                            "' SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout 30 '" +
+                            std::string(CHONK_BINARY_DIR) + "/chonkrun' " + args +
+                            " >/dev/null 2>'" + errFile.string() + "'";
+    const int status = std::system(cmd.c_str());
+    WindowRun r;
+    r.rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream in(errFile);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    r.err = ss.str();
+    return r;
+}
+
+}  // namespace
+
+TEST(WindowStart, ASecondCopyOnTheSaveFolderSaysSoAndDoesNotStart) {
+    testutil::ScratchDir home("chonk-window-lock");
+    fs::create_directories(home / "chonkrun");
+    const std::string lockFile = (home / "chonkrun/chonkrun.lock").string();
+    const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    const WindowRun r = runWindow(home, "");
+    ::close(fd);
+    EXPECT_EQ(r.rc, 1) << r.err;
+    EXPECT_NE(r.err.find("another copy of Chonk Run is already running on the save folder"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(fs::exists(home / "chonkrun/save.db")) << "the refused copy opened the save";
+}
+
+TEST(WindowStart, BadDataSeenFromTheSplashStopsTheStartWithFileAndField) {
+    testutil::ScratchDir home("chonk-window-data");
+    const fs::path data = home / "data";
+    fs::copy(fs::path(CHONK_SOURCE_DIR) / "data", data, fs::copy_options::recursive);
+    nlohmann::json runner;
+    std::ifstream(data / "prefabs/runner.json") >> runner;
+    for (auto& c : runner["components"])
+        if (c["type"] == "Rigidbody") c["mass"] = "oops";
+    std::ofstream(data / "prefabs/runner.json") << runner.dump(2);
+    const WindowRun r = runWindow(home, "--data '" + data.string() + "'");
+    EXPECT_EQ(r.rc, 1) << r.err;
+    EXPECT_NE(r.err.find("prefabs/runner.json: Runner: Rigidbody.mass: expected a number"),
+              std::string::npos)
+        << r.err;
+}
