@@ -5,6 +5,7 @@
 #include "app/player_sample.h"
 #include "app/screenshot.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,7 +20,8 @@ namespace {
 constexpr const char* kUsage =
     "usage: chonkrun-sim [--level N | --level-file F] [--input SCRIPT] [--seed S] [--save-dir D]\n"
     "                    [--ads grant|decline|none] [--device-memory-mb M] [--max-seconds T]\n"
-    "                    [--sample S] [--trace FILE|-] [--screenshot FILE --at T] [--data DIR]\n";
+    "                    [--sample S] [--trace FILE|-] [--screenshot FILE --at T] [--data DIR]\n"
+    "                    [--kill-at T]\n";
 
 struct SimOptions {
     int level = 0;
@@ -35,6 +37,7 @@ struct SimOptions {
     std::string screenshot;
     double screenshotAt = -1;
     std::string dataDir = CHONK_DATA_DIR;
+    double killAt = -1;  // game seconds; -1: never
 };
 
 bool parseNumber(const std::string& s, double& out) {
@@ -114,6 +117,8 @@ bool parseArgs(const std::vector<std::string>& args, SimOptions& o, std::string&
             o.screenshotAt = d;
         } else if (a == "--data") {
             if (!value(o.dataDir)) return false;
+        } else if (a == "--kill-at") {
+            if (!number(o.killAt, 0, "game seconds")) return false;
         } else {
             error = "unknown option \"" + a + "\"";
             return false;
@@ -150,6 +155,9 @@ class SimRun {
             const double t = e.time().time();
             sample(t);
             if (!shoot(t, error)) return false;
+            // A crash at a known moment of the game, for the crash tests: nothing is flushed
+            // or closed, as when the system kills the game.
+            if (o_.killAt >= 0 && t + 1e-9 >= o_.killAt) raise(SIGKILL);
         }
         if (shooter_ && !shotTaken_) {
             std::ostringstream at;
