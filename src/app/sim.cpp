@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -30,6 +31,7 @@ constexpr const char* kUsage =
     "                    [--screenshot FILE --at T] [--data DIR]\n"
     "                    [--buttons-at T]...   (the pressable buttons at game time T, as trace\n"
     "                                           lines of kind \"button\")\n"
+    "                    [--kill-at T]   (ends with SIGKILL at game time T, as a crash would)\n"
     "  --ad-seconds S  a full-screen advert stays up S game seconds before it ends as --ads\n"
     "                  says (default 0: it ends at the next frame)\n";
 
@@ -52,6 +54,7 @@ struct SimOptions {
     double screenshotAt = -1;
     std::string dataDir = CHONK_DATA_DIR;
     std::vector<double> buttonsAt;  // game times to list the pressable buttons at
+    double killAt = -1;  // game seconds; -1: never
 };
 
 // The whole text as a finite number: no trailing text, no "inf" or "nan", nothing that
@@ -165,6 +168,8 @@ bool parseArgs(const std::vector<std::string>& args, SimOptions& o, std::string&
             o.buttonsAt.push_back(d);
         } else if (a == "--data") {
             if (!value(o.dataDir)) return false;
+        } else if (a == "--kill-at") {
+            if (!number(o.killAt, 0, "game seconds")) return false;
         } else {
             error = "unknown option " + quotedClip(a);
             return false;
@@ -204,6 +209,9 @@ class SimRun {
             buttons_.frameDone(e, *services_->view().trace, *out_);
             dropRecords();
             if (!shoot(t, error) || !traceWritten(error)) return false;
+            // A crash at a known moment of the game, for the crash tests: nothing is flushed
+            // or closed, as when the system kills the game.
+            if (o_.killAt >= 0 && t + 1e-9 >= o_.killAt) raise(SIGKILL);
         }
         if (shooter_ && !shotTaken_) {
             std::ostringstream at;

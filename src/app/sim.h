@@ -3,7 +3,7 @@
 //   chonkrun-sim [--level N | --level-file F] [--input SCRIPT] [--seed S] [--save-dir D]
 //                [--ads grant|decline|none] [--ad-seconds S] [--device-memory-mb M]
 //                [--max-seconds T] [--sample S] [--trace FILE|-] [--screenshot FILE --at T]
-//                [--data DIR]
+//                [--data DIR] [--buttons-at T]... [--kill-at T]
 //
 // It plays the game on a fixed 1/60 s frame from the splash scene (or straight into level N),
 // feeds the input script's pointer events at their game times and writes the trace, one JSON
@@ -14,6 +14,8 @@
 // save folder, or a trace that cannot be written: one line naming what is wrong (the offending
 // text cut short), exit code 2. Memory stays flat over a long run: the trace is streamed, and
 // the headless services' and the audio model's records are dropped every frame.
+// --kill-at T ends the process with SIGKILL at the end of the first frame at or after game time
+// T, as a crash would (the crash tests).
 #pragma once
 
 #include <iosfwd>

@@ -45,6 +45,16 @@ int GameData::Coins(eng::Engine& e) {
 
 void GameData::SetCoins(eng::Engine& e, int v) { StoreCoins(e, v); }
 
+int GameData::PendingRewardCoins(eng::Engine& e) {
+    const int v = Read(e, kPendingRewardCoins, 0);
+    return v > 0 ? v : 0;
+}
+void GameData::SetPendingRewardCoins(eng::Engine& e, int v) {
+    Write(e, kPendingRewardCoins, v > 0 ? v : 0);
+}
+
+GameData::Batch::Batch(eng::Engine& e) : batch_(e.services().store) {}
+
 int GameData::StoreCoins(eng::Engine& e, int v) {
     if (v < 0) v = 0;
     Write(e, kCoins, v);

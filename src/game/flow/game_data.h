@@ -1,9 +1,10 @@
 // Saved progress and settings: the one set of accessors for the persistent keys.
 //
 // Every value is a 32-bit integer in the engine's store under a fixed key; a missing key reads
-// as its default and every write goes to the store at once. All members are static: the store
-// is reached through the engine that is passed in (any component's engine()). The coin cache and
-// the two run flags are state of the run (GameRun::gameData).
+// as its default and every write goes to the store at once, except inside a Batch: the writes a
+// batch gathers are committed together when it ends (a level's end, a reward's pay-out). All
+// members are static: the store is reached through the engine that is passed in (any component's
+// engine()). The coin cache and the two run flags are state of the run (GameRun::gameData).
 //
 // The coin balance has two accessors, GameData::Coins and CashManager::Coins, each with its own
 // cache (-1 = not loaded). A read loads an empty cache from "Coins"; a write (raised to 0 when
@@ -11,6 +12,7 @@
 #pragma once
 
 #include "platform/core/fields.h"
+#include "platform/services/store.h"
 
 #include <string>
 
@@ -33,6 +35,10 @@ class GameData : public eng::Component {
     static constexpr const char* kCurrentCharacter = "CurrentCharacter";              // 0
     static constexpr const char* kCharacterPunchStrength = "CharacterPunchStrength";  // 1
     static constexpr const char* kCoins = "Coins";                                    // 0
+    // Coins of a won level's reward that are not yet in "Coins": saved together with the level
+    // numbers at the win, cleared together with the pay-out, paid at the next start if the game
+    // ended in between.
+    static constexpr const char* kPendingRewardCoins = "PendingRewardCoins";  // 0
     // Per-skin and per-upgrade keys: "Character_" + index (default 0), "Upgrade" + name (1).
     static std::string CharacterKey(int skinIndex) {
         return "Character_" + std::to_string(skinIndex);
@@ -61,6 +67,21 @@ class GameData : public eng::Component {
     // The coin balance (never negative), cached in GameRun::gameData.TempCoins.
     static int Coins(eng::Engine& e);
     static void SetCoins(eng::Engine& e, int v);
+    // The won reward not yet paid (never negative).
+    static int PendingRewardCoins(eng::Engine& e);
+    static void SetPendingRewardCoins(eng::Engine& e, int v);
+
+    // Groups the writes made while it lives into one commit of the store (nests; inert without
+    // a store).
+    class Batch {
+      public:
+        explicit Batch(eng::Engine& e);
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+      private:
+        eng::Store::Batch batch_;
+    };
 
     // Clears the run's IsRiwinding and IsPlayerDead.
     static void Reset(eng::Engine& e);

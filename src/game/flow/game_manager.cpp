@@ -11,6 +11,9 @@
 #include "platform/core/engine.h"
 #include "platform/base/log.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace chonk {
 
 const char* GameStateName(GameState state) {
@@ -84,7 +87,18 @@ std::string GameManager::LevelName() const {
     return "Level_" + std::to_string(GameData::VisibleCoreLevelNo(engine()));
 }
 
+bool GameManager::LevelEnded() const {
+    return Game_State == GameState::Completed || Game_State == GameState::Failed;
+}
+
+int GameManager::CoinsForFat(int fat) {
+    // A thin runner wins nothing rather than losing coins; the product is taken in 64 bits.
+    const long long coins = static_cast<long long>(fat) * 5;
+    return static_cast<int>(std::clamp<long long>(coins, 0, std::numeric_limits<int>::max()));
+}
+
 void GameManager::LevelCompleted() {
+    if (LevelEnded()) return;  // the first end of an attempt wins
     SetGameState(GameState::Completed);
     const std::string level = LevelName();  // the level just won, before the numbers advance
     const eng::Services& s = engine().services();
@@ -93,14 +107,21 @@ void GameManager::LevelCompleted() {
         s.analytics->progression(eng::Progression::Complete, level);
     }
     log().write("Level Completed");
-    GameRun::of(engine()).cashManager.CoinsCollected =
-        UpgradeEffects::Payout(engine(), Player ? Player->Fat * 5 : 0);
-    if (LevelsManager* levels = Levels_Manager.get()) levels->UpdateLevelIndex();
+    const int coins = Player ? UpgradeEffects::Payout(engine(), CoinsForFat(Player->Fat)) : 0;
+    GameRun::of(engine()).cashManager.CoinsCollected = coins;
+    {
+        // The level numbers and the reward won are saved as one: a game that ends before the
+        // claim finds the reward pending at its next start, never a level advanced without it.
+        GameData::Batch levelEnd(engine());
+        if (LevelsManager* levels = Levels_Manager.get()) levels->UpdateLevelIndex();
+        GameData::SetPendingRewardCoins(engine(), coins);
+    }
     if (UIManager* ui = UI_Manager.get()) ui->LevelCompleted();
     SoundManager::Shot(engine(), SoundType::Complete, 1.0f);
 }
 
 void GameManager::LevelFailed(const std::string& reason) {
+    if (LevelEnded()) return;  // the first end of an attempt wins
     SetGameState(GameState::Failed);
     const std::string level = LevelName();
     const eng::Services& s = engine().services();

@@ -5,6 +5,12 @@
 // One load of the game scene is one attempt at one level: Idle (main menu) -> Playing (first
 // touch) -> Endgame (finale zone) -> Completed or Failed, and the panel shown then reloads the
 // scene. Every change of Game_State goes through SetGameState, which traces it as kind "state".
+// An attempt ends once: after LevelCompleted or LevelFailed, later calls of either do nothing
+// until ResetGame or the next load starts a new attempt.
+//
+// A won level pays Fat x 5 coins, never less than 0. Its end is saved in one commit of the
+// store: the advanced level numbers and the reward, recorded as pending
+// (GameData::kPendingRewardCoins) until the reward panel pays it.
 //
 // Awake registers the manager with the run (GameRun::gameManager, the manager's Instance):
 // the rest of the game finds the manager, and its runner (GameRun::Runner), there.
@@ -65,6 +71,10 @@ class GameManager : public eng::Component {
     void ResetGame();
     void LevelCompleted();
     void LevelFailed(const std::string& reason);
+    // True once this attempt has completed or failed.
+    bool LevelEnded() const;
+    // The coins a win with `fat` pays: fat x 5, at least 0.
+    static int CoinsForFat(int fat);
 
     void Awake() override;
     void Start() override;

@@ -54,6 +54,9 @@ void LevelsManager::PlaceLevel() {
 void LevelsManager::UpdateLevelIndex() {
     eng::Engine& e = engine();
     log().write("UpdatingLevelIndex");
+    // The two numbers change together: one commit, so a crash never shows one level's number
+    // with another level's layout.
+    GameData::Batch both(e);
     // The shown number counts up without bound; a damaged save at the top of the range stays
     // there instead of overflowing.
     const int visible = GameData::VisibleCoreLevelNo(e);

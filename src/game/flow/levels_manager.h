@@ -24,7 +24,7 @@ class LevelsManager : public eng::Component {
     // Clones the template of the saved index under LevelHolder_ and sets it up.
     void PlaceLevel();
     void SetupLevels();
-    // Advances VisibleCoreLevelNo by one and CoreLevelNo to the next template.
+    // Advances VisibleCoreLevelNo by one and CoreLevelNo to the next template, in one commit.
     void UpdateLevelIndex();
     void LevelCompleted() { UpdateLevelIndex(); }
     void ResetLevels() {}

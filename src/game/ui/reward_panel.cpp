@@ -26,6 +26,7 @@ void UI_XRewardPanel::Describe(eng::FieldList<UI_XRewardPanel>& f) {
         .add("RewardClaimText", &UI_XRewardPanel::RewardClaimText)
         .add("MultiplierTexts", &UI_XRewardPanel::MultiplierTexts)
         .add("rewardAmount", &UI_XRewardPanel::rewardAmount)
+        .method("ClaimWithAdvert", &UI_XRewardPanel::ClaimWithAdvert)
         .method("OnReward", &UI_XRewardPanel::OnReward)
         .method("SkipReward", &UI_XRewardPanel::SkipReward);
 }
@@ -76,24 +77,42 @@ void UI_XRewardPanel::SetupPanel() {
         ArrowMovement = tw.localRotate(*arrow, eng::Vec3(0, 0, kSwingAngle), kSwingSeconds)
                             .setLoops(-1, eng::LoopType::Yoyo);
     }
-    rewardAmount = GameRun::of(engine()).cashManager.CoinsCollected;
+    rewardAmount = std::max(0, GameRun::of(engine()).cashManager.CoinsCollected);
     if (eng::Text* text = EarnMoneyText.get())
         text->text = "+" + CashManager::Sortrn(static_cast<float>(rewardAmount)) + "$";
 }
 
 void UI_XRewardPanel::Update() {
-    if (eng::Transform* arrow = Arrow.get()) {
-        const float z = arrow->localEulerAngles().z;
-        value = z;
-        int label = 0, factor = 0;
-        if (ZoneOf(z, label, factor)) {
-            multiplyer = factor;
-            MultiplierTextsAnim(label);
+    if (advertPending_ && !claimed_) {
+        // The advert ended without its reward: the needle swings on from where it stopped.
+        const RewardedAdButton* ad = ClaimAdvert();
+        if (!ad || !ad->Waiting()) {
+            advertPending_ = false;
+            ArrowMovement.play();
         }
     }
+    // While a claim holds the needle the multiplier stays the one the button showed.
+    if (!advertPending_ && !claimed_) PickZone();
     if (eng::Text* text = RewardClaimText.get())
         text->text =
             "$" + CashManager::Sortrn(static_cast<float>(Multiplied(rewardAmount, multiplyer)));
+}
+
+void UI_XRewardPanel::PickZone() {
+    eng::Transform* arrow = Arrow.get();
+    if (!arrow) return;
+    const float z = arrow->localEulerAngles().z;
+    value = z;
+    int label = 0, factor = 0;
+    if (ZoneOf(z, label, factor)) {
+        multiplyer = factor;
+        MultiplierTextsAnim(label);
+    }
+}
+
+RewardedAdButton* UI_XRewardPanel::ClaimAdvert() const {
+    eng::Transform* button = ClaimButton.get();
+    return button ? button->object().getComponent<RewardedAdButton>() : nullptr;
 }
 
 void UI_XRewardPanel::MultiplierTextsAnim(int index) {
@@ -116,6 +135,17 @@ void UI_XRewardPanel::MultiplierTextsAnim(int index) {
     }
 }
 
+void UI_XRewardPanel::ClaimWithAdvert() {
+    if (claimed_ || advertPending_) return;
+    RewardedAdButton* ad = ClaimAdvert();
+    if (!ad) return;
+    // The amount on the button at the tap is the one the advert pays: the needle stops here
+    // (multiplyer is the factor the button was priced with).
+    advertPending_ = true;
+    ArrowMovement.pause();
+    ad->ShowRewardedAdvert();
+}
+
 void UI_XRewardPanel::OnReward() {
     if (claimed_) return;
     Vibration::Vibrate(*this, kClaimVibrationMs);
@@ -124,7 +154,7 @@ void UI_XRewardPanel::OnReward() {
 }
 
 void UI_XRewardPanel::SkipReward() {
-    if (claimed_) return;
+    if (claimed_ || advertPending_) return;
     Vibration::Vibrate(*this, kClaimVibrationMs);
     SoundManager::Shot(engine(), SoundType::BtnClick, 1.0f);
     Claim(rewardAmount, 0);
@@ -136,7 +166,7 @@ void UI_XRewardPanel::Claim(int amount, float delay) {
     ArrowMovement.kill();
     log().write(std::to_string(amount));
     GameManager* gm = GameRun::of(engine()).gameManager.get();
-    if (CashManager* wallet = gm ? gm->Cash_Manager.get() : nullptr) wallet->UpdateCash(amount);
+    if (CashManager* wallet = gm ? gm->Cash_Manager.get() : nullptr) wallet->PayReward(amount);
     Scale.kill();
     SwitchSceneWithDelay(delay);
 }
@@ -171,11 +201,21 @@ void RewardedAdButton::Describe(eng::FieldList<RewardedAdButton>& f) {
 
 void RewardedAdButton::ShowRewardedAdvert() {
     eng::Ads* ads = engine().services().ads;
-    if (!ads) return;
+    if (!ads || waiting_) return;
+    waiting_ = true;
     eng::Ref<RewardedAdButton> self(this);
     ads->showRewarded(Placement, [self] {
-        if (RewardedAdButton* button = self.get()) button->OnRewarded.invoke();
+        if (RewardedAdButton* button = self.get()) {
+            button->waiting_ = false;
+            button->OnRewarded.invoke();
+        }
     });
+}
+
+void RewardedAdButton::Update() {
+    // No advert on screen any more and no reward came: it was declined or never shown.
+    const eng::Ads* ads = engine().services().ads;
+    if (waiting_ && !(ads && ads->isShowing())) waiting_ = false;
 }
 
 }  // namespace chonk

@@ -13,16 +13,24 @@
 // 1, and the claim button reads "$" + Sortrn(coins × multiplier). The angle is read in Update,
 // before the frame's tweens move the needle.
 //
-//   OnReward    10 ms vibration, Claim(coins × multiplier, 1.5 s), "Rewarded"
+//   ClaimWithAdvert  the claim button: the needle stops and the shown multiplier is held, then
+//                    the rewarded advert is asked for; an advert that ends without its reward
+//                    (declined, closed, unavailable) lets the needle swing on
+//   OnReward    10 ms vibration, Claim(coins × the multiplier shown at the tap, 1.5 s), "Rewarded"
 //   SkipReward  10 ms vibration, "BtnClick", Claim(coins, 0)
 //   Claim       needle frozen, amount logged, paid, pulse stopped, then the reload: the wait
 //               (one frame for 0), SceneFader fade-out, the game scene loaded again.
-// Only the first claim of a panel pays and reloads: a second press, or an advert reward that
-// arrives after the plain claim, is ignored.
+// One claim path at a time: while the advert of a claim is on screen "No thanks" does nothing,
+// and once a claim has paid neither button does anything (no advert is asked for).
+// The coins earned are never negative: a thin runner's win shows and pays 0.
 //
-// The claim button asks for the advert through RewardedAdButton (below), whose placement is a
-// designer value; the scene binds its OnRewarded to "OnReward" and the plain button's onClick
-// to "SkipReward". A declined advert runs nothing: the panel stays and the plain claim remains.
+// The pay-out is one commit (CashManager::PayReward): the new balance and the cleared pending
+// reward. Until then the reward saved at the win stays pending, so a game that ends on the
+// panel (before or during the advert) is paid the plain reward at its next start.
+//
+// The claim button's onClick is bound to "ClaimWithAdvert"; the RewardedAdButton on the same
+// object asks for the advert of its placement (a designer value), and its OnRewarded is bound to
+// "OnReward"; the plain button's onClick to "SkipReward".
 #pragma once
 
 #include "platform/core/fields.h"
@@ -63,14 +71,17 @@ class UI_XRewardPanel : public eng::Component {
     // amount × factor kept within the saved 32-bit range.
     static int Multiplied(int amount, int factor);
 
-    void OnReward();    // the advert was watched to the end
-    void SkipReward();  // the plain claim
+    void ClaimWithAdvert();  // the claim button was tapped
+    void OnReward();         // the advert was watched to the end
+    void SkipReward();       // the plain claim
     void SetupPanel();
     void MultiplierTextsAnim(int index);
     void Claim(int amount, float delay);
     void SwitchSceneWithDelay(float delay);
 
     bool Claimed() const { return claimed_; }
+    // An advert asked for by the claim button is on screen; the needle and multiplier are held.
+    bool AdvertPending() const { return advertPending_; }
 
     void Start() override;
     void Update() override;
@@ -81,12 +92,16 @@ class UI_XRewardPanel : public eng::Component {
 
   private:
     void StopTweens();
+    void PickZone();
+    class RewardedAdButton* ClaimAdvert() const;
     bool claimed_ = false;
+    bool advertPending_ = false;
     int highlighted_ = -1;  // the label MultiplierTextsAnim last grew
 };
 
-// A button's rewarded advert: "ShowRewardedAdvert" (bound to the button's onClick) asks for the
-// advert of `Placement`; OnRewarded runs only when the advert grants its reward.
+// A button's rewarded advert: "ShowRewardedAdvert" asks for the advert of `Placement`;
+// OnRewarded runs only when the advert grants its reward. Waiting() holds from the ask until the
+// advert has ended, granted or not (an advert that could not be shown ends at once).
 class RewardedAdButton : public eng::Component {
     ENG_COMPONENT(RewardedAdButton)
   public:
@@ -94,8 +109,14 @@ class RewardedAdButton : public eng::Component {
     eng::UiEvent OnRewarded;  // designer: what the reward runs
 
     void ShowRewardedAdvert();
+    bool Waiting() const { return waiting_; }
+
+    void Update() override;
 
     static void Describe(eng::FieldList<RewardedAdButton>& f);
+
+  private:
+    bool waiting_ = false;
 };
 
 }  // namespace chonk

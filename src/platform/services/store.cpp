@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <climits>
 #include <system_error>
 
@@ -202,7 +203,13 @@ void Store::closeDatabase() {
 }
 
 void Store::close() {
+    // An open batch commits before its database goes.
+    if (batchDepth_ > 0) {
+        batchDepth_ = 1;
+        endBatch();
+    }
     closeDatabase();
+    commits_ = 0;
     values_.clear();
     file_.clear();
     writeFailed_ = false;
@@ -215,27 +222,84 @@ int Store::getInt(std::string_view key, int def) const {
 
 bool Store::hasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
 
+void Store::notify(std::string_view key, int value) const {
+    if (onWrite_) onWrite_(key, value);
+}
+
+bool Store::writeRow(std::string_view key, int value) {
+    // The key is bound as a parameter, never spliced into SQL text.
+    sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int64(upsert_, 2, value);
+    const int rc = sqlite3_step(upsert_);
+    sqlite3_reset(upsert_);
+    sqlite3_clear_bindings(upsert_);
+    if (rc == SQLITE_DONE) return true;
+    fail(sqlite3_errstr(rc));
+    return false;
+}
+
 void Store::setInt(std::string_view key, int value) {
     values_.insert_or_assign(std::string(key), value);
-    if (db_) {
-        // The key is bound as a parameter, never spliced into SQL text.
-        sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int64(upsert_, 2, value);
-        const int rc = sqlite3_step(upsert_);
-        sqlite3_reset(upsert_);
-        sqlite3_clear_bindings(upsert_);
-        if (rc != SQLITE_DONE) fail(sqlite3_errstr(rc));
+    if (inBatch()) {
+        // A key already in the batch keeps its place; its value is read at the commit.
+        if (std::find(batchKeys_.begin(), batchKeys_.end(), key) == batchKeys_.end())
+            batchKeys_.emplace_back(key);
+        return;
     }
-    if (onWrite_) onWrite_(key, value);
+    if (db_ && writeRow(key, value)) ++commits_;
+    notify(key, value);
 }
 
 void Store::deleteAll() {
     values_.clear();
+    if (inBatch()) {
+        batchKeys_.clear();
+        batchClears_ = true;
+        return;
+    }
     if (db_) {
         const int rc = sqlite3_step(clear_);
         sqlite3_reset(clear_);
-        if (rc != SQLITE_DONE) fail(sqlite3_errstr(rc));
+        if (rc != SQLITE_DONE)
+            fail(sqlite3_errstr(rc));
+        else
+            ++commits_;
     }
+}
+
+void Store::beginBatch() { ++batchDepth_; }
+
+void Store::endBatch() {
+    if (batchDepth_ == 0 || --batchDepth_ > 0) return;
+    std::vector<std::string> keys = std::move(batchKeys_);
+    batchKeys_.clear();
+    const bool clears = batchClears_;
+    batchClears_ = false;
+    if (keys.empty() && !clears) return;
+    if (db_) {
+        std::string error;
+        bool ok = exec("BEGIN IMMEDIATE", error);
+        if (ok && clears) {
+            ok = sqlite3_step(clear_) == SQLITE_DONE;
+            sqlite3_reset(clear_);
+            if (!ok) error = sqlite3_errmsg(db_);
+        }
+        for (const std::string& key : keys) {
+            if (!ok) break;
+            ok = writeRow(key, getInt(key));
+        }
+        if (ok) ok = exec("COMMIT", error);
+        if (ok) {
+            ++commits_;
+        } else {
+            // Nothing of the batch reached the file; the values live on in memory, as after
+            // any failed write.
+            std::string ignore;
+            exec("ROLLBACK", ignore);
+            fail(error.empty() ? "the batch could not be committed" : error);
+        }
+    }
+    for (const std::string& key : keys) notify(key, getInt(key));
 }
 
 void Store::fail(std::string_view what) {

@@ -1,7 +1,12 @@
 // The persistent key-value store: 32-bit integers by text key, over SQLite.
 //
 // Every set is committed at once (WAL journal, synchronous=NORMAL: it survives a crash of the
-// program, not a power loss). Reads come from a copy held in memory, loaded at open.
+// program, not a power loss), unless it is made inside a batch: a Store::Batch gathers the sets
+// made while it lives and commits them as one transaction when the outermost batch ends, so a
+// crash leaves all of them or none. Reads come from a copy held in memory, loaded at open; a set
+// is seen by reads at once, also inside a batch. The write listener hears a set when it reaches
+// the database: at once outside a batch, at the commit inside one (once per key, with its final
+// value, in the order the keys were first set).
 //
 // Opening never fails outward and never throws:
 // - a missing file starts an empty store (its folder is created);
@@ -17,6 +22,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -42,9 +48,33 @@ class Store {
     int getInt(std::string_view key, int def = 0) const;
     void setInt(std::string_view key, int value);
     bool hasKey(std::string_view key) const;
+    // Removes every key (inside a batch: at its commit, before the batch's sets).
     void deleteAll();
 
-    // Called after every setInt with the key and value (the engine traces it).
+    // The sets made while a Batch lives are committed as one transaction when it ends. Batches
+    // nest: only the outermost one commits. A null store makes an inert batch, so callers need
+    // not test for one.
+    class Batch {
+      public:
+        explicit Batch(Store* store) : store_(store) {
+            if (store_) store_->beginBatch();
+        }
+        ~Batch() {
+            if (store_) store_->endBatch();
+        }
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+      private:
+        Store* store_;
+    };
+    bool inBatch() const { return batchDepth_ > 0; }
+    // Transactions committed to the database since it was opened (a single set outside a batch
+    // is one, a batch is one).
+    size_t commits() const { return commits_; }
+
+    // Called with the key and value of every set that reached the database (the engine traces
+    // it); see the batch rules above.
     void setOnWrite(std::function<void(std::string_view key, int value)> fn) {
         onWrite_ = std::move(fn);
     }
@@ -64,6 +94,10 @@ class Store {
     void closeDatabase();
     bool exec(const char* sql, std::string& error);
     void fail(std::string_view what);  // a write failed: log once, carry on in memory
+    void beginBatch();
+    void endBatch();
+    bool writeRow(std::string_view key, int value);  // one upsert; false on failure
+    void notify(std::string_view key, int value) const;
     void say(const std::string& line) const;
 
     sqlite3* db_ = nullptr;
@@ -74,6 +108,12 @@ class Store {
     std::map<std::string, int, std::less<>> values_;
     std::function<void(std::string_view, int)> onWrite_;
     bool writeFailed_ = false;
+    // The open batch: its keys in the order first set (values come from values_ at the commit)
+    // and whether it clears the table first.
+    int batchDepth_ = 0;
+    std::vector<std::string> batchKeys_;
+    bool batchClears_ = false;
+    size_t commits_ = 0;
 };
 
 }  // namespace eng

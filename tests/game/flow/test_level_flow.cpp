@@ -90,29 +90,80 @@ TEST(LevelFlow, CompletingALevelRunsItsStepsInOrder) {
     ASSERT_EQ(gm.Game_State, GameState::Playing);
     gm.Player->Fat = 37;
     const size_t mark = Mark(h);
+    const size_t commits = h.services().store.commits();
     gm.LevelCompleted();
+    EXPECT_EQ(h.services().store.commits(), commits + 1)
+        << "the level numbers and the reward won are saved as one";
     h.frame();
     EXPECT_EQ(Only(Lines(h, mark),
                    {"state:", "analytics:", "progression:", "log:", "store:", "sound:", "advert:"}),
               (std::vector<std::string>{"state:Completed", "analytics:GameData:Level_1,Completed",
                                         "progression:Complete:Level_1", "log:Level Completed",
                                         "log:UpdatingLevelIndex", "store:VisibleCoreLevelNo=2",
-                                        "store:CoreLevelNo=1", "sound:Complete"}));
+                                        "store:CoreLevelNo=1", "store:PendingRewardCoins=185",
+                                        "sound:Complete"}));
     EXPECT_EQ(chonk::GameRun::of(h.engine()).cashManager.CoinsCollected, 185);
     EXPECT_EQ(h.services().store.getInt("Coins", 0), 0) << "the reward panel pays, not the end";
+    EXPECT_EQ(h.services().store.getInt("PendingRewardCoins", 0), 185) << "pending until paid";
     chonk::UIManager& ui = *gm.UI_Manager;
     EXPECT_FALSE(Shown(ui.Gameplay));
     EXPECT_TRUE(Shown(ui.LevelCompletePanel_));
     EXPECT_FALSE(Shown(ui.LevelFailPanel_));
 }
 
-TEST(LevelFlow, NegativeFatEarnsNegativeCoins) {
-    gametest::Harness h(AtLevel(2));
-    Manager(h).Player->Fat = -12;
-    Manager(h).LevelCompleted();
-    EXPECT_EQ(chonk::GameRun::of(h.engine()).cashManager.CoinsCollected, -60);
-    EXPECT_EQ(h.services().store.getInt("VisibleCoreLevelNo"), 3);
-    EXPECT_EQ(h.services().store.getInt("CoreLevelNo"), 2);
+TEST(LevelFlow, AThinRunnersWinPaysNothingRatherThanTakingCoins) {
+    for (int fat : {-12, -20, 0}) {
+        gametest::Harness h(AtLevel(2, {{"Coins", 500}}));
+        Manager(h).Player->Fat = fat;
+        Manager(h).LevelCompleted();
+        EXPECT_EQ(chonk::GameRun::of(h.engine()).cashManager.CoinsCollected, 0) << fat;
+        EXPECT_EQ(h.services().store.getInt("PendingRewardCoins", -1), 0) << fat;
+        EXPECT_EQ(h.services().store.getInt("VisibleCoreLevelNo"), 3);
+        EXPECT_EQ(h.services().store.getInt("CoreLevelNo"), 2);
+    }
+    EXPECT_EQ(GameManager::CoinsForFat(200), 1000);
+    EXPECT_EQ(GameManager::CoinsForFat(std::numeric_limits<int>::max()),
+              std::numeric_limits<int>::max())
+        << "no overflow";
+}
+
+// The first end of an attempt wins; any later end, of either kind, does nothing.
+TEST(LevelFlow, ALevelEndsOnce) {
+    enum End { Fail, Win };
+    const std::vector<std::vector<End>> cases = {
+        {Fail, Fail}, {Fail, Win}, {Win, Fail}, {Win, Win}, {Fail, Fail, Win}};
+    for (const auto& ends : cases) {
+        std::string name;
+        for (End end : ends) name += end == Fail ? "Fail " : "Win ";
+        SCOPED_TRACE(name);
+        gametest::Harness h(AtLevel(1));
+        h.tap(540, 1400);
+        h.run(0.2);
+        GameManager& gm = Manager(h);
+        gm.Player->Fat = 10;
+        const size_t mark = Mark(h);
+        for (End end : ends) {
+            if (end == Fail)
+                gm.LevelFailed("Fell Through Glass");
+            else
+                gm.LevelCompleted();
+            h.frame();
+        }
+        const auto lines = Only(
+            Lines(h, mark), {"state:", "analytics:", "advert:", "sound:", "log:Level", "store:"});
+        const std::vector<std::string> failed = {"state:Failed",
+                                                 "analytics:GameData:Level_1,Failed",
+                                                 "log:Level Failed Due to Fell Through Glass",
+                                                 "advert:interstitial:Level_Failed", "sound:Fail"};
+        const std::vector<std::string> won = {
+            "state:Completed",     "analytics:GameData:Level_1,Completed",
+            "log:Level Completed", "store:VisibleCoreLevelNo=2",
+            "store:CoreLevelNo=1", "store:PendingRewardCoins=50",
+            "sound:Complete"};
+        EXPECT_EQ(lines, ends[0] == Fail ? failed : won);
+        EXPECT_EQ(gm.Game_State, ends[0] == Fail ? GameState::Failed : GameState::Completed);
+        EXPECT_EQ(h.services().analytics.progressions.size(), 2u) << "Start and one end";
+    }
 }
 
 TEST(LevelFlow, FailingALevelRunsItsStepsInOrderAndKeepsTheLevel) {

@@ -102,34 +102,59 @@ TEST_F(SavedProgress, ResetClearsTheTwoFlags) {
     EXPECT_FALSE(gameRun().gameData.IsPlayerDead);
 }
 
-TEST_F(SavedProgress, UpdateCashCountsUpOverHalfASecondStoringEveryStep) {
+TEST_F(SavedProgress, APayOutCommitsTheFinalBalanceOnceAndTheTextCountsUp) {
     engine.install<eng::Tweens>();
-    std::vector<int> writes;
-    store().setOnWrite([&](std::string_view key, int v) {
-        if (key == "Coins") writes.push_back(v);
-    });
+    std::vector<std::pair<std::string, int>> writes;
+    store().setOnWrite([&](std::string_view key, int v) { writes.emplace_back(key, v); });
     eng::Object& o = engine.createObject("Wallet");
     auto& text = o.addComponent<eng::Text>();
     auto& wallet = o.addComponent<CashManager>();
     wallet.CashAmountText = &text;
     wallet.UpdateCashAmount(1000);
     EXPECT_EQ(text.text, "$1000");
+    GameData::SetPendingRewardCoins(engine, 300);
     writes.clear();
 
-    wallet.UpdateCash(300);
+    const size_t commits = store().commits();
+    wallet.PayReward(300);
+    EXPECT_EQ(store().commits(), commits + 1) << "the balance and the cleared reward as one";
+    EXPECT_EQ(writes, (std::vector<std::pair<std::string, int>>{{"Coins", 1300},
+                                                                {"PendingRewardCoins", 0}}));
+    EXPECT_EQ(GameData::Coins(engine), 1300) << "the balance is the final one at once";
     run(0.25);
-    const int halfway = GameData::Coins(engine);
-    EXPECT_GT(halfway, 1000);
-    EXPECT_LT(halfway, 1300);
-    EXPECT_EQ(text.text, "$" + std::to_string(halfway));
+    const std::string halfway = text.text;
+    EXPECT_GT(std::stoi(halfway.substr(1)), 1000) << halfway;
+    EXPECT_LT(std::stoi(halfway.substr(1)), 1300) << "the text counts up: " << halfway;
     run(0.3);
-    EXPECT_EQ(store().getInt("Coins"), 1300);
-    EXPECT_EQ(GameData::Coins(engine), 1300);
     EXPECT_EQ(text.text, "$1300");
-    ASSERT_GE(writes.size(), 3u) << "the balance is stored at every step";
-    EXPECT_EQ(writes.back(), 1300);
-    for (size_t i = 1; i < writes.size(); ++i) EXPECT_GE(writes[i], writes[i - 1]);
+    EXPECT_EQ(store().commits(), commits + 1) << "the count writes nothing";
     store().setOnWrite(nullptr);
+}
+
+TEST_F(SavedProgress, APendingRewardIsPaidOnceWhenTheWalletStarts) {
+    struct Case {
+        int coins, pending, expected;
+    };
+    const int top = std::numeric_limits<int>::max();
+    const Case cases[] = {{70, 540, 610}, {70, 0, 70}, {70, -5, 70}, {top - 10, 540, top}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pending);
+        store().setInt("Coins", c.coins);
+        store().setInt("PendingRewardCoins", c.pending);
+        gameRun().cashManager.TempCoins = -1;
+        gameRun().gameData.TempCoins = -1;
+        const size_t commits = store().commits();
+        eng::Object& o = engine.createObject("Wallet");
+        auto& text = o.addComponent<eng::Text>();
+        o.addComponent<CashManager>().CashAmountText = &text;
+        engine.frame(1.0 / 60);
+        EXPECT_EQ(store().getInt("Coins"), c.expected);
+        EXPECT_EQ(GameData::PendingRewardCoins(engine), 0);
+        EXPECT_EQ(text.text, "$" + std::to_string(c.expected));
+        EXPECT_EQ(store().commits(), commits + (c.pending > 0 ? 1 : 0))
+            << "paid in one commit; nothing written without a reward";
+        engine.destroyImmediate(o);
+    }
 }
 
 TEST_F(SavedProgress, UpdateCashStaysInsideTheSavedRange) {

@@ -31,7 +31,22 @@ UI_XRewardPanel& Win(gametest::Harness& h, int coins) {
     return Panel(h);
 }
 
+// Wins the level with the runner's own fat (the level's end saves the reward as pending).
+UI_XRewardPanel& WinWithFat(gametest::Harness& h, int fat) {
+    h.run(0.2);
+    Runner(h).Fat = fat;
+    flowtest::Manager(h).LevelCompleted();
+    h.frame();
+    return Panel(h);
+}
+
 float NeedleZ(UI_XRewardPanel& p) { return p.Arrow->localEulerAngles().z; }
+
+const eng::Transform& SkipButton(gametest::Harness& h) {
+    return *Hud(h).LevelCompletePanel_->transform().find("RewardPanel/SkipButton");
+}
+
+int Pending(gametest::Harness& h) { return h.services().store.getInt("PendingRewardCoins", 0); }
 
 int ScenesLoaded(gametest::Harness& h) {
     int n = 0;
@@ -160,12 +175,18 @@ TEST(RewardPanel, TheAdvertClaimPaysTheMultipliedCoinsThenReloadsIntoTheNextLeve
     EXPECT_EQ(flowtest::Count(lines, "sound:Rewarded"), 1);
     EXPECT_EQ(p.multiplyer, 4);
     const float frozen = NeedleZ(p);
-    // The count runs 0.5 s and stores every step.
-    h.run(0.25);
-    EXPECT_GT(SavedCoins(h), 500);
-    EXPECT_LT(SavedCoins(h), 12500);
-    h.run(0.3);
+    // The final balance is saved once, at the claim, with the pending reward cleared; the
+    // wallet's text counts up to it over 0.5 s.
     EXPECT_EQ(SavedCoins(h), 12500);
+    EXPECT_EQ(flowtest::Only(lines, {"store:"}),
+              (std::vector<std::string>{"store:Coins=12500", "store:PendingRewardCoins=0"}));
+    const eng::Text& wallet = *flowtest::Manager(h).Cash_Manager->CashAmountText;
+    h.run(0.25);
+    const int shown = std::stoi(wallet.text.substr(1));
+    EXPECT_GT(shown, 500) << wallet.text;
+    EXPECT_LT(shown, 12500) << wallet.text;
+    h.run(0.3);
+    EXPECT_EQ(wallet.text, "$12500");
     EXPECT_FLOAT_EQ(NeedleZ(p), frozen);
     EXPECT_EQ(p.RewardClaimText->text, "$12K") << "the frozen multiplier's amount stays";
     // 1.5 s after the claim the screen fades to black, then the scene loads again.
@@ -240,6 +261,97 @@ TEST(RewardPanel, NothingEarnedStillReloadsAndOnlyTheFirstClaimPays) {
     ASSERT_TRUE(h.runUntil([&] { return ScenesLoaded(h) > scenes; }, 2.0));
     EXPECT_EQ(ScenesLoaded(h), scenes + 1) << "one reload";
     EXPECT_EQ(SavedCoins(h), 70);
+}
+
+TEST(RewardPanel, AThinRunnersWinShowsAndPaysNothing) {
+    gametest::Harness h(flowtest::AtLevel(1, {{"Coins", 500}}));
+    UI_XRewardPanel& p = WinWithFat(h, -20);
+    EXPECT_EQ(p.rewardAmount, 0);
+    EXPECT_EQ(p.EarnMoneyText->text, "+0$");
+    h.frame();
+    EXPECT_EQ(p.RewardClaimText->text, "$0");
+    h.run(1.2);
+    TapElement(h, *p.ClaimButton);
+    ASSERT_TRUE(h.runUntil([&] { return p.Claimed(); }, 0.2));
+    h.run(0.6);
+    EXPECT_EQ(SavedCoins(h), 500) << "a win never lowers the balance";
+}
+
+// Adverts that take time, as in the window: the button's amount at the tap is what is paid.
+TEST(RewardPanel, AnAdvertThatTakesTimePaysWhatTheButtonShowedAtTheTap) {
+    gametest::HarnessOptions o = flowtest::AtLevel(1, {{"Coins", 70}});
+    o.adSeconds = 3;
+    gametest::Harness h(o);
+    UI_XRewardPanel& p = WinWithFat(h, 100);  // 500 coins
+    EXPECT_EQ(Pending(h), 500);
+    h.run(1.2);
+    ASSERT_TRUE(h.runUntil([&] { return NeedleZ(p) > 322 && NeedleZ(p) < 340; }, 4.0));
+    const std::string price = p.RewardClaimText->text;
+    EXPECT_EQ(price, "$2000");
+    const size_t mark = flowtest::Mark(h);
+    TapElement(h, *p.ClaimButton);
+    ASSERT_TRUE(h.runUntil([&] { return p.AdvertPending(); }, 0.2));
+    const double tapped = h.time();
+    const float stopped = NeedleZ(p);
+    bool held = true;
+    while (h.time() < tapped + 2.5) {
+        h.frame();
+        held &= NeedleZ(p) == stopped && p.multiplyer == 4 && p.RewardClaimText->text == price;
+    }
+    EXPECT_TRUE(held) << "the needle, the multiplier and the price stay while the advert plays";
+    EXPECT_FALSE(p.Claimed());
+    EXPECT_EQ(SavedCoins(h), 70);
+    EXPECT_EQ(Pending(h), 500) << "a game that ends now is paid the plain reward at its start";
+    TapElement(h, SkipButton(h));  // one claim path at a time
+    h.frame();
+    EXPECT_FALSE(p.Claimed());
+    ASSERT_TRUE(h.runUntil([&] { return p.Claimed(); }, 1.0));
+    EXPECT_NEAR(h.time() - tapped, 3.0, 2.0 / 60);
+    const auto lines = flowtest::Lines(h, mark);
+    EXPECT_EQ(flowtest::Count(lines, "log:2000"), 1);
+    EXPECT_EQ(flowtest::Count(lines, "sound:BtnClick"), 0);
+    EXPECT_EQ(SavedCoins(h), 2070);
+    EXPECT_EQ(Pending(h), 0);
+}
+
+TEST(RewardPanel, AnAdvertDeclinedAfterAWhileLetsTheNeedleSwingOn) {
+    gametest::HarnessOptions o = flowtest::AtLevel(1);
+    o.ads = eng::AdsMode::Decline;
+    o.adSeconds = 2;
+    gametest::Harness h(o);
+    UI_XRewardPanel& p = WinWithFat(h, 80);  // 400 coins
+    h.run(1.2);
+    TapElement(h, *p.ClaimButton);
+    ASSERT_TRUE(h.runUntil([&] { return p.AdvertPending(); }, 0.2));
+    const float stopped = NeedleZ(p);
+    h.run(1.5);
+    EXPECT_EQ(NeedleZ(p), stopped) << "held while the advert plays";
+    ASSERT_TRUE(h.runUntil([&] { return !p.AdvertPending(); }, 1.0));
+    h.run(0.2);
+    EXPECT_NE(NeedleZ(p), stopped) << "swinging again";
+    EXPECT_FALSE(p.Claimed());
+    TapElement(h, SkipButton(h));
+    ASSERT_TRUE(h.runUntil([&] { return p.Claimed(); }, 0.2));
+    EXPECT_EQ(SavedCoins(h), 400);
+    EXPECT_EQ(Pending(h), 0);
+}
+
+TEST(RewardPanel, AfterNoThanksTheClaimButtonDoesNothing) {
+    gametest::Harness h(flowtest::AtLevel(1, {{"Coins", 70}}));
+    UI_XRewardPanel& p = WinWithFat(h, 50);  // 250 coins
+    h.run(1.2);
+    const size_t mark = flowtest::Mark(h);
+    const int scenes = ScenesLoaded(h);
+    TapElement(h, SkipButton(h));
+    ASSERT_TRUE(h.runUntil([&] { return p.Claimed(); }, 0.2));
+    h.run(0.3);  // the fade is under way
+    TapElement(h, *p.ClaimButton);
+    h.run(0.3);
+    EXPECT_EQ(flowtest::Only(flowtest::Lines(h, mark), {"advert:"}).size(), 0u)
+        << "no advert is asked for";
+    ASSERT_TRUE(h.runUntil([&] { return ScenesLoaded(h) > scenes; }, 2.0));
+    EXPECT_EQ(ScenesLoaded(h), scenes + 1);
+    EXPECT_EQ(SavedCoins(h), 320);
 }
 
 }  // namespace

@@ -225,3 +225,93 @@ TEST_F(StoreTest, SurvivesAKilledWriter) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StoreTest, ABatchCommitsItsSetsOnceAndTellsTheListenerAtTheCommit) {
+    eng::Store s;
+    ASSERT_TRUE(s.open(file, &log));
+    std::vector<std::pair<std::string, int>> heard;
+    s.setOnWrite([&](std::string_view k, int v) { heard.emplace_back(k, v); });
+    s.setInt("Coins", 10);
+    const size_t before = s.commits();
+    {
+        eng::Store::Batch outer(&s);
+        s.setInt("VisibleCoreLevelNo", 2);
+        {
+            eng::Store::Batch inner(&s);  // nested: commits with the outer one
+            s.setInt("CoreLevelNo", 1);
+            s.setInt("VisibleCoreLevelNo", 3);  // keeps its place, final value wins
+        }
+        EXPECT_TRUE(s.inBatch());
+        EXPECT_EQ(s.getInt("VisibleCoreLevelNo"), 3) << "reads see the batch at once";
+        EXPECT_EQ(heard.size(), 1u) << "nothing heard before the commit";
+        EXPECT_EQ(s.commits(), before);
+        // Another reader of the file sees nothing of the open batch.
+        eng::Store other;
+        ASSERT_TRUE(other.open(file, &log));
+        EXPECT_FALSE(other.hasKey("CoreLevelNo"));
+    }
+    EXPECT_FALSE(s.inBatch());
+    EXPECT_EQ(s.commits(), before + 1);
+    EXPECT_EQ(heard, (std::vector<std::pair<std::string, int>>{
+                         {"Coins", 10}, {"VisibleCoreLevelNo", 3}, {"CoreLevelNo", 1}}));
+    {
+        eng::Store::Batch empty(&s);  // commits nothing
+    }
+    {
+        eng::Store::Batch wipe(&s);
+        s.setInt("Gone", 1);
+        s.deleteAll();
+        s.setInt("Kept", 5);
+    }
+    EXPECT_EQ(s.commits(), before + 2);
+    { eng::Store::Batch none(nullptr); }  // a batch without a store is inert
+    s.close();
+    ASSERT_TRUE(s.open(file, &log));
+    EXPECT_EQ(s.size(), 1u);
+    EXPECT_EQ(s.getInt("Kept"), 5);
+    EXPECT_TRUE(log.lines.empty());
+}
+
+// A writer killed at any moment while it commits pairs of keys in batches leaves the pair whole.
+TEST_F(StoreTest, AKilledWriterNeverLeavesHalfABatch) {
+    fs::create_directories(file.parent_path());
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        fs::remove(file);
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(fds[0]);
+            eng::Store s;
+            s.open(file, nullptr);
+            for (int value = 1;; ++value) {
+                {
+                    eng::Store::Batch batch(&s);
+                    s.setInt("Level", value);
+                    s.setInt("Reward", value * 5);
+                }
+                if (value == 1 && write(fds[1], &value, sizeof value) != sizeof value) _exit(3);
+            }
+        }
+        close(fds[1]);
+        int first = 0;
+        ASSERT_EQ(read(fds[0], &first, sizeof first), static_cast<ssize_t>(sizeof first));
+        close(fds[0]);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20 + 17 * round));
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        eng::Store s;
+        ASSERT_TRUE(s.open(file, &log));
+        EXPECT_TRUE(s.integrityOk());
+        EXPECT_GE(s.getInt("Level"), 1);
+        EXPECT_EQ(s.getInt("Reward"), s.getInt("Level") * 5);
+    }
+}
+
+}  // namespace
