@@ -50,7 +50,10 @@ def runner():
             {"type": "PlayerController",
              # Forward speed = _MoveBehavior(1) x (Speed + stage bonus) x physics step:
              # 325 gives 6.5 units/s running, 7.0 jogging, 7.5 fat running.
-             "Speed": 325, "_TurnSpeed": 50, "TurnAngle": 30,
+             # The sideways move of a drag is 0.07 x _TurnSpeed units per screen width dragged:
+             # 120 gives 8.4, so one steady stroke across 60 % of the screen crosses the 5-unit
+             # corridor from edge to edge (from the centre, 30 % reaches an edge).
+             "Speed": 325, "_TurnSpeed": 120, "TurnAngle": 30,
              "_MoveBehavior": {"keys": [[0, 1], [1, 1]]},
              "_RampWidth": RAMP_WIDTH, "_RampLeftLimit": -RAMP_WIDTH,
              "_RampRightLimit": RAMP_WIDTH,

@@ -39,7 +39,9 @@ SPACING = 7.5
 FOOTPRINT_START = 0.5
 WIDTH = 5.6
 TRIGGER_HEIGHT = 25.0
-MAX_PUNCH_STRENGTH = 5.0  # 26 platforms: 195 units, the longest flight is 200
+# 31 platforms, 233 units: the longest flight (fat 200) is 200 units, its bounce 20 more, and
+# the ragdoll comes to rest about 222 units past the start, over the last platforms but two.
+MAX_PUNCH_STRENGTH = 6.0
 # Platform colours along the track: green, yellow, orange, red, purple at the far end.
 GRADIENT = {"colors": [[0.0, 0.36, 0.85, 0.42], [0.3, 1.0, 0.86, 0.25],
                        [0.6, 1.0, 0.55, 0.15], [0.85, 0.93, 0.25, 0.25],

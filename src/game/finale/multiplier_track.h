@@ -2,7 +2,7 @@
 // child entry pointing it at the finale's start point, e.g.
 //   {"name": "MultiplierTrack", "prefab": "prefabs/finale/multiplier_track",
 //    "components": [{"type": "MultiplierManager", "_StartingMultiplier": "MultiplierStart"}]}
-// It builds its 26 platforms (strength 5) when the level starts; the platforms' triggers light
+// It builds its 31 platforms (strength 6) when the level starts; the platforms' triggers light
 // for colliders tagged "FlyingCharacter", so the finish character's collider needs that tag.
 //
 // The multiplier track: a row of platforms along the finish character's flight path, labelled

@@ -207,17 +207,20 @@ void PlayerController::BreakWall() {
         return;
     }
     // The body is pushed through the wall: its bricks' triggers meet the runner on the way.
+    // MoveBodyTo keeps the last push when the run resumes in the same step.
     eng::Ref<eng::Rigidbody> body(rb);
+    eng::Ref<PlayerController> self(this);
     const float z0 = rb->position().z;
     tweens()
         .to(
             body, [body] { return body ? body->position().z : 0.0f; },
-            [body](float z) {
-                if (eng::Rigidbody* b = body.get()) {
-                    Vec3 p = b->position();
-                    p.z = z;
-                    b->movePosition(p);
-                }
+            [body, self](float z) {
+                eng::Rigidbody* b = body.get();
+                PlayerController* pc = self.get();
+                if (!b || !pc) return;
+                Vec3 p = b->position();
+                p.z = z;
+                pc->MoveBodyTo(p);
             },
             z0 + 7.5f, 0.5f)
         .setEase(eng::Ease::Linear)

@@ -94,6 +94,8 @@ void PlayerController::Update() {
 
 void PlayerController::FixedUpdate() {
     if (IsMoveable) MoveForward();
+    // The physics step that follows applies whatever move is pending.
+    HasPendingBodyMove_ = false;
 }
 
 void PlayerController::GetInput() {
@@ -158,9 +160,17 @@ void PlayerController::MoveForward() {
     tempSpeed = MoveBehavior_.evaluate(1) * (speedAddition + static_cast<float>(Speed));
     // Always along +Z whatever the body's yaw.
     rb.setVelocity(Vec3(0, 0, 1) * tempSpeed * step);
-    Vec3 p = rb.position() + DesireMoveDir_ / 20.0f;
+    const Vec3 from = HasPendingBodyMove_ ? PendingBodyMove_ : rb.position();
+    Vec3 p = from + DesireMoveDir_ / 20.0f;
     p.x = std::clamp(p.x, std::min(RampLeftLimit_, RampRightLimit_), RampRightLimit_);
     rb.movePosition(p);
+}
+
+void PlayerController::MoveBodyTo(Vec3 p) {
+    if (!RB_) return;
+    RB_->movePosition(p);
+    PendingBodyMove_ = p;
+    HasPendingBodyMove_ = true;
 }
 
 void PlayerController::StopPlayer() {

@@ -133,7 +133,11 @@ class PlayerController : public eng::Component {
     void MoveHorizontaly();  // each frame while running
     void ClampAngle();
     void MoveForward();  // each physics step while running
-    void StopPlayer();   // freezes the runner for the finale
+    // Moves the body to `p` at the next physics step. A forward step taken before that step
+    // starts from `p`, so a reaction that hands the runner back in the frame of its last move
+    // keeps that move (a plain movePosition would be replaced by the forward step's own).
+    void MoveBodyTo(eng::Vec3 p);
+    void StopPlayer();  // freezes the runner for the finale
     void UpdateClamps(float leftClamp, float rightClamp);
     void ResetClamps();
     void CheckForFat();  // running-stage rule unless on a hurdle
@@ -218,6 +222,9 @@ class PlayerController : public eng::Component {
     static void Describe(eng::FieldList<PlayerController>& f);
 
   private:
+    // The target of the last MoveBodyTo that no physics step has applied yet.
+    eng::Vec3 PendingBodyMove_{0, 0, 0};
+    bool HasPendingBodyMove_ = false;
     // The rewarded "Fan" bonus: switches the fan's collider off and starts the high jump.
     void TakeFanBonus(eng::Ref<eng::Collider> fan);
 };

@@ -1,5 +1,6 @@
 // The multiplier track: how many platforms a punch strength builds (single precision), their
 // layout, labels and colours, and the platforms lighting only for the flying character.
+#include "finale_fixture.h"
 #include "finale_game.h"
 #include "game/finale/multiplier_track.h"
 #include "platform/core/data.h"
@@ -150,7 +151,7 @@ TEST(MultiplierTrack, TheFlightLightsTheStretchItPassesInTheLevel) {
     MultiplierManager* track = h.find<MultiplierManager>();
     ASSERT_NE(track, nullptr) << "the level's finale brings a track";
     const auto platforms = track->Platforms();
-    ASSERT_EQ(platforms.size(), 26u);
+    ASSERT_EQ(platforms.size(), 31u) << "strength 6: up to the furthest flight";
     for (MutiplierPlatform* p : platforms) EXPECT_FALSE(Lit(*p));
     ASSERT_TRUE(finaletest::ReachPowerBar(h));
     // The runner reaches the character without a tap: its fat decides the flight.
@@ -170,7 +171,45 @@ TEST(MultiplierTrack, TheFlightLightsTheStretchItPassesInTheLevel) {
     for (int j = 0; j < lit; ++j) EXPECT_TRUE(Lit(*platforms[j])) << "one stretch from the start";
     EXPECT_GE(0.5f + 7.5f * lit, flight) << "every platform under the flight is lit";
     EXPECT_LE(0.5f + 7.5f * (lit - 1), flight + hop + 12.0f) << "and none far beyond it";
-    EXPECT_LT(lit, 26);
+    EXPECT_LT(lit, 31);
 }
+
+}  // namespace
+
+namespace {
+
+// The furthest flight there is: the runner at the most fat (200) launches the character 200
+// units and its bounce 20 more, and the ragdoll slides on from there. It comes to rest over a
+// labelled platform, lit by the pass, on both kinds of finale (level 1 Chest, level 2 Bum).
+class FurthestFlight : public finaletest::FinaleGame, public ::testing::WithParamInterface<int> {
+  protected:
+    FurthestFlight() : FinaleGame(GetParam()) {}
+};
+
+TEST_P(FurthestFlight, EndsOverALabelledPlatform) {
+    MultiplierManager* track = h.find<MultiplierManager>();
+    ASSERT_NE(track, nullptr);
+    const auto platforms = track->Platforms();
+    ASSERT_FALSE(platforms.empty());
+    pc->Fat = 200;
+    level->LaunchCharacter();
+    ASSERT_TRUE(h.runUntil([&] { return fc->isRagdollEnabled; }, 4.0));
+    h.run(6.0);
+    eng::Rigidbody& body = *fc->RagdollMainRB;
+    ASSERT_LT(glm::length(body.velocity()), 0.5f) << "at rest";
+    const float z = body.position().z;
+    // Platform j's footprint: 0.5 .. 8 units past its origin along the track.
+    MutiplierPlatform* under = nullptr;
+    for (MutiplierPlatform* p : platforms) {
+        const float from = p->transform().position().z + 0.5f;
+        if (z >= from && z < from + MultiplierManager::kSpacing) under = p;
+    }
+    const float end = platforms.back()->transform().position().z + 0.5f + 7.5f;
+    ASSERT_NE(under, nullptr) << "rests at z " << z << ", the track ends at " << end;
+    EXPECT_TRUE(Lit(*under)) << "the platform it lies on shows its colour";
+    EXPECT_EQ(under->Text_->text.rfind("X  ", 0), 0u) << "and its label";
+}
+
+INSTANTIATE_TEST_SUITE_P(ChestAndBum, FurthestFlight, ::testing::Values(1, 2));
 
 }  // namespace

@@ -1,9 +1,12 @@
-// The level-fail panel's retry and skip buttons, pressed on screen, and the plain restart.
+// The level-fail panel's retry and skip buttons, pressed on screen, and the plain restart, also
+// from the run's HUD.
+#include "app/input_script.h"
 #include "flow_trace.h"
 #include "game/flow/buttons_manager.h"
 #include "game/flow/cash_manager.h"
 #include "game/flow/game_manager.h"
 #include "game/game_run.h"
+#include "game/player/player_controller.h"
 #include "game/ui/ui_manager.h"
 #include "platform/ui/ui.h"
 
@@ -84,6 +87,50 @@ TEST(Buttons, SkipCountsTheLevelAsPassedWithoutCoinsAndLoadsTheNext) {
     EXPECT_EQ(h.services().store.getInt("Coins", 0), 0);
     EXPECT_EQ(Manager(h).UI_Manager->LevelsText_->text, "LEVEL 02");
     EXPECT_EQ(Manager(h).Levels_Manager->CurrentLevel->object().name().rfind("Level_02", 0), 0u);
+}
+
+// A runner too thin for level 4's wall is thrown back for as long as the finger stays down (the
+// level's losing script); a tap on the HUD's restart button, at its place on the 1080 x 1920
+// screen, is the way out: the level starts over, quietly, with the level numbers unchanged.
+TEST(Buttons, TheRunsRestartButtonLeavesARunStuckBeforeAWall) {
+    constexpr float kRestartX = 150, kRestartY = 130;  // the button's centre, top left
+    std::vector<chonkapp::InputEvent> events;
+    std::string err;
+    ASSERT_TRUE(chonkapp::loadInputScript(
+        std::string(CHONK_SOURCE_DIR) + "/tests/levels/level_04_fail_walls.input", events, err))
+        << err;
+    const double tapAt = events.back().time + 0.5;
+    events.push_back({tapAt, chonkapp::InputEvent::Action::Tap, kRestartX, kRestartY});
+    chonkapp::InputScriptPlayer input(events);
+
+    gametest::Harness h(AtLevel(4));
+    eng::Ref<GameManager> stuck = chonk::GameRun::of(h.engine()).gameManager;
+    int knockbacks = 0;
+    bool wasHit = false;
+    size_t mark = 0;
+    while (h.time() < tapAt + 1.0) {
+        if (h.time() < tapAt && h.time() + h.kFrame >= tapAt) mark = Mark(h);
+        input.feed(h.time(), h.app());
+        h.frame();
+        if (stuck) {
+            const bool hit =
+                stuck->Player->CharacterState == chonk::PlayerController::State::HitFall;
+            knockbacks += hit && !wasHit;
+            wasHit = hit;
+        }
+    }
+    EXPECT_GE(knockbacks, 2) << "stuck before the wall until the restart";
+    EXPECT_FALSE(stuck) << "the tap reloaded the scene";
+    const auto lines = Lines(h, mark);
+    EXPECT_EQ(Count(lines, "scene:game:loaded"), 1);
+    EXPECT_EQ(Only(lines, {"sound:", "vibration:", "advert:interstitial"}).size(), 0u)
+        << "the plain restart: no click, no buzz, no advert";
+    EXPECT_EQ(Only(lines, {"store:CoreLevelNo", "store:VisibleCoreLevelNo", "analytics:"}).size(),
+              0u)
+        << "nothing counted or saved";
+    EXPECT_EQ(Manager(h).Game_State, GameState::Idle);
+    EXPECT_EQ(Manager(h).UI_Manager->LevelsText_->text, "LEVEL 04");
+    EXPECT_FALSE(Manager(h).UI_Manager->Gameplay->activeSelf()) << "the new attempt waits";
 }
 
 }  // namespace

@@ -77,6 +77,27 @@ INSTANTIATE_TEST_SUITE_P(BrickAndSteel, WallThreshold,
                          ::testing::Values(WallCase{false, 40, true}, WallCase{false, 39, false},
                                            WallCase{true, 40, true}, WallCase{true, 39, false}));
 
+// The punch carries the runner exactly 7.5 m, also when the run resumes in a frame whose
+// physics step also takes the runner's own forward step (a speed of 0 isolates the push). The
+// punch starts at each phase of the 60 Hz frames against the 50 Hz physics steps.
+class PunchPhase : public Walls, public ::testing::WithParamInterface<int> {};
+
+TEST_P(PunchPhase, PunchMovesTheRunnerTheFullSevenAndAHalfMetres) {
+    floor(-10, 60);
+    chonk::PlayerController& pc = runner(Vec3(0, 0, 0), 50, 0);
+    go();
+    run(0.5 + GetParam() * kFrame);
+    ASSERT_TRUE(pc.IsMoveable);
+    const float z0 = pc.RB_->position().z;
+    pc.BreakWall();
+    ASSERT_TRUE(runUntil([&] { return pc.IsInputAllowed_; }, 1)) << "the punch hands back";
+    run(0.2);
+    EXPECT_TRUE(pc.IsMoveable) << "running again with the finger down";
+    EXPECT_NEAR(pc.RB_->position().z - z0, 7.5f, 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFramePhase, PunchPhase, ::testing::Range(0, 6));
+
 TEST_F(Walls, KnockBackKeepsInputOffForTwoAndAHalfSecondsOfGameTime) {
     floor(-10, 60);
     chonk::PlayerController& pc = runner(Vec3(0, 0, 0), 10);
