@@ -1,6 +1,5 @@
 #include "game/wrestling/card_gate.h"
 
-#include "game/flow/game_manager.h"
 #include "game/wrestling/wrestling_enemy.h"
 #include "game/wrestling/wrestling_level_manager.h"
 #include "platform/physics/physics.h"
@@ -18,11 +17,6 @@ const std::vector<std::string>& ComboNames() {
         return out;
     }();
     return names;
-}
-
-WrestlingLevelManager* Bout() {
-    GameManager* gm = GameManager::Instance.get();
-    return gm ? dynamic_cast<WrestlingLevelManager*>(gm->Wrestling_Manager.get()) : nullptr;
 }
 
 void ShowOnGate(eng::Renderer* image, eng::TextMesh* title, const Card& card) {
@@ -68,7 +62,7 @@ void WrestlingGate::SetupCards() {
 }
 
 void WrestlingGate::GetCards() {
-    WrestlingLevelManager* bout = Bout();
+    WrestlingLevelManager* bout = CurrentBout(engine());
     if (!bout) return;
     auto take = [](const Card& entry, Card& into) {
         into.CardCombo = entry.CardCombo;
@@ -88,7 +82,7 @@ void WrestlingGate::OnTriggerEnter(eng::Collider& other) {
 
 void WrestlingGate::GetItems(bool IsLeftGate) {
     const Card& card = IsLeftGate ? LeftGateCard : RightGateCard;
-    WrestlingLevelManager* bout = Bout();
+    WrestlingLevelManager* bout = CurrentBout(engine());
     if (!bout) return;
     if (GateType == GateItemType::Card) {
         bout->ObtainCard(card);

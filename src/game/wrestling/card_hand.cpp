@@ -40,7 +40,7 @@ void WrestlingLevelManager::ObtainCard(const Card& card) {
 void WrestlingLevelManager::PlaceNewCard(const CardHandle& card) {
     const size_t rank = static_cast<size_t>(card->ComboRank);
     eng::Button* prefab = rank < CardPrefabs.size() ? CardPrefabs[rank].get() : nullptr;
-    GameManager* gm = Gm ? Gm.get() : GameManager::Instance.get();
+    GameManager* gm = Gm ? Gm.get() : RunGameManager(engine());
     UIManager* ui = gm ? gm->UI_Manager.get() : nullptr;
     eng::Transform* holder = ui ? ui->Wrestling_Cards_Holder_.get() : nullptr;
     if (!prefab || !holder) return;

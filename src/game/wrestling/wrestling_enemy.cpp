@@ -32,8 +32,8 @@ void WrestlingEnemy::ResetToIdle() {
 
 eng::RoutineId WrestlingEnemy::SwitchAnimationWithDelay(float Delay, Combos state) {
     return routines().delayedCall(*this, Delay, [this, state] {
-        WrestlingLevelManager* bout = CurrentBout();
-        GameManager* gm = GameManager::Instance.get();
+        WrestlingLevelManager* bout = CurrentBout(engine());
+        GameManager* gm = RunGameManager(engine());
         if (bout && bout->CheckForDeath(WrestlingLevelManager::ComboTurn::Enemy)) {
             UIManager* ui = gm ? gm->UI_Manager.get() : nullptr;
             if (auto* h = ui ? dynamic_cast<HealthManager*>(ui->Health_Manager.get()) : nullptr)

@@ -4,7 +4,7 @@
 
 #include "game/camera/camera_follower.h"
 #include "game/flow/game_manager.h"
-#include "game/flow/levels_manager.h"
+#include "game/game_run.h"
 #include "game/player/player_controller.h"
 #include "game/ui/ui_manager.h"
 #include "game/wrestling/health_manager.h"
@@ -24,11 +24,11 @@ namespace chonk {
 
 using eng::Vec3;
 
-WrestlingLevelManager* CurrentBout() {
-    GameManager* gm = GameManager::Instance.get();
-    LevelsManager* levels = gm ? gm->Levels_Manager.get() : nullptr;
-    Level* level = levels ? levels->CurrentLevel.get() : nullptr;
-    return level ? dynamic_cast<WrestlingLevelManager*>(level->WrestlingManager.get()) : nullptr;
+GameManager* RunGameManager(eng::Engine& e) { return GameRun::of(e).gameManager.get(); }
+
+WrestlingLevelManager* CurrentBout(eng::Engine& e) {
+    GameManager* gm = RunGameManager(e);
+    return gm ? dynamic_cast<WrestlingLevelManager*>(gm->Wrestling_Manager.get()) : nullptr;
 }
 
 namespace {
@@ -82,7 +82,7 @@ void WrestlingLevelManager::Describe(eng::FieldList<WrestlingLevelManager>& f) {
 // ---- set-up and entrance --------------------------------------------------------------------
 
 void WrestlingLevelManager::Setup() {
-    Gm = GameManager::Instance;
+    Gm = GameRun::of(engine()).gameManager;
     PlayerInRing = Gm ? Gm->Player : eng::Ref<PlayerController>();
     PlayerState = Combos::Idle;
     if (UIManager* ui = Gm ? Gm->UI_Manager.get() : nullptr) ui->EnableWrestlingPanel();

@@ -26,6 +26,7 @@
 
 namespace eng {
 class Button;
+class Engine;
 class ParticleSystem;
 }  // namespace eng
 
@@ -116,7 +117,10 @@ class WrestlingLevelManager : public eng::Component {
     void RemoveFromHand(const CardHandle& card);
 };
 
-// The bout manager of the running level, or nullptr.
-WrestlingLevelManager* CurrentBout();
+// The bout manager of the running level of `e`'s run (the one its game manager has from the
+// current level), or nullptr.
+WrestlingLevelManager* CurrentBout(eng::Engine& e);
+// The game manager registered in `e`'s run, or nullptr.
+GameManager* RunGameManager(eng::Engine& e);
 
 }  // namespace chonk

@@ -2,6 +2,7 @@
 // the deal, the card flight, the turns and the damage, the card gates and the loader's check of
 // the two bout animation sets.
 #include "game/flow/game_manager.h"
+#include "game/game_run.h"
 #include "game/player/player_controller.h"
 #include "game/ui/ui_manager.h"
 #include "game/wrestling/card_gate.h"
@@ -24,11 +25,11 @@ constexpr int kLevel = 8;
 struct Bout {
     gametest::Harness h;
     explicit Bout(uint64_t seed = 1) : h({.seed = seed, .level = kLevel}) { h.frame(); }
-    WrestlingLevelManager& m() { return *chonk::CurrentBout(); }
-    chonk::PlayerController& runner() { return *chonk::GameManager::Instance->Player; }
+    chonk::GameManager& gm() { return *chonk::GameRun::of(h.engine()).gameManager; }
+    WrestlingLevelManager& m() { return *chonk::CurrentBout(h.engine()); }
+    chonk::PlayerController& runner() { return *gm().Player; }
     chonk::HealthManager& display() {
-        return *dynamic_cast<chonk::HealthManager*>(
-            chonk::GameManager::Instance->UI_Manager->Health_Manager.get());
+        return *dynamic_cast<chonk::HealthManager*>(gm().UI_Manager->Health_Manager.get());
     }
     // The runner reaches the ring with `fat`.
     void enter(int fat) {
@@ -67,7 +68,7 @@ struct Bout {
 
 TEST(Bout, FirstTurnDealsThreeLaidOutAtOnceAndPressableTwoSecondsLater) {
     Bout b;
-    ASSERT_NE(chonk::CurrentBout(), nullptr);
+    ASSERT_NE(chonk::CurrentBout(b.h.engine()), nullptr);
     const double t0 = b.h.time();
     b.enter(80);
     // Flip clip (1 s), then the camera's 1 s move, then the deal.
@@ -177,7 +178,8 @@ TEST(Bout, AHandFromTheGatesIsReShownAtItsSizeAndPressableAfterAQuarterSecond) {
 TEST(CardGates, TheRunnersSideChoosesTheCardAndAFullHandTakesNoMore) {
     Bout b;
     chonk::WrestlingGate* gate = nullptr;
-    for (auto* g : chonk::GameManager::Instance->Levels_Manager->CurrentLevel->object()
+    for (auto* g : b.gm()
+                       .Levels_Manager->CurrentLevel->object()
                        .getComponentsInChildren<chonk::WrestlingGate>())
         if (g->GateType == chonk::GateItemType::Card && !gate) gate = g;
     ASSERT_NE(gate, nullptr);
@@ -209,7 +211,8 @@ TEST(CardGates, TheRunnersSideChoosesTheCardAndAFullHandTakesNoMore) {
 TEST(CardGates, AnAnimationGatePlaysItsComboOnTheKeeperAndHandsBackControl) {
     Bout b;
     chonk::WrestlingGate* gate = nullptr;
-    for (auto* g : chonk::GameManager::Instance->Levels_Manager->CurrentLevel->object()
+    for (auto* g : b.gm()
+                       .Levels_Manager->CurrentLevel->object()
                        .getComponentsInChildren<chonk::WrestlingGate>())
         if (g->GateType == chonk::GateItemType::Animation) gate = g;
     ASSERT_NE(gate, nullptr);
