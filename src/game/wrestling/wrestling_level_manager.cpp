@@ -88,6 +88,12 @@ void WrestlingLevelManager::Setup() {
     if (UIManager* ui = Gm ? Gm->UI_Manager.get() : nullptr) ui->EnableWrestlingPanel();
 }
 
+void WrestlingLevelManager::StartBout() {
+    if (boutStarted_) return;
+    boutStarted_ = true;
+    SetupAnimController(true);
+}
+
 void WrestlingLevelManager::SetupAnimController(bool IsEnding) {
     PlayerController* runner = PlayerInRing.get();
     if (!runner) return;

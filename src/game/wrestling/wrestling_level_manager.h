@@ -109,7 +109,11 @@ class WrestlingLevelManager : public eng::Component {
     static void Describe(eng::FieldList<WrestlingLevelManager>& f);
 
   private:
-    void StartBout() { SetupAnimController(true); }
+    // The runner reaching the ring starts the bout once: the front flip carries a runner that
+    // set off from outside the ring's trigger through it again, and a second start would deal
+    // and take turns a second time beside the first.
+    void StartBout();
+    bool boutStarted_ = false;
     // A clone of an effect template under the cards' panel at `card`'s place, gone after
     // `life` seconds.
     void SpawnCardFx(const std::vector<eng::Ref<eng::Transform>>& templates, const Card& card,

@@ -31,10 +31,10 @@ struct Bout {
     chonk::HealthManager& display() {
         return *dynamic_cast<chonk::HealthManager*>(gm().UI_Manager->Health_Manager.get());
     }
-    // The runner reaches the ring with `fat`.
+    // The runner reaches the ring with `fat`: what its touch of the ring's trigger does.
     void enter(int fat) {
         runner().Fat = fat;
-        m().SetupAnimController(true);
+        runner().SwitchAnimController();
     }
     bool pressable(size_t i) {
         return m().CardsInventory.size() > i && m().CardsInventory[i]->PlacedCardButton &&
