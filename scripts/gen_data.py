@@ -27,6 +27,7 @@ import gen_poles_trampolines_data  # noqa: E402
 import gen_runner_data  # noqa: E402
 import gen_track_dial_data  # noqa: E402
 import gen_walls_glass_data  # noqa: E402
+import gen_wrestling_data  # noqa: E402
 
 GENERATORS = [
     (gen_runner_data, False),  # (module, whether it also writes input scripts)
@@ -35,6 +36,7 @@ GENERATORS = [
     (gen_walls_glass_data, False),
     (gen_poles_trampolines_data, True),
     (gen_cheese_platforms_data, False),
+    (gen_wrestling_data, False),
 ]
 
 

@@ -4,28 +4,26 @@ templates and their effects, the ring, the enemy, the card gates and the four wr
 (data/levels/wrestling_01..04.json).
 
 Run from anywhere: python3 scripts/gen_wrestling_data.py. The output is committed; edit the tables
-below and run it again rather than editing the JSON by hand.
+below and run it again rather than editing the JSON by hand. --out DIR writes the data into
+another folder (default data/); scripts/gen_data.py runs every generator and checks the output
+against the committed files.
 
 Moves: combo k attacks with Combo_k_Attack and is received with Combo_k_Receive. Every receiving
 clip of the enemy lasts RECEIVE_MARGIN longer than the runner's attacking clip of the same combo,
 so that the enemy's end-of-move death test comes after the runner's hit (the loader refuses a
 pair of sets that breaks this).
 """
-import json
 import math
 import os
+import sys
 
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data")
-TILE_LENGTH = 7.94
+sys.dont_write_bytecode = True  # keep scripts/ free of caches
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import datafiles  # noqa: E402
+import gen_runner_data as base  # noqa: E402
+
+TILE_LENGTH = base.TILE_LENGTH
 RECEIVE_MARGIN = 0.15
-
-
-def write(rel, doc):
-    path = os.path.join(ROOT, rel)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w") as f:
-        json.dump(doc, f, indent=2)
-        f.write("\n")
 
 
 # ---- the moves ------------------------------------------------------------------------------
@@ -471,7 +469,8 @@ def level(spec):
                       "position": [0, 0, ring_z]}]}
 
 
-def main():
+def main(argv=None):
+    write = datafiles.json_writer(datafiles.parse_args(argv, __doc__).out)
     write("animations/wrestling.json", bout_set("wrestling", heavy=False))
     write("animations/wrestling_enemy.json", bout_set("wrestling_enemy", heavy=True))
     for rank in RANKS:
