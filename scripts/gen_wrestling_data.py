@@ -383,9 +383,10 @@ def ring():
             {"name": "LandingPoint", "position": [0, RING_FLOOR, c - 0.9]},
             landing_fx,
             enemy_obj,
-            # The bout's camera: from the front right, the two wrestlers in the upper middle of
-            # the picture, clear of the hand at the bottom.
-            {"name": "CamPoint", "position": [4.2, 3.6, c - 5.2], "rotation": [18, -36, 0]},
+            # The bout's camera: from the front, a little to the right and inside the line of
+            # the front right post (which would stand in the picture), the two wrestlers in the
+            # upper middle of the picture, clear of the hand at the bottom.
+            {"name": "CamPoint", "position": [3.0, 4.0, c - 5.8], "rotation": [26, -27, 0]},
         ]}
 
 
