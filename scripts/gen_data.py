@@ -28,6 +28,7 @@ import gen_poles_trampolines_data  # noqa: E402
 import gen_runner_data  # noqa: E402
 import gen_track_dial_data  # noqa: E402
 import gen_walls_glass_data  # noqa: E402
+import gen_wrestling_data  # noqa: E402
 
 GENERATORS = [
     (gen_runner_data, False),  # (module, whether it also writes input scripts)
@@ -37,6 +38,7 @@ GENERATORS = [
     (gen_poles_trampolines_data, True),
     (gen_cheese_platforms_data, False),
     (gen_meta_ui_data, False),
+    (gen_wrestling_data, False),
 ]
 
 

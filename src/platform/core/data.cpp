@@ -110,11 +110,17 @@ class FileContext : public LoadContext {
 
     Engine& engine() override { return engine_; }
 
+    // A deferred step may defer another (a check that needs every reference resolved); it
+    // runs after the steps already queued, under the same location.
     bool runDeferred(std::string& error) {
-        for (auto& d : deferred_) {
+        for (size_t i = 0; i < deferred_.size(); ++i) {
+            // Copies: the step may queue another, which can move the queue.
+            const auto fn = deferred_[i].fn;
+            const FieldSite site = deferred_[i].site;
+            site_ = site;
             std::string err;
-            if (!d.fn(err)) {
-                error = file_ + ": " + d.site.text() + ": " + err;
+            if (!fn(err)) {
+                error = file_ + ": " + site.text() + ": " + err;
                 return false;
             }
         }

@@ -435,6 +435,27 @@ class FieldList {
         return *this;
     }
 
+    // A field with a check of the loaded component that runs once every reference of the
+    // file is resolved; a failed check refuses the file with the check's message.
+    template <class V>
+    FieldList& addChecked(std::string name, V T::*member,
+                          std::function<bool(T&, LoadContext&, std::string& error)> check) {
+        add(std::move(name), member);
+        FieldDesc& d = info_.fields.back();
+        d.read = [member, check](Component& c, const Json& j, LoadContext& ctx, std::string& err) {
+            if (!FieldTraits<V>::read(static_cast<T&>(c).*member, j, ctx, err)) return false;
+            ctx.defer([&c, &ctx, check](std::string&) {
+                // Queued behind the reference fix-ups of the whole file.
+                ctx.defer([&c, &ctx, check](std::string& e) {
+                    return check(static_cast<T&>(c), ctx, e);
+                });
+                return true;
+            });
+            return true;
+        };
+        return *this;
+    }
+
     // An operation callable by name (delayed calls, interface buttons, animation events).
     FieldList& method(std::string name, void (T::*fn)()) {
         info_.methods.push_back(

@@ -8,12 +8,15 @@
 // A script may state its own outcome in a comment line instead:
 //   # expect: knockbacks N      the run neither wins nor fails; the runner is thrown back by
 //                               walls at least N times (walls never fail a level by themselves).
+//   # expect: reason TEXT       (a failing script) the log line is exactly
+//                               "Level Failed Due to " + TEXT.
 #include "app/input_script.h"
 #include "game/flow/game_manager.h"
 #include "game/game_run.h"
 #include "game/player/player_controller.h"
 #include "harness.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -25,16 +28,20 @@ struct Replay {
     int level = 0;
     bool fail = false;
     int knockbacks = -1;  // >= 0: an "expect: knockbacks" run
+    std::string reason;   // an "expect: reason" run: the failure's exact reason
 };
 
-int expectedKnockbacks(const std::string& file) {
-    std::ifstream in(file);
+// Reads the script's "# expect:" lines into `r`.
+void readExpectations(Replay& r) {
+    std::ifstream in(r.file);
     std::string line;
-    const std::regex expect(R"(#\s*expect:\s*knockbacks\s+(\d+)\s*)");
+    const std::regex knockbacks(R"(#\s*expect:\s*knockbacks\s+(\d+)\s*)");
+    const std::regex reason(R"(#\s*expect:\s*reason\s+(.*\S)\s*)");
     std::smatch m;
-    while (std::getline(in, line))
-        if (std::regex_match(line, m, expect)) return std::stoi(m[1]);
-    return -1;
+    while (std::getline(in, line)) {
+        if (std::regex_match(line, m, knockbacks)) r.knockbacks = std::stoi(m[1]);
+        if (std::regex_match(line, m, reason)) r.reason = m[1];
+    }
 }
 
 std::vector<Replay> findReplays() {
@@ -46,8 +53,9 @@ std::vector<Replay> findReplays() {
         std::smatch m;
         const std::string fn = e.path().filename().string();
         if (!std::regex_match(fn, m, name)) continue;
-        out.push_back({e.path().string(), std::stoi(m[1]), m[2].matched,
-                       expectedKnockbacks(e.path().string())});
+        Replay r{e.path().string(), std::stoi(m[1]), m[2].matched};
+        readExpectations(r);
+        out.push_back(r);
     }
     std::sort(out.begin(), out.end(), [](auto& a, auto& b) { return a.file < b.file; });
     return out;
@@ -103,6 +111,12 @@ TEST_P(LevelReplay, PlaysToItsEnd) {
         EXPECT_FALSE(logged(h, "Level Completed")) << r.file;
     } else if (r.fail) {
         EXPECT_TRUE(logged(h, "Level Failed Due to ")) << r.file;
+        if (!r.reason.empty()) {
+            const std::string want = "Level Failed Due to " + r.reason;
+            const auto& lines = h.services().log.lines;
+            EXPECT_TRUE(std::find(lines.begin(), lines.end(), want) != lines.end())
+                << r.file << ": no log line \"" << want << "\"";
+        }
         EXPECT_TRUE(hasAnalytics(h, name, "Failed")) << r.file;
         EXPECT_FALSE(hasAnalytics(h, name, "Completed")) << r.file;
         EXPECT_EQ(h.services().store.getInt("VisibleCoreLevelNo", 1), r.level);
