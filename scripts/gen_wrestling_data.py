@@ -446,23 +446,23 @@ LEVELS = [
 RIGHT_LANE = 2.2
 
 
-def level(spec):
+def level(plan):
     tiles = [{"name": "Tile_%02d" % i, "prefab": "prefabs/track/floor_tile",
-              "position": [0, 0, round(i * TILE_LENGTH, 2)]} for i in range(spec["tiles"])]
+              "position": [0, 0, round(i * TILE_LENGTH, 2)]} for i in range(plan["tiles"])]
     items = []
     for lane, x in (("middle", 0.0), ("right", RIGHT_LANE)):
-        for n, (z, food) in enumerate(spec[lane]):
+        for n, (z, food) in enumerate(plan[lane]):
             items.append({"name": "%s_%s_%02d" % (food, lane, n), "prefab": "prefabs/food/" + food,
                           "position": [x, 0, z]})
-    for n, (z, kind, left, right) in enumerate(spec["gates"]):
+    for n, (z, kind, left, right) in enumerate(plan["gates"]):
         prefab = "card_gate" if kind == "Card" else "combo_gate"
         items.append({"name": "%s_%02d" % (prefab, n), "prefab": "prefabs/wrestling/" + prefab,
                       "position": [0, 0, z], "components": [
                           {"type": "WrestlingGate", "LeftGateCombos": "Combo_%d_Attack" % left,
                            "RightGateCombos": "Combo_%d_Attack" % right}]})
-    ring_z = round(spec["tiles"] * TILE_LENGTH - 8, 2)
-    return {"name": spec["name"], "components": [
-        {"type": "Level", "PlayerTypeInLevel": spec["type"], "IsLevelWrestling": True,
+    ring_z = round(plan["tiles"] * TILE_LENGTH - 8, 2)
+    return {"name": plan["name"], "components": [
+        {"type": "Level", "PlayerTypeInLevel": plan["type"], "IsLevelWrestling": True,
          "WrestlingManager": "Ring:WrestlingLevelManager", "Offset": [0, 4.5, -8]}],
         "children": [{"name": "Track", "children": tiles},
                      {"name": "Items", "children": items},
@@ -487,8 +487,8 @@ def main(argv=None):
     write("prefabs/wrestling/ring.json", ring())
     write("prefabs/wrestling/card_gate.json", card_gate("Card"))
     write("prefabs/wrestling/combo_gate.json", card_gate("Animation"))
-    for spec in LEVELS:
-        write("levels/%s.json" % spec["name"].lower(), level(spec))
+    for plan in LEVELS:
+        write("levels/%s.json" % plan["name"].lower(), level(plan))
 
 
 if __name__ == "__main__":

@@ -54,7 +54,7 @@ struct SimOptions {
     double screenshotAt = -1;
     std::string dataDir = CHONK_DATA_DIR;
     std::vector<double> buttonsAt;  // game times to list the pressable buttons at
-    double killAt = -1;  // game seconds; -1: never
+    double killAt = -1;             // game seconds; -1: never
 };
 
 // The whole text as a finite number: no trailing text, no "inf" or "nan", nothing that
