@@ -7,10 +7,13 @@
 // Each drawn frame ends with glFinish so frames don't pile up in the driver: "CPU" is the
 // submitting thread's own work (a software rasteriser's worker threads are not counted).
 // The level is started again before it reaches its finale, so every frame is a running one.
+// BM_RenderAtQuality/Q is the submission at the renderer's quality level Q (0 low, 1 medium,
+// 2 high) at full resolution, on a 4 GB device (fog and the environment model drawn).
 #include "backend/bridge/frame_builder.h"
 #include "app/game_app.h"
 #include "backend/sdl/renderer.h"
 #include "backend/sdl/window.h"
+#include "platform/render/render.h"
 #include "platform/services/services.h"
 
 #include <benchmark/benchmark.h>
@@ -37,12 +40,14 @@ struct Game {
     std::unique_ptr<eng::ServiceSet> services;
     std::unique_ptr<chonkapp::GameApp> app;
     std::string error;
+    int quality = -1;  // the renderer's quality level after each start; -1: the device's own
 
     bool restart() {
         app.reset();
         eng::ServiceOptions so;
         so.recordTrace = false;
         services = std::make_unique<eng::ServiceSet>(so);
+        if (quality >= 0) services->device.overrideMemoryMB(4096);
         chonkapp::GameConfig cfg;
         cfg.level = 1;
         cfg.screenWidth = kWidth;
@@ -52,6 +57,11 @@ struct Game {
         app->frame(kFrame);
         app->pointerDown(0, 540, 1400);
         for (int i = 0; i < 60; ++i) app->frame(kFrame);  // running by now
+        if (quality >= 0) {
+            eng::RenderWorld& world = app->engine().get<eng::RenderWorld>();
+            world.setQualityLevel(quality);
+            world.setRenderingResolution(world.nativeWidth(), world.nativeHeight());
+        }
         return true;
     }
     // One frame; the level starts over before its finale.
@@ -129,13 +139,14 @@ void BM_GameUpdate(benchmark::State& state) {
 
 // Times `draw` on each running frame of level 1 (the game's own step is left out).
 template <class Draw>
-void timeDrawnFrames(benchmark::State& state, Draw draw) {
+void timeDrawnFrames(benchmark::State& state, Draw draw, int quality = -1) {
     Rig& r = rig();
     if (!r.window) {
         state.SkipWithError(r.reason.c_str());
         return;
     }
     Game game;
+    game.quality = quality;
     if (!game.restart()) {
         state.SkipWithError(game.error.c_str());
         return;
@@ -166,6 +177,22 @@ void BM_RenderSubmission(benchmark::State& state) {
     state.counters["meshes_drawn"] = double(r.renderer->stats().meshesDrawn);
 }
 
+void BM_RenderAtQuality(benchmark::State& state) {
+    timeDrawnFrames(
+        state,
+        [](Rig& r, eng::Engine& engine) {
+            r.builder->build(engine, kWidth, kHeight, r.list);
+            r.renderer->render(r.list);
+            r.window->swap();
+            glFinish();
+        },
+        static_cast<int>(state.range(0)));
+    Rig& r = rig();
+    if (!r.window) return;
+    state.counters["samples"] = double(r.renderer->drawnSamples());
+    state.counters["meshes_drawn"] = double(r.renderer->stats().meshesDrawn);
+}
+
 // The frame builder's share of the submission: the draw list alone, nothing drawn.
 void BM_FrameBuild(benchmark::State& state) {
     timeDrawnFrames(state, [](Rig& r, eng::Engine& engine) {
@@ -179,6 +206,13 @@ BENCHMARK(BM_GameUpdate)->Repetitions(7)->ReportAggregatesOnly(true)->Unit(bench
 BENCHMARK(BM_FrameBuild)->Repetitions(7)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderSubmission)
     ->Repetitions(7)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderAtQuality)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 

@@ -22,6 +22,7 @@ import tempfile
 sys.dont_write_bytecode = True  # keep scripts/ free of caches
 import datafiles  # noqa: E402
 import gen_cheese_platforms_data  # noqa: E402
+import gen_env_data  # noqa: E402
 import gen_finale_data  # noqa: E402
 import gen_meta_ui_data  # noqa: E402
 import gen_poles_trampolines_data  # noqa: E402
@@ -39,6 +40,7 @@ GENERATORS = [
     (gen_cheese_platforms_data, False),
     (gen_meta_ui_data, False),
     (gen_wrestling_data, False),
+    (gen_env_data, False),
 ]
 
 

@@ -6,6 +6,12 @@
 // pauses the game (no frames advance, sound goes quiet) until it comes back. Closing the
 // window ends the run; progress is saved as it happens, so nothing is lost.
 //
+// The game learns the machine from SDL: its memory, the display's refresh rate and the
+// battery's level and charging state. The system's low-memory notice reaches the game from
+// SDL's low-memory event where the platform sends one, and on Linux from the kernel's
+// memory-pressure notice (see eng::Device::watchMemoryPressure: /proc/pressure/memory, or what
+// $MEMORY_PRESSURE_WATCH names), checked once a frame.
+//
 //   chonkrun [--level N] [--data DIR]     (no options are needed to play)
 //
 // Exit codes: 0 closed by the player, 1 the game cannot start (its data is bad, or another copy
@@ -197,6 +203,9 @@ class WindowGame {
         while (running_) {
             handleEvents();
             if (!running_) break;
+            if (services_.device.pollLowMemory())
+                services_.log.write("Low memory: memory pressure on " +
+                                    services_.device.memoryPressureSource());
             if (!paused_) advance();
             draw();
             window_.swap();
@@ -223,6 +232,10 @@ class WindowGame {
                     break;
                 case sdl::WindowEventType::Resize:
                     resize(ev.width, ev.height);
+                    break;
+                case sdl::WindowEventType::LowMemory:
+                    services_.log.write("Low memory: the system asks for memory back");
+                    services_.device.notifyLowMemory();
                     break;
                 case sdl::WindowEventType::PointerDown:
                     if (paused_) break;
@@ -310,6 +323,23 @@ class WindowGame {
     Clock::time_point last_;
 };
 
+// The machine's facts as SDL knows them; where SDL has no answer the device reads the system.
+void learnDevice(eng::Device& device) {
+    if (const int ram = SDL_GetSystemRAM(); ram > 0) device.overrideMemoryMB(ram);
+    SDL_DisplayMode mode;
+    if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0)
+        device.overrideRefreshRate(mode.refresh_rate);
+    int percent = -1;
+    const SDL_PowerState power = SDL_GetPowerInfo(nullptr, &percent);
+    if (power == SDL_POWERSTATE_NO_BATTERY) {
+        device.overrideBatteryLevel(-1.0f);
+    } else if (power != SDL_POWERSTATE_UNKNOWN) {
+        if (percent >= 0) device.overrideBatteryLevel(float(percent) / 100.0f);
+        device.overrideCharging(power != SDL_POWERSTATE_ON_BATTERY);
+    }
+    device.watchMemoryPressure();
+}
+
 // The window and the renderer on it; 0, or the exit code with its message written.
 int openDisplay(chonkapp::LocalServices& services, std::unique_ptr<sdl::GlWindow>& window,
                 sdl::GlRenderer& renderer) {
@@ -325,9 +355,7 @@ int openDisplay(chonkapp::LocalServices& services, std::unique_ptr<sdl::GlWindow
         return 1;
     }
     services.log.write("Renderer: " + window->rendererName());
-    SDL_DisplayMode mode;
-    if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0)
-        services.device.overrideRefreshRate(mode.refresh_rate);
+    learnDevice(services.device);
     return 0;
 }
 

@@ -141,6 +141,8 @@ void GameApp::pointerUp(int id, float x, float y) {
 
 void GameApp::setScreenSize(int width, int height) {
     engine_->get<eng::Input>().setScreenSize(width, height);
+    // The device's screen: what the game's resolution changes are shares of.
+    engine_->get<eng::RenderWorld>().setNativeScreenSize(width, height);
 }
 
 }  // namespace chonkapp

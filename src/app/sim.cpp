@@ -29,6 +29,7 @@ constexpr const char* kUsage =
     "                    [--ads grant|decline|none] [--ad-seconds S] [--device-memory-mb M]\n"
     "                    [--max-seconds T] [--sample S] [--trace FILE|-]\n"
     "                    [--screenshot FILE --at T] [--data DIR]\n"
+    "                    [--refresh-rate HZ] [--battery-percent P] [--battery-charging yes|no]\n"
     "                    [--buttons-at T]...   (the pressable buttons at game time T, as trace\n"
     "                                           lines of kind \"button\")\n"
     "                    [--kill-at T]   (ends with SIGKILL at game time T, as a crash would)\n"
@@ -47,6 +48,9 @@ struct SimOptions {
     eng::AdsMode ads = eng::AdsMode::Grant;
     double adSeconds = 0;
     int memoryMB = 4096;
+    int refreshRate = 60;     // the screen's refresh rate
+    float batteryLevel = -1;  // 0..1; -1: no battery
+    bool batteryCharging = false;
     double maxSeconds = 120;
     double sample = 0;
     std::string trace;
@@ -150,6 +154,19 @@ bool parseArgs(const std::vector<std::string>& args, SimOptions& o, std::string&
                        "whole megabytes from 0 to " + std::to_string(kMaxMemoryMB)))
                 return false;
             o.memoryMB = static_cast<int>(d);
+        } else if (a == "--refresh-rate") {
+            if (!whole(d, 1, 1000, "a refresh rate in whole Hz from 1 to 1000")) return false;
+            o.refreshRate = static_cast<int>(d);
+        } else if (a == "--battery-percent") {
+            if (!whole(d, 0, 100, "a battery level in whole percent from 0 to 100")) return false;
+            o.batteryLevel = static_cast<float>(d / 100.0);
+        } else if (a == "--battery-charging") {
+            if (!value(s)) return false;
+            if (s != "yes" && s != "no") {
+                error = "--battery-charging: expected yes or no, got \"" + s + "\"";
+                return false;
+            }
+            o.batteryCharging = s == "yes";
         } else if (a == "--max-seconds") {
             if (!number(d, 0, "game seconds")) return false;
             o.maxSeconds = d;
@@ -291,6 +308,9 @@ class SimRun {
         }
         services_ = std::make_unique<eng::ServiceSet>(so);
         services_->device.overrideMemoryMB(o_.memoryMB);
+        services_->device.overrideRefreshRate(o_.refreshRate);
+        services_->device.overrideBatteryLevel(o_.batteryLevel);
+        services_->device.overrideCharging(o_.batteryCharging);
         return true;
     }
 

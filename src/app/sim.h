@@ -4,6 +4,10 @@
 //                [--ads grant|decline|none] [--ad-seconds S] [--device-memory-mb M]
 //                [--max-seconds T] [--sample S] [--trace FILE|-] [--screenshot FILE --at T]
 //                [--data DIR] [--buttons-at T]... [--kill-at T]
+//                [--refresh-rate HZ] [--battery-percent P] [--battery-charging yes|no]
+//
+// The device it plays on: --device-memory-mb (4096), --refresh-rate (60 Hz) and the battery
+// (none unless --battery-percent; discharging unless --battery-charging yes).
 //
 // It plays the game on a fixed 1/60 s frame from the splash scene (or straight into level N),
 // feeds the input script's pointer events at their game times and writes the trace, one JSON

@@ -8,6 +8,7 @@
 // is a fresh run. Components reach it through their engine: GameRun::of(engine()).
 #pragma once
 
+#include "game/device/performance_data.h"
 #include "platform/base/math.h"
 #include "platform/base/ref.h"
 #include "platform/core/module.h"
@@ -66,6 +67,7 @@ class GameRun final : public eng::Module {
     ControlFlags controlManager;
     CashState cashManager;
     GameDataState gameData;
+    PerformanceState performance;  // the performance handler's device profile
 
     // The registered managers. A new load of the game scene registers its own GameManager even
     // though the previous, destroyed one was registered; the fader and the sound manager keep

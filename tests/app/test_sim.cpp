@@ -59,6 +59,9 @@ TEST(Sim, BadOptionsExitTwoWithOneLine) {
         {"--level", "1", "--level-file", "levels/level_01"},
         {"--sample"},
         {"--data", "/nonexistent-data"},
+        {"--refresh-rate", "0"},
+        {"--battery-percent", "101"},
+        {"--battery-charging", "maybe"},
     };
     for (const auto& args : cases) {
         std::ostringstream out, err;

@@ -19,6 +19,9 @@ struct HarnessOptions {
     int level = 0;                     // 0: splash scene; N: straight into level N
     std::map<std::string, int> store;  // saved keys preset before start
     int deviceMemoryMB = 4096;
+    int refreshRate = 60;
+    float batteryLevel = -1;  // 0..1; -1 no battery
+    bool batteryCharging = false;
     double adSeconds = 0;
 };
 
@@ -31,6 +34,9 @@ class Harness {
         so.adSeconds = options_.adSeconds;
         services_ = std::make_unique<eng::ServiceSet>(so);
         services_->device.overrideMemoryMB(options_.deviceMemoryMB);
+        services_->device.overrideRefreshRate(options_.refreshRate);
+        services_->device.overrideBatteryLevel(options_.batteryLevel);
+        services_->device.overrideCharging(options_.batteryCharging);
         for (auto& [k, v] : options_.store) services_->store.setInt(k, v);
         chonkapp::GameConfig cfg;
         cfg.level = options_.level;

@@ -354,8 +354,23 @@ void FrameBuilder::dropDeadTextures() {
     }
 }
 
+sdl::Quality backendQuality(const eng::RenderSnapshot& snap, int w, int h) {
+    sdl::Quality q;
+    // The game's rendering resolution is a share of its screen: the same share of the viewport.
+    const auto share = [](int part, int whole, int view) {
+        if (whole <= 0 || part >= whole) return view;
+        return std::max(1, static_cast<int>(static_cast<double>(part) / whole * view));
+    };
+    q.renderWidth = share(snap.renderWidth, snap.nativeWidth, w);
+    q.renderHeight = share(snap.renderHeight, snap.nativeHeight, h);
+    q.msaaSamples = std::max(snap.quality.antiAliasing, 0);
+    q.lowDetailPixels = snap.quality.lowDetailPixels;
+    return q;
+}
+
 void FrameBuilder::build(eng::Engine& engine, int w, int h, sdl::DrawList& out) {
     out.clear();
+    out.quality = {};
     out.camera.viewportWidth = w;
     out.camera.viewportHeight = h;
     if (engine.find<eng::RenderWorld>()) addScene(engine, out);
@@ -382,6 +397,7 @@ void FrameBuilder::addScene(eng::Engine& engine, sdl::DrawList& out) {
     }
     out.camera.viewportWidth = w;
     out.camera.viewportHeight = h;
+    out.quality = backendQuality(snap, w, h);
 
     // Sky: the background colour overhead, fading through the ambient sky colour to a pale
     // horizon; a skybox with a colour ramp replaces it.
@@ -431,6 +447,9 @@ void FrameBuilder::addScene(eng::Engine& engine, sdl::DrawList& out) {
                     sdl::appendCharacterHat(ch, out.meshes);
                     break;
                 }
+                // The prefabs' ground shadows are objects named "Shadow": a quality level
+                // without shadows leaves them out.
+                if (!snap.quality.shadows && d.objectName == "Shadow") break;
                 const bool transparent = look.transparent || look.color.a < 0.999f;
                 const bool unlit = containsNoCase(look.shader, "unlit");
                 const int texture = look.texture ? textureFor(look.texture) : 0;

@@ -17,6 +17,9 @@
 // - Interface canvas units (origin at the centre, +y up) become the backend's canvas units
 //   (origin top-left, +y down); both fit the 1080 x 1920 reference canvas to the viewport the
 //   same way, so elements stretched past the reference area still reach the screen edges.
+// - The render model's quality level and rendering resolution become the draw list's quality:
+//   a frame drawn smaller and scaled up, multisampling, mesh detail, and no ground shadows
+//   (objects named "Shadow") on a level without shadows.
 #pragma once
 
 #include "backend/sdl/draw_list.h"
@@ -33,6 +36,7 @@ class Engine;
 class LocalAds;
 class Texture2D;
 struct CameraView;
+struct RenderSnapshot;
 namespace sdl {
 class GlRenderer;
 }
@@ -81,6 +85,10 @@ class FrameBuilder {
 bool backendMeshKind(std::string_view mesh, eng::sdl::MeshKind& out);
 // The backend's two swells (belly, bottom) from the game's blend-shape weights.
 std::array<float, eng::sdl::kBlendShapeCount> backendBlendWeights(const std::vector<float>& game);
+// The drawing resolution (the game's rendering resolution as the same share of a w x h
+// viewport), multisampling and mesh detail of the snapshot's quality level.
+eng::sdl::Quality backendQuality(const eng::RenderSnapshot& snapshot, int viewportWidth,
+                                 int viewportHeight);
 // A camera for the backend from the render model's view, when the scene has no main camera.
 eng::sdl::Camera backendCamera(const eng::CameraView& view, int viewportWidth, int viewportHeight);
 

@@ -239,16 +239,29 @@ UiItem uiText(const std::string& text, glm::vec2 center, float fontSize, glm::ve
 
 // ---- the frame ---------------------------------------------------------------------------------
 
+// How finely a frame is drawn. A drawing size below the viewport's draws the frame into a
+// smaller target and scales it up to the viewport; multisampling draws into a multisampled
+// target and resolves it. Neither changes what the camera sees.
+struct Quality {
+    int renderWidth = 0;  // 0: the viewport's own size
+    int renderHeight = 0;
+    int msaaSamples = 0;  // samples per pixel; 0 = off (clamped to what the driver has)
+    // Round meshes narrower on screen than this many (drawn) pixels take the low detail.
+    float lowDetailPixels = 40.0f;
+};
+
 struct DrawList {
     Camera camera;
     Environment environment;
+    Quality quality;
     std::vector<MeshInstance> meshes;
     std::vector<CharacterInstance> characters;
     std::vector<Particle> particles;
     std::vector<Label3D> labels;
     UiLayer ui;
 
-    // Empties every list but keeps the camera and environment (and the vectors' storage).
+    // Empties every list but keeps the camera, environment and quality (and the vectors'
+    // storage).
     void clear() {
         meshes.clear();
         characters.clear();

@@ -55,9 +55,6 @@ struct Batch {
     bool unlit = false;
 };
 
-// Round meshes whose bounds cover fewer pixels across than this are drawn at low detail.
-constexpr float kLowDetailPixels = 40.0f;
-
 int meshIndex(MeshKind kind, MeshDetail detail) {
     return int(kind) * kMeshDetailCount + int(detail);
 }
@@ -223,6 +220,13 @@ struct GlRenderer::Impl {
     std::unordered_map<int, GLuint> textures;
     int nextTexture = 1;
     int lastW = 0, lastH = 0;
+    // The offscreen target of scaled or multisampled frames: a multisampled colour and depth
+    // pair (samples > 0) resolved into a plain one, which is then scaled onto the viewport.
+    GLuint msFbo = 0, msColor = 0, msDepth = 0;
+    GLuint plainFbo = 0, plainColor = 0, plainDepth = 0;
+    int targetW = 0, targetH = 0, targetSamples = -1;
+    int maxSamples = 0;  // the driver's limit
+    void dropTarget();
 
     // Per-frame scratch, kept to avoid reallocating.
     std::vector<uint32_t> order;
@@ -304,6 +308,73 @@ GlRenderer::~GlRenderer() {
     GLuint texs[] = {m.whiteTex, m.shadowTex, m.fontTex};
     glDeleteTextures(3, texs);
     for (auto& [id, t] : m.textures) glDeleteTextures(1, &t);
+    m.dropTarget();
+}
+
+void GlRenderer::Impl::dropTarget() {
+    GLuint fbos[] = {msFbo, plainFbo};
+    glDeleteFramebuffers(2, fbos);
+    GLuint rbs[] = {msColor, msDepth, plainColor, plainDepth};
+    glDeleteRenderbuffers(4, rbs);
+    msFbo = msColor = msDepth = plainFbo = plainColor = plainDepth = 0;
+    targetW = targetH = 0;
+    targetSamples = -1;
+}
+
+namespace {
+
+// A framebuffer of a colour and a depth renderbuffer; false when the driver refuses it.
+bool makeTarget(int w, int h, int samples, GLuint& fbo, GLuint& color, GLuint& depth) {
+    glGenFramebuffers(1, &fbo);
+    glGenRenderbuffers(1, &color);
+    glGenRenderbuffers(1, &depth);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glBindRenderbuffer(GL_RENDERBUFFER, color);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, w, h);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
+}  // namespace
+
+bool GlRenderer::bindTarget(int w, int h, int samples) {
+    Impl& m = *impl_;
+    if (m.targetW != w || m.targetH != h || m.targetSamples != samples) {
+        m.dropTarget();
+        bool ok = makeTarget(w, h, 0, m.plainFbo, m.plainColor, m.plainDepth);
+        if (ok && samples > 0) ok = makeTarget(w, h, samples, m.msFbo, m.msColor, m.msDepth);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (!ok) {
+            m.dropTarget();
+            return false;
+        }
+        m.targetW = w;
+        m.targetH = h;
+        m.targetSamples = samples;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, samples > 0 ? m.msFbo : m.plainFbo);
+    return true;
+}
+
+// Resolves the multisampled picture (same size), then scales the plain one onto the viewport.
+void GlRenderer::presentTarget(int vw, int vh) {
+    Impl& m = *impl_;
+    glDisable(GL_SCISSOR_TEST);
+    if (m.targetSamples > 0) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m.msFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m.plainFbo);
+        glBlitFramebuffer(0, 0, m.targetW, m.targetH, 0, 0, m.targetW, m.targetH,
+                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m.plainFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    const GLenum filter = m.targetW == vw && m.targetH == vh ? GL_NEAREST : GL_LINEAR;
+    glBlitFramebuffer(0, 0, m.targetW, m.targetH, 0, 0, vw, vh, GL_COLOR_BUFFER_BIT, filter);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 bool GlRenderer::ready() const { return impl_ && impl_->uiProg != 0; }
@@ -317,6 +388,7 @@ bool GlRenderer::init(const std::string& fontPath) {
         return false;
     }
     m.findUniforms();
+    glGetIntegerv(GL_MAX_SAMPLES, &m.maxSamples);
     glGenVertexArrays(1, &m.emptyVao);
     glGenBuffers(1, &m.instanceVbo);
     m.uploadMeshes();
@@ -551,12 +623,13 @@ void pushQuad(std::vector<UiVertex>& out, const UiVertex& proto, glm::vec2 lo, g
 
 // What one render() works out once from the draw list's camera and shares between its steps.
 struct GlRenderer::Frame {
-    explicit Frame(const DrawList& list)
+    // Drawn at w x h pixels (the viewport's, or the smaller target's).
+    Frame(const DrawList& list, int w, int h)
         : dl(list),
           cam(list.camera),
           env(list.environment),
-          vw(cam.viewportWidth),
-          vh(cam.viewportHeight),
+          vw(w),
+          vh(h),
           viewProj(cam.projection * cam.view),
           camWorld(glm::inverse(cam.view)),
           camPos(camWorld[3]),
@@ -579,9 +652,25 @@ void GlRenderer::render(const DrawList& dl) {
     stats_ = {};
     if (!ready()) return;
     if (dl.camera.viewportWidth <= 0 || dl.camera.viewportHeight <= 0) return;
-    const Frame f(dl);
-    impl_->lastW = f.vw;
-    impl_->lastH = f.vh;
+    const int viewW = dl.camera.viewportWidth, viewH = dl.camera.viewportHeight;
+    // The drawing size: the quality's, never above the viewport's.
+    const auto drawn = [](int wanted, int view) {
+        return wanted > 0 ? std::min(wanted, view) : view;
+    };
+    int w = drawn(dl.quality.renderWidth, viewW), h = drawn(dl.quality.renderHeight, viewH);
+    int samples = std::clamp(dl.quality.msaaSamples, 0, impl_->maxSamples);
+    const bool offscreen = (w != viewW || h != viewH || samples > 0) && bindTarget(w, h, samples);
+    if (!offscreen) {
+        w = viewW;
+        h = viewH;
+        samples = 0;
+    }
+    drawnW_ = w;
+    drawnH_ = h;
+    drawnSamples_ = samples;
+    const Frame f(dl, w, h);
+    impl_->lastW = viewW;
+    impl_->lastH = viewH;
 
     clearFrame(f);
     drawSky(f);
@@ -598,6 +687,7 @@ void GlRenderer::render(const DrawList& dl) {
     drawParticles(f);
     drawLabels(f);
     drawInterface(f);
+    if (offscreen) presentTarget(viewW, viewH);
 
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);
@@ -687,7 +777,8 @@ void GlRenderer::Impl::pickVisibleMeshes(const Frame& f) {
             const float radius = glm::length(meshHalfExtents(mi.kind)) * maxScale(mi.model);
             const float z = (cam.view * mi.model[3]).z;
             const float nearest = ortho ? 1.0f : z - radius;  // nearest the bounds come
-            if (nearest > 0.0f && radius * pxScale / (ortho ? 1.0f : z) < kLowDetailPixels)
+            if (nearest > 0.0f &&
+                radius * pxScale / (ortho ? 1.0f : z) < f.dl.quality.lowDetailPixels)
                 detail = MeshDetail::Low;
         }
         meshOf[i] = meshIndex(mi.kind, detail);

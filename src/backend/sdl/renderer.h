@@ -38,8 +38,15 @@ class GlRenderer {
     bool init(const std::string& fontPath = Font::kDefaultPath);
     bool ready() const;
 
-    // Draws one frame into the default framebuffer, viewport from the list's camera.
+    // Draws one frame into the default framebuffer, viewport from the list's camera. At a
+    // drawing size below the viewport, or with multisampling (the list's quality), the frame is
+    // drawn into the renderer's own target first and then scaled (linearly) onto the viewport.
+    // The default framebuffer should then have no multisampling of its own.
     void render(const DrawList& list);
+    // The size and samples the last render() drew at (the viewport's size on the direct path).
+    int drawnWidth() const { return drawnW_; }
+    int drawnHeight() const { return drawnH_; }
+    int drawnSamples() const { return drawnSamples_; }
     // Clears to a colour only: the cheapest possible frame (a baseline for measurements).
     void clear(int viewportWidth, int viewportHeight, glm::vec4 color);
     // GL draw calls issued by the last render().
@@ -75,10 +82,15 @@ class GlRenderer {
     void drawLabels(const Frame& f);
     void drawInterface(const Frame& f);
     void drawUiVertices(const glm::mat4& matrix);
+    // The offscreen target of a frame that is scaled or multisampled; false when it cannot be
+    // made (the frame is then drawn directly).
+    bool bindTarget(int width, int height, int samples);
+    void presentTarget(int viewportWidth, int viewportHeight);
 
     std::unique_ptr<Impl> impl_;
     Font font_;
     int drawCalls_ = 0;
+    int drawnW_ = 0, drawnH_ = 0, drawnSamples_ = 0;
     RenderStats stats_;
 };
 

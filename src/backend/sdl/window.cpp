@@ -178,6 +178,10 @@ void GlWindow::translate(const SDL_Event& e, std::vector<WindowEvent>& out) {
             ev.type = WindowEventType::FocusGained;
             out.push_back(ev);
             break;
+        case SDL_APP_LOWMEMORY:
+            ev.type = WindowEventType::LowMemory;
+            out.push_back(ev);
+            break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 // A button released outside the window never arrives: lift the finger now.

@@ -30,7 +30,10 @@ struct WindowOptions {
     bool vsync = true;
     bool offscreen = false;  // force SDL's offscreen driver (same as SDL_VIDEODRIVER=offscreen)
     bool gles = false;       // ask for OpenGL ES 3.0 instead of OpenGL 3.3 core
-    int msaaSamples = 4;     // multisampling; falls back to none when the driver refuses it
+    // Multisampling of the window's own framebuffer; falls back to none when the driver
+    // refuses it. The game leaves it off: its renderer multisamples by quality level in a
+    // target of its own, which it can then scale onto a plain window framebuffer.
+    int msaaSamples = 0;
 };
 
 enum class WindowEventType {
@@ -41,6 +44,7 @@ enum class WindowEventType {
     FocusGained,
     Quit,
     Resize,
+    LowMemory,  // the system asks the program to free memory (SDL_APP_LOWMEMORY)
 };
 
 struct WindowEvent {

@@ -1,6 +1,7 @@
 #include "game/flow/game_manager.h"
 
 #include "game/camera/camera_follower.h"
+#include "game/device/performance_handler.h"
 #include "game/device/sound_manager.h"
 #include "game/flow/control_manager.h"
 #include "game/flow/game_data.h"
@@ -61,7 +62,8 @@ void GameManager::Awake() {
 void GameManager::Start() {
     time().setTargetFrameRate(300);
     if (eng::Ads* ads = engine().services().ads) ads->showBanner();
-    // The camera's far clip for the device is set by the performance handler when present.
+    if (CameraFollower* rig = Camera_Manager.get())
+        PerformanceHandler::SetupCameraDistance(rig->VirtualCam.get());
     SetupGame();
 }
 

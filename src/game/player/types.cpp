@@ -3,6 +3,7 @@
 #include "game/player/food.h"
 #include "game/player/gates.h"
 #include "game/player/player_controller.h"
+#include "game/player/player_movement.h"
 #include "game/player/wings.h"
 #include "platform/core/fields.h"
 
@@ -16,6 +17,7 @@ void registerPlayerTypes(eng::TypeRegistry& registry) {
     registry.add<FoodManager>();
     registry.add<GatesManager>();
     registry.add<WingsManager>();
+    registry.add<PlayerMovement>();
 }
 
 }  // namespace chonk

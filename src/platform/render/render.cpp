@@ -413,7 +413,7 @@ void TextMesh::OnDisable() {
 
 // ---- module --------------------------------------------------------------------------------
 RenderWorld::RenderWorld(Engine& engine) : engine_(engine) {
-    quality_ = {{"Low", false, 0}, {"Medium", true, 0}, {"High", true, 4}};
+    quality_ = {{"Low", false, 0, 120}, {"Medium", true, 0, 40}, {"High", true, 4, 12}};
 }
 
 RenderWorld::~RenderWorld() = default;
@@ -429,8 +429,17 @@ void RenderWorld::setQualityLevel(int level, bool) {
 }
 
 void RenderWorld::setNativeScreenSize(int width, int height) {
-    nativeW_ = screenW_ = renderW_ = std::max(1, width);
-    nativeH_ = screenH_ = renderH_ = std::max(1, height);
+    const int w = std::max(1, width), h = std::max(1, height);
+    const auto share = [](int part, int whole, int size) {
+        if (part == whole) return size;
+        return std::max(1, static_cast<int>(static_cast<double>(part) / whole * size));
+    };
+    screenW_ = share(screenW_, nativeW_, w);
+    screenH_ = share(screenH_, nativeH_, h);
+    renderW_ = share(renderW_, nativeW_, w);
+    renderH_ = share(renderH_, nativeH_, h);
+    nativeW_ = w;
+    nativeH_ = h;
 }
 
 void RenderWorld::setScreenResolution(int width, int height, bool fullScreen) {
@@ -563,6 +572,9 @@ RenderSnapshot RenderWorld::collect(bool betweenSteps) {
         }
     s.renderWidth = renderW_;
     s.renderHeight = renderH_;
+    s.nativeWidth = nativeW_;
+    s.nativeHeight = nativeH_;
+    s.quality = quality();
     s.clearRequested = clearRequested_;
     clearRequested_ = false;
     for (Component* c : drawables_) {

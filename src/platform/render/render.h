@@ -141,10 +141,14 @@ struct FogSettings {
     float end = 300;
 };
 
+// What a quality level changes in the picture (the backend applies it each frame).
 struct QualityLevel {
     std::string name;
-    bool shadows = true;
-    int antiAliasing = 0;  // samples; 0 = off
+    bool shadows = true;   // ground shadows under things that cast them
+    int antiAliasing = 0;  // multisampling: samples per pixel; 0 = off
+    // Round meshes narrower on screen than this many pixels are drawn with fewer sides: the
+    // higher, the nearer the low detail starts.
+    float lowDetailPixels = 40;
 };
 
 // Where the backend looks from; written by the camera each frame.
@@ -401,6 +405,8 @@ struct RenderSnapshot {
     RenderSettings settings;
     CameraView camera;
     int renderWidth = 0, renderHeight = 0;
+    int nativeWidth = 0, nativeHeight = 0;  // the screen the rendering resolution is a share of
+    QualityLevel quality;
     bool clearRequested = false;  // clear the target once before drawing
     // Drawn between physics steps (collect(true)): how far the camera's drawn position lies from
     // its own, in world units; a backend that builds its view from the camera adds it.
@@ -421,8 +427,11 @@ class RenderWorld : public Module {
     const CameraView& camera() const { return camera_; }
 
     // ---- quality ----
-    // Levels 0..N-1; by default "Low" (no shadows), "Medium", "High" (4× anti-aliasing).
+    // Levels 0..N-1; by default "Low" (no shadows, low detail from 120 px, no multisampling),
+    // "Medium" (shadows, low detail from 40 px) and "High" (shadows, low detail from 12 px,
+    // 4x multisampling). Starts at "High".
     const std::vector<QualityLevel>& qualityLevels() const { return quality_; }
+    const QualityLevel& quality() const { return quality_[static_cast<size_t>(qualityIndex_)]; }
     void setQualityLevels(std::vector<QualityLevel> levels);
     int qualityLevel() const { return qualityIndex_; }
     // Clamped into range. The flag mirrors engines where some changes wait for a reload.
@@ -430,7 +439,8 @@ class RenderWorld : public Module {
 
     // ---- screen ----
     // The device's screen (set by the backend; portrait 540 × 960 by default), the resolution
-    // the game asked for, and the resolution frames are rendered at.
+    // the game asked for, and the resolution frames are rendered at. A new native size (a
+    // window resized) keeps the screen and rendering resolutions' shares of the native one.
     void setNativeScreenSize(int width, int height);
     int nativeWidth() const { return nativeW_; }
     int nativeHeight() const { return nativeH_; }
@@ -441,9 +451,12 @@ class RenderWorld : public Module {
     void setRenderingResolution(int width, int height);
     int renderWidth() const { return renderW_; }
     int renderHeight() const { return renderH_; }
-    // Rendering width over the native width (1 = full resolution).
+    // Rendering width (height) over the native width (height); 1 = full resolution.
     float renderScale() const {
         return static_cast<float>(renderW_) / static_cast<float>(nativeW_);
+    }
+    float renderScaleY() const {
+        return static_cast<float>(renderH_) / static_cast<float>(nativeH_);
     }
     // Asks the backend to clear the target once (colour and depth) before the next frame.
     void requestClear() { clearRequested_ = true; }

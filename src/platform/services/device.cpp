@@ -3,12 +3,17 @@
 #include "platform/base/log.h"
 #include "platform/base/recent.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -28,11 +33,45 @@ std::string trim(std::string s) {
     return s;
 }
 
+// Standard base64 without line breaks; padding optional. Empty on a bad character.
+std::string decodeBase64(std::string_view text) {
+    std::string out;
+    uint32_t bits = 0;
+    int count = 0;
+    for (const char ch : text) {
+        int v;
+        if (ch >= 'A' && ch <= 'Z')
+            v = ch - 'A';
+        else if (ch >= 'a' && ch <= 'z')
+            v = ch - 'a' + 26;
+        else if (ch >= '0' && ch <= '9')
+            v = ch - '0' + 52;
+        else if (ch == '+')
+            v = 62;
+        else if (ch == '/')
+            v = 63;
+        else if (ch == '=')
+            break;
+        else
+            return {};
+        bits = (bits << 6) | static_cast<uint32_t>(v);
+        count += 6;
+        if (count >= 8) {
+            count -= 8;
+            out.push_back(static_cast<char>((bits >> count) & 0xff));
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 Device::Device(Log* log) : log_(log) {}
 
-Device::~Device() { reapChildren(false); }
+Device::~Device() {
+    reapChildren(false);
+    if (pressureFd_ >= 0) ::close(pressureFd_);
+}
 
 fs::path Device::sys(std::string_view rel) const { return root_ / rel; }
 
@@ -104,6 +143,59 @@ void Device::notifyLowMemory() {
     const auto listeners = lowMemory_;
     for (const auto& [id, fn] : listeners)
         if (fn) fn();
+}
+
+bool Device::watchMemoryPressure() {
+    if (pressureFd_ >= 0) return true;
+    const char* watch = std::getenv("MEMORY_PRESSURE_WATCH");
+    const char* write = std::getenv("MEMORY_PRESSURE_WRITE");
+    std::string path = watch && *watch ? watch : "/proc/pressure/memory";
+    if (path == "/dev/null") return false;
+    std::string trigger = kDefaultPressureTrigger;
+    if (watch && *watch) trigger = write && *write ? decodeBase64(write) : std::string();
+    struct stat st {};
+    const bool fifo = ::stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+    // A FIFO is opened for writing too, so that it never reads as hung up between writers.
+    const int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (log_) log_->write("Device: no memory-pressure watch on " + path);
+        return false;
+    }
+    if (!fifo && !trigger.empty()) {
+        // The kernel takes the trigger with its terminating zero.
+        const ssize_t n = ::write(fd, trigger.c_str(), trigger.size() + 1);
+        if (n < 0) {
+            if (log_)
+                log_->write("Device: the kernel refused the memory-pressure trigger on " + path);
+            ::close(fd);
+            return false;
+        }
+    }
+    pressureFd_ = fd;
+    pressureIsFifo_ = fifo;
+    pressurePath_ = path;
+    if (log_) log_->write("Device: watching memory pressure on " + path);
+    return true;
+}
+
+bool Device::pollLowMemory() {
+    if (pressureFd_ < 0) return false;
+    pollfd p{pressureFd_, static_cast<short>(pressureIsFifo_ ? POLLIN : POLLPRI), 0};
+    if (::poll(&p, 1, 0) <= 0) return false;
+    if (p.revents & (POLLERR | POLLNVAL)) {
+        // The pressure file went away (its cgroup was removed): no more notices.
+        ::close(pressureFd_);
+        pressureFd_ = -1;
+        return false;
+    }
+    if (pressureIsFifo_) {
+        char buf[256];
+        while (::read(pressureFd_, buf, sizeof buf) > 0) {
+        }
+    }
+    if (!(p.revents & (POLLPRI | POLLIN))) return false;
+    notifyLowMemory();
+    return true;
 }
 
 void Device::unloadUnusedAssets() {

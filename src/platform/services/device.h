@@ -3,7 +3,12 @@
 //
 // On Linux the facts come from /proc/meminfo, /sys/class/power_supply/*/{type,capacity,status}
 // and /sys/devices/virtual/dmi/id/product_name (under a settable root, for tests). Every fact
-// can be overridden. Web addresses open with the desktop's opener ("xdg-open") started directly
+// can be overridden (the window program puts SDL's answers there).
+//
+// The operating system's low-memory notice reaches the listeners two ways: notifyLowMemory()
+// (the window program calls it on SDL's low-memory event, where the platform sends one), and
+// the memory-pressure watch, which on Linux is the kernel's own pressure notice (see
+// watchMemoryPressure). Web addresses open with the desktop's opener ("xdg-open") started directly
 // with posix_spawnp, never through a shell, and only for plain https addresses.
 #pragma once
 
@@ -51,6 +56,20 @@ class Device {
     void removeLowMemoryListener(int id);
     void notifyLowMemory();
 
+    // Opens the memory-pressure watch; true when one is open. Where it listens:
+    // - $MEMORY_PRESSURE_WATCH when set (systemd's memory-pressure protocol): a kernel pressure
+    //   file, to which the trigger in $MEMORY_PRESSURE_WRITE (base64) is written, or a FIFO,
+    //   every write to which is one notice; "/dev/null" turns the watch off;
+    // - otherwise /proc/pressure/memory with the trigger kDefaultPressureTrigger.
+    // The kernel then signals (POLLPRI) at most once per window while tasks stall on memory.
+    static constexpr const char* kDefaultPressureTrigger = "some 200000 2000000";
+    bool watchMemoryPressure();
+    // The watched path, empty when none.
+    const std::string& memoryPressureSource() const { return pressurePath_; }
+    // Without blocking: when a notice has come in since the last call, runs the low-memory
+    // listeners (once, however many came) and returns true. Call it once a frame.
+    bool pollLowMemory();
+
     // ---- resources ----
     // Both run the installed handler (the engine's asset cache), and count the calls.
     void unloadUnusedAssets();
@@ -86,6 +105,9 @@ class Device {
     std::optional<int> refreshRate_;
 
     std::vector<std::pair<int, std::function<void()>>> lowMemory_;
+    int pressureFd_ = -1;
+    bool pressureIsFifo_ = false;
+    std::string pressurePath_;
     int nextListener_ = 1;
     std::function<void()> unload_, collect_;
     int unloadCount_ = 0, collectCount_ = 0;

@@ -58,6 +58,9 @@ class ServiceSet {
         else
             store.open(o.storeFile, &log);
         device.setSpawner([](const std::vector<std::string>&) { return true; });
+        // A headless device has no battery unless a test gives it one: the machine's own
+        // battery must not change a run.
+        device.overrideBatteryLevel(-1.0f);
     }
     ServiceSet(const ServiceSet&) = delete;
     ServiceSet& operator=(const ServiceSet&) = delete;

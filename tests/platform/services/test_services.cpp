@@ -309,6 +309,49 @@ TEST(Device, LowMemoryListenersAndResourceHooks) {
     EXPECT_EQ(d.collectCount(), 1);
 }
 
+// The memory-pressure watch as the service manager's protocol sets it up: a FIFO where every
+// write is one notice, a pressure file that gets the decoded trigger, and /dev/null for none.
+TEST(Device, MemoryPressureWatchDeliversEachNoticeOnceToTheListeners) {
+    const fs::path dir = makeTempDir("pressure");
+    const fs::path fifo = dir / "memory.pressure";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ScopedEnv watch("MEMORY_PRESSURE_WATCH", fifo.c_str());
+    ScopedEnv write("MEMORY_PRESSURE_WRITE", nullptr);
+    eng::Device d;
+    int notices = 0;
+    d.addLowMemoryListener([&] { ++notices; });
+    EXPECT_FALSE(d.pollLowMemory()) << "nothing to poll before the watch is open";
+    ASSERT_TRUE(d.watchMemoryPressure());
+    EXPECT_EQ(d.memoryPressureSource(), fifo.string());
+    EXPECT_FALSE(d.pollLowMemory());
+    {
+        std::ofstream(fifo) << "low\nlower\n";  // two lines in one go: one notice
+    }
+    EXPECT_TRUE(d.pollLowMemory());
+    EXPECT_FALSE(d.pollLowMemory());
+    std::ofstream(fifo) << "again\n";
+    EXPECT_TRUE(d.pollLowMemory());
+    EXPECT_EQ(notices, 2);
+
+    // A pressure file gets the trigger of MEMORY_PRESSURE_WRITE, decoded, with its final zero.
+    const fs::path file = dir / "pressure";
+    std::ofstream(file).close();
+    ScopedEnv watchFile("MEMORY_PRESSURE_WATCH", file.c_str());
+    ScopedEnv trigger("MEMORY_PRESSURE_WRITE", "c29tZSAxMDAwMDAgMjAwMDAwMA==");
+    eng::Device e;
+    ASSERT_TRUE(e.watchMemoryPressure());
+    std::ifstream in(file, std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(written, std::string("some 100000 2000000", 20));
+    EXPECT_FALSE(e.pollLowMemory()) << "a plain file never signals pressure";
+
+    ScopedEnv off("MEMORY_PRESSURE_WATCH", "/dev/null");
+    eng::Device none;
+    EXPECT_FALSE(none.watchMemoryPressure());
+    EXPECT_TRUE(none.memoryPressureSource().empty());
+    fs::remove_all(dir);
+}
+
 TEST(Device, OpenUrlRefusesAnythingButPlainHttps) {
     eng::RecordingLog log;
     eng::Device d(&log);
