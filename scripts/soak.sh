@@ -23,22 +23,26 @@ work="$(mktemp -d "${TMPDIR:-/tmp}/chonk-soak-XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 
 # COUNT replays of level 1, the first at the game scene's load FIRST_LOAD, then one a PERIOD:
-# hold down the middle, lift on the reward panel, claim with the advert, then the plain claim
-# (a tap that does nothing once paid), as tests/levels/level_01.input plays it.
+# hold down the middle, lift on the reward panel, claim with the advert, "No Thanks" on the
+# next-unlock pop-up that every third win raises until all skins are unlocked, then the plain
+# claim (taps that do nothing where there is no such button), as tests/levels/level_01.input
+# plays it.
 script() {  # script FIRST_LOAD PERIOD COUNT
   awk -v l="$1" -v p="$2" -v n="$3" 'BEGIN {
     for (k = 0; k < n; k++) { b = l + k * p
-      printf "%.4f down 540 1400\n%.4f up\n%.4f tap 540 1290\n%.4f tap 540 1520\n",
-             b + 0.5, b + 24.13, b + 25.63, b + 27.13 } }'
+      printf "%.4f down 540 1400\n%.4f up\n%.4f tap 540 1290\n%.4f tap 540 500\n%.4f tap 540 1520\n",
+             b + 0.5, b + 24.13, b + 25.63, b + 26.9, b + 27.13 } }'
 }
 loads() {  # the game scene's load times in a trace
   grep '"kind":"scene","name":"game"' "$1" | sed 's/.*"t":\([0-9.e+-]*\),.*/\1/'
 }
 run=(--level-file levels/level_01 --seed 1 --ads grant)
+# Each run starts from a save folder of its own: a progress left by an earlier run would shift
+# the script's replays against the game's (and one folder may hold only one running copy).
 
 # Calibration: two replays give the first load and the period; a longer one the speed.
 script 3.0333 28.1833 3 >"$work/cal.input"
-"$sim" "${run[@]}" --input "$work/cal.input" --max-seconds 90 --trace "$work/cal.jsonl"
+"$sim" "${run[@]}" --save-dir "$work/cal" --input "$work/cal.input" --max-seconds 90 --trace "$work/cal.jsonl"
 mapfile -t t < <(loads "$work/cal.jsonl")
 if [ "${#t[@]}" -lt 3 ]; then
   echo "soak: the calibration run did not replay level 1 (game scene loaded ${#t[@]} times)" >&2
@@ -48,7 +52,7 @@ first="${t[0]}"
 period="$(awk -v a="${t[1]}" -v b="${t[2]}" 'BEGIN { printf "%.10f", b - a }')"
 script "$first" "$period" 40 >"$work/speed.input"
 start=$(date +%s.%N)
-"$sim" "${run[@]}" --input "$work/speed.input" --max-seconds "$(awk -v p="$period" 'BEGIN { print 40 * p }')"
+"$sim" "${run[@]}" --save-dir "$work/speed" --input "$work/speed.input" --max-seconds "$(awk -v p="$period" 'BEGIN { print 40 * p }')"
 speed="$(awk -v s="$start" -v e="$(date +%s.%N)" -v p="$period" 'BEGIN { print 40 * p / (e - s) }')"
 # Replays for the whole duration with room to spare (the speed changes with the load on the
 # machine; a run that plays them all idles at the end, and its count of levels won says so).
@@ -59,7 +63,7 @@ printf 'soak: %s s of wall time, level 1 every %.4f game s, ~%.0fx real time, %d
 
 rss() { awk '/^VmRSS/ { printf "%.1f MB", $2 / 1024 }' "/proc/$1/status" 2>/dev/null; }
 wins() { cat "$work/wins" 2>/dev/null || echo 0; }
-"$sim" "${run[@]}" --input "$work/soak.input" --max-seconds 1e12 --trace - \
+"$sim" "${run[@]}" --save-dir "$work/soak" --input "$work/soak.input" --max-seconds 1e12 --trace - \
   > >(awk '/"kind":"progression","status":"Complete"/ { n++; if (n % 100 == 0) {
              print n > "'"$work/wins"'"; close("'"$work/wins"'") } }') &
 pid=$!
