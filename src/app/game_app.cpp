@@ -110,7 +110,9 @@ bool GameApp::start(std::string& error) {
     auto& scenes = e.get<eng::SceneManager>();
     int index = 0;
     if (config_.level > 0) {
-        // Straight into a level: the saved numbers say which level comes next.
+        // Straight into a level: the saved numbers say which level comes next, written as one
+        // commit so a kill between them cannot leave one level's number with another's layout.
+        eng::Store::Batch batch(services_.store);
         services_.store->setInt("CoreLevelNo", config_.level - 1);
         services_.store->setInt("VisibleCoreLevelNo", config_.level);
         index = 1;

@@ -35,3 +35,13 @@ TEST(SavedLevelNumber, BelowOneIsRepairedToTheLevelPlayed) {
         EXPECT_TRUE(shown) << "the HUD shows the level number";
     }
 }
+
+// Straight into a level: both saved numbers land in one commit, so a kill cannot keep one
+// level's number with another level's index.
+TEST(SavedLevelNumber, StartingAtALevelWritesBothNumbersInOneCommit) {
+    gametest::Harness h({.level = 5});
+    const eng::Store& store = h.services().store;
+    EXPECT_EQ(store.getInt("CoreLevelNo"), 4);
+    EXPECT_EQ(store.getInt("VisibleCoreLevelNo"), 5);
+    EXPECT_EQ(store.commits(), 1u);
+}
