@@ -237,7 +237,8 @@ class Painter {
             if (f.kind != FeatureKind::Food) continue;
             const bool fat = f.value > 0;
             const float x = v_.px(f.start.x), y = v_.py(f.start.z);
-            c_.fillDisc(x, y, 6.5f, hex(0x111111));
+            // Food up on a raised platform has a lilac rim: only the bonus jump reaches it.
+            c_.fillDisc(x, y, 6.5f, f.top > 10 ? hex(0xE8DAEF) : hex(0x111111));
             c_.fillDisc(x, y, 5.5f, fat ? hex(0xF39C12) : hex(0x2ECC71));
             c_.text(x + 7, y - 13, signedInt(f.value), 11, fat ? hex(0xFAD7A0) : hex(0xABEBC6));
         }
@@ -398,8 +399,8 @@ bool writeLevelMap(const LevelLayout& layout, const LevelReport& report,
     p.floors();
     p.surfaces();
     p.obstacles();
-    p.food();
     p.path(path);
+    p.food();
     p.labels();
     // The header over anything drawn beyond the top of the track.
     c.fillRect(0, 0, static_cast<float>(width), kHeader - 4, kBackground);
