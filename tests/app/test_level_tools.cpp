@@ -1,7 +1,14 @@
 // The simulator's level tools on small fixture levels: --check-levels finds a level that cannot
 // be won and names the obstacle and the fats that reach it; --map draws the level played.
+#include "app/input_script.h"
+#include "app/level_check.h"
+#include "app/level_layout.h"
 #include "app/level_map.h"
 #include "app/sim.h"
+#include "game/flow/game_manager.h"
+#include "game/game_run.h"
+#include "game/player/player_controller.h"
+#include "harness.h"
 #include "scratch_dir.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +16,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -251,6 +259,59 @@ TEST(LevelMap, DrawsTheFoodByKindAndThePathColouredByFat) {
         2);
     EXPECT_NE(e3.str().find("--map: cannot write /nonexistent-folder/map.png"), std::string::npos)
         << e3.str();
+}
+
+// The check against the game itself: every reference script that wins its level meets each
+// obstacle with a fat inside the range the check says a runner can arrive with (a check that
+// is too strict, or too lenient about what a runner can eat, shows here).
+TEST(LevelCheck, WinningReplaysArriveWithFatsTheCheckAllows) {
+    const fs::path dir = fs::path(CHONK_SOURCE_DIR) / "tests" / "levels";
+    const std::regex name(R"(level_(\d+)\.input)");
+    int replays = 0, obstaclesMet = 0;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        std::smatch m;
+        const std::string fn = e.path().filename().string();
+        if (!std::regex_match(fn, m, name)) continue;
+        chonkapp::InputScriptPlayer input;
+        std::string err;
+        ASSERT_TRUE(input.load(e.path().string(), err)) << err;
+        gametest::Harness h({.ads = eng::AdsMode::Grant, .level = std::stoi(m[1])});
+        ASSERT_TRUE(h.started());
+        h.frame();
+        chonkapp::LevelLayout layout;
+        ASSERT_TRUE(chonkapp::captureLayout(h.app(), layout, err)) << fn << ": " << err;
+        const chonkapp::LevelReport report = chonkapp::checkLevel(layout);
+        EXPECT_TRUE(report.winnable) << fn << ": " << report.failure;
+        std::map<std::string, int> met;  // object path -> fat when the runner reached it
+        const chonk::PlayerController* first = nullptr;
+        while (h.time() < input.lastEventTime()) {
+            input.feed(h.time(), h.app());
+            h.frame();
+            auto* gm = chonk::GameRun::of(h.engine()).gameManager.get();
+            const chonk::PlayerController* p = gm ? gm->Player.get() : nullptr;
+            if (!first) first = p;
+            if (!p || p != first) break;  // the next level
+            const eng::Vec3 pos = p->transform().position();
+            for (const chonkapp::Feature& f : layout.features) {
+                const float r = layout.runnerRadius;
+                if (met.count(f.path) || pos.z < f.area.z0 - r || pos.z > f.area.z1 + r ||
+                    pos.x + r <= f.area.x0 || pos.x - r >= f.area.x1 || std::abs(pos.y - f.top) > 6)
+                    continue;
+                met[f.path] = p->Fat;
+            }
+        }
+        for (const chonkapp::ObstacleReport& o : report.obstacles) {
+            if (!met.count(o.path)) continue;
+            const int fat = met[o.path];
+            ++obstaclesMet;
+            EXPECT_TRUE(o.reached && fat >= o.arriveMin && fat <= o.arriveMax)
+                << fn << ": " << o.path << " met at fat " << fat << ", the check allows "
+                << o.arriveMin << ".." << o.arriveMax;
+        }
+        ++replays;
+    }
+    EXPECT_GE(replays, 9);
+    EXPECT_GE(obstaclesMet, 20) << "the replays meet the levels' obstacles";
 }
 
 }  // namespace
