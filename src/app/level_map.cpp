@@ -115,8 +115,10 @@ class Painter {
                     break;
                 }
                 case FeatureKind::Pole: {
-                    const Area beam{f.start.x - 0.18f, f.start.x + 0.18f, f.start.z, f.endZ};
+                    // Wider than the real beam (0.35 m), so that it shows beside the path.
+                    const Area beam{f.start.x - 0.35f, f.start.x + 0.35f, f.start.z, f.endZ};
                     rect(beam, hex(0xA0522D));
+                    outline(beam, hex(0xE59866));
                     label(f.start.z, "pole (balance, no steering)", hex(0xE59866), f.path);
                     break;
                 }
