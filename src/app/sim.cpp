@@ -3,6 +3,7 @@
 #include "app/button_list.h"
 #include "app/game_app.h"
 #include "app/input_script.h"
+#include "app/level_tools.h"
 #include "app/message_text.h"
 #include "app/player_sample.h"
 #include "app/save_lock.h"
@@ -33,6 +34,10 @@ constexpr const char* kUsage =
     "                    [--buttons-at T]...   (the pressable buttons at game time T, as trace\n"
     "                                           lines of kind \"button\")\n"
     "                    [--kill-at T]   (ends with SIGKILL at game time T, as a crash would)\n"
+    "                    [--map FILE]    (a top-down PNG of the level played, with the path of\n"
+    "                                     the replay and the fat along it)\n"
+    "                    [--check-levels] (can every level of the list be won? with --level N\n"
+    "                                     or --level-file F that level only; exit 2 if not)\n"
     "  --ad-seconds S  a full-screen advert stays up S game seconds before it ends as --ads\n"
     "                  says (default 0: it ends at the next frame)\n";
 
@@ -59,6 +64,8 @@ struct SimOptions {
     std::string dataDir = CHONK_DATA_DIR;
     std::vector<double> buttonsAt;  // game times to list the pressable buttons at
     double killAt = -1;             // game seconds; -1: never
+    std::string map;                // --map: the PNG of the level played
+    bool checkLevels = false;       // --check-levels: the winnability check, no run
 };
 
 // The whole text as a finite number: no trailing text, no "inf" or "nan", nothing that
@@ -185,6 +192,10 @@ bool parseArgs(const std::vector<std::string>& args, SimOptions& o, std::string&
             o.buttonsAt.push_back(d);
         } else if (a == "--data") {
             if (!value(o.dataDir)) return false;
+        } else if (a == "--map") {
+            if (!value(o.map)) return false;
+        } else if (a == "--check-levels") {
+            o.checkLevels = true;
         } else if (a == "--kill-at") {
             if (!number(o.killAt, 0, "game seconds")) return false;
         } else {
@@ -224,6 +235,7 @@ class SimRun {
             const double t = e.time().time();
             sample(t);
             buttons_.frameDone(e, *services_->view().trace, *out_);
+            if (!o_.map.empty()) map_.frame(*app_);
             dropRecords();
             if (!shoot(t, error) || !traceWritten(error)) return false;
             // A crash at a known moment of the game, for the crash tests: nothing is flushed
@@ -237,6 +249,10 @@ class SimRun {
             return false;
         }
         if (sink_) sink_->flush();
+        if (!o_.map.empty() && !map_.write(o_.map, error)) {
+            error = "--map: " + error;
+            return false;
+        }
         return traceWritten(error);
     }
 
@@ -355,6 +371,7 @@ class SimRun {
     const SimOptions& o_;
     std::ostream* out_ = nullptr;
     ButtonListing buttons_{o_.buttonsAt};
+    MapRecorder map_;
     InputScriptPlayer input_;
     std::ofstream traceFile_;
     std::ostream* sink_ = nullptr;
@@ -380,6 +397,13 @@ int runSim(const std::vector<std::string>& args, std::ostream& out, std::ostream
     if (help) {
         out << kUsage;
         return 0;
+    }
+    if (o.checkLevels) {
+        LevelCheckOptions c;
+        c.dataDir = o.dataDir;
+        c.level = o.level;
+        c.levelFile = o.levelFile;
+        return checkLevels(c, out, err);
     }
     SimRun run(o);
     if (!run.setUp(out, error) || !run.play(error)) {
