@@ -1,12 +1,10 @@
 #!/usr/bin/env python3
 """Writes the pole and trampoline designer data: the prefabs under data/prefabs/obstacles/poles/
 and data/prefabs/obstacles/trampolines/, the trampoline's animator (data/animations/
-trampoline.json), levels 6 and 7 (data/levels/level_06.json, level_07.json) and their
-reference and failing input scripts (tests/levels/level_06*.input, level_07*.input).
+trampoline.json) and the reference and failing input scripts of levels 6 and 7 (tests/levels/level_06*.input, level_07*.input).
 
 Run from anywhere: python3 scripts/gen_poles_trampolines_data.py. The output is committed; edit
-the tables below and run it again rather than editing the JSON by hand. The level layout (track,
-items, finish) comes from gen_runner_data.py so every level shares one format.
+the tables below and run it again rather than editing the JSON by hand.
 --out DIR writes the data into another folder (default data/), --scripts-out DIR the input
 scripts (default tests/levels/); scripts/gen_data.py runs every generator and checks the output
 against the committed files.
@@ -189,68 +187,6 @@ def fan():
 
 # ---- levels -------------------------------------------------------------------------------------
 
-def gap_start(tile):
-    """World Z where floor tile `tile` begins."""
-    return round(tile * TILE - TILE / 2, 3)
-
-
-def place(prefab, x, z, overrides=None):
-    return (prefab, x, z, overrides)
-
-
-def food(name, x, z):
-    return place("food/" + name, x, z)
-
-
-def build_level(number, player_type, tiles, placements, replaced_tiles):
-    """The shared level layout, with the floor tiles under the gaps taken out."""
-    doc = base.level(number, player_type, tiles, placements, tiles)
-    track = next(c for c in doc["children"] if c["name"] == "Track")
-    track["children"] = [t for t in track["children"]
-                         if int(t["name"].split("_")[1]) not in replaced_tiles]
-    return doc
-
-
-def level_06():
-    # Teaches both. A line of fast food fattens the runner on the way to a two-tile pole: the
-    # runner walks it alone and leans ever further, the player drags the other way to keep it
-    # up (a drag to the right leans it right). Snacks after the pole, then a run of three
-    # trampolines: the first straight ahead, the second to the left, the third to the right;
-    # steer over each before its hop comes down. Food on the landing and to the finish.
-    pole_tile, tramp_tile = 4, 9
-    p = [
-        food("burger", 0.0, 8.0), food("donut", 0.0, 13.0), food("carrot", 1.8, 13.0),
-        food("pizza", 0.0, 18.0), food("broccoli", -1.8, 22.0), food("fries", 0.0, 23.0),
-        place("obstacles/poles/pole_2", 0.0, gap_start(pole_tile)),
-        food("cake", 0.0, 49.0), food("apple", -1.8, 53.0), food("burger", 0.0, 56.0),
-        food("donut", 1.6, 60.0), food("fries", -1.6, 60.0), food("pizza", 0.0, 64.0),
-        place("obstacles/trampolines/trampoline_run_3", 0.0, gap_start(tramp_tile)),
-        food("cake", 1.6, 88.0), food("burger", 0.8, 92.0), food("pizza", 0.0, 96.0),
-        food("broccoli", -1.8, 96.0), food("donut", 0.0, 101.0),
-    ]
-    return build_level(6, "Chest", 14, p, {pole_tile, pole_tile + 1, tramp_tile, tramp_tile + 1})
-
-
-def level_07():
-    # Harder. Trampolines first: four over a three-tile gap, zig-zagging right, left, right,
-    # left. Fast food on the landing, then the long pole (three tiles, nearly 8 s on the beam):
-    # a runner that leans too far one way must not over-correct into the other.
-    tramp_tile, pole_tile = 3, 9
-    p = [
-        food("pizza", 0.0, 6.0), food("burger", 0.0, 10.0), food("apple", 1.8, 10.0),
-        food("cake", 0.0, 14.0),
-        place("obstacles/trampolines/trampoline_run_4", 0.0, gap_start(tramp_tile)),
-        food("donut", -1.5, 52.0), food("fries", -0.8, 56.0), food("burger", 0.0, 60.0),
-        food("carrot", 1.8, 60.0), food("pizza", 0.0, 64.0),
-        place("obstacles/poles/pole_3", 0.0, gap_start(pole_tile)),
-        food("cake", 0.0, 98.0), food("broccoli", 1.8, 102.0), food("burger", 0.0, 104.0),
-        food("donut", 0.0, 110.0), food("fries", -1.6, 114.0), food("pizza", 1.6, 114.0),
-    ]
-    return build_level(7, "Bum", 15, p,
-                       {tramp_tile, tramp_tile + 1, tramp_tile + 2, pole_tile, pole_tile + 1,
-                        pole_tile + 2})
-
-
 # ---- input scripts ------------------------------------------------------------------------------
 # Times are game seconds from the start of the level; the finger goes down at 0.5 s. The drags are
 # written as small moves every 0.04 s so they read as a steady finger. On the pole the runner is
@@ -393,8 +329,6 @@ def main(argv=None):
           trampoline_run([1.4, -1.4, 1.4, -1.4], spacing=5.5, gap_tiles=3))
     write(td + "fan.json", fan())
     write("animations/trampoline.json", trampoline_animator())
-    write("levels/level_06.json", level_06())
-    write("levels/level_07.json", level_07())
     for name, script in [("level_06.input", script_06()),
                          ("level_06_fail_poles.input", script_06(reference=False)),
                          ("level_07.input", script_07()),
