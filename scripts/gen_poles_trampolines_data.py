@@ -200,8 +200,9 @@ STEP = 0.04
 
 
 class Script:
-    def __init__(self, comment):
-        self.lines = ["# " + l for l in comment.strip().splitlines()]
+    def __init__(self, comment, expect):
+        """expect: the exact outcome the replay test asserts ("coins N" or "reason TEXT")."""
+        self.lines = ["# expect: " + expect] + ["# " + l for l in comment.strip().splitlines()]
         self.x = 540.0
 
     def down(self, t, x):
@@ -250,10 +251,12 @@ def script_06(reference=True):
 lean to about 30 degrees and then holding it there with a steady drag to the right; lift
 and put the finger down again near the end of the pole (it changes nothing there). Over the
 trampolines: straight on for the first, left for the second, right for the third, then back
-towards the middle for the food to the finish. The finger stays down otherwise.""")
+towards the middle for the food to the finish. The finger stays down otherwise.""",
+                   "coins 1200")
     else:
         s = Script("""Level 6, the pole's way of losing: the same run without any drag on the pole. The runner
-leans further left every frame and falls off: "Level Failed Due to Fall From Pole".""")
+leans further left every frame and falls off: "Level Failed Due to Fall From Pole".""",
+                   "reason Fall From Pole")
     s.down(0.5, 300 if reference else 540)
     if not reference:
         return s
@@ -276,11 +279,13 @@ def script_07(reference=True):
         s = Script("""Level 7 reference run: over the four trampolines right, left, right, left (each swing
 during the hop before it), back to the middle after the landing, then the long pole: let
 the runner lean to about 30 degrees and hold it there with a steady drag to the right,
-putting the finger down again on the left half-way (it changes nothing on the pole).""")
+putting the finger down again on the left half-way (it changes nothing on the pole).""",
+                   "coins 820")
     else:
         s = Script("""Level 7, the trampolines' way of losing: over the first trampoline on the right, then no
 more steering: the second hop comes down beside its bouncer on the left and the runner
-drops into the gap: "Level Failed Due to Failed To Bouce on Trempoline".""")
+drops into the gap: "Level Failed Due to Failed To Bouce on Trempoline".""",
+                   "reason Failed To Bouce on Trempoline")
     s.down(0.5, 540)
     s.note("the run starts at about %.2f s; one hop a second" % TRAMP_07_START)
     t = TRAMP_07_START
