@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the pole and trampoline designer data: the prefabs under data/prefabs/obstacles/poles/
 and data/prefabs/obstacles/trampolines/, the trampoline's animator (data/animations/
-trampoline.json) and the reference and failing input scripts of levels 6 and 7 (tests/levels/level_06*.input, level_07*.input).
+trampoline.json) and the reference and failing input scripts of levels 11 and 13 (tests/levels/level_11*.input, level_13*.input).
 
 Run from anywhere: python3 scripts/gen_poles_trampolines_data.py. The output is committed; edit
 the tables below and run it again rather than editing the JSON by hand.
@@ -247,14 +247,14 @@ def steer(metres):
 
 def script_06(reference=True):
     if reference:
-        s = Script("""Level 6 reference run: eat the middle line to the pole and walk it, letting the runner
+        s = Script("""Level 11 reference run: eat the middle line to the pole and walk it, letting the runner
 lean to about 30 degrees and then holding it there with a steady drag to the right; lift
 and put the finger down again near the end of the pole (it changes nothing there). Over the
 trampolines: straight on for the first, left for the second, right for the third, then back
 towards the middle for the food to the finish. The finger stays down otherwise.""",
                    "coins 1200")
     else:
-        s = Script("""Level 6, the pole's way of losing: the same run without any drag on the pole. The runner
+        s = Script("""Level 11, the pole's way of losing: the same run without any drag on the pole. The runner
 leans further left every frame and falls off: "Level Failed Due to Fall From Pole".""",
                    "reason Fall From Pole")
     s.down(0.5, 300 if reference else 540)
@@ -276,13 +276,13 @@ leans further left every frame and falls off: "Level Failed Due to Fall From Pol
 
 def script_07(reference=True):
     if reference:
-        s = Script("""Level 7 reference run: over the four trampolines right, left, right, left (each swing
+        s = Script("""Level 13 reference run: over the four trampolines right, left, right, left (each swing
 during the hop before it), back to the middle after the landing, then the long pole: let
 the runner lean to about 30 degrees and hold it there with a steady drag to the right,
 putting the finger down again on the left half-way (it changes nothing on the pole).""",
                    "coins 820")
     else:
-        s = Script("""Level 7, the trampolines' way of losing: over the first trampoline on the right, then no
+        s = Script("""Level 13, the trampolines' way of losing: over the first trampoline on the right, then no
 more steering: the second hop comes down beside its bouncer on the left and the runner
 drops into the gap: "Level Failed Due to Failed To Bouce on Trempoline".""",
                    "reason Failed To Bouce on Trempoline")
@@ -334,10 +334,10 @@ def main(argv=None):
           trampoline_run([1.4, -1.4, 1.4, -1.4], spacing=5.5, gap_tiles=3))
     write(td + "fan.json", fan())
     write("animations/trampoline.json", trampoline_animator())
-    for name, script in [("level_06.input", script_06()),
-                         ("level_06_fail_poles.input", script_06(reference=False)),
-                         ("level_07.input", script_07()),
-                         ("level_07_fail_trampolines.input", script_07(reference=False))]:
+    for name, script in [("level_11.input", script_06()),
+                         ("level_11_fail_poles.input", script_06(reference=False)),
+                         ("level_13.input", script_07()),
+                         ("level_13_fail_trampolines.input", script_07(reference=False))]:
         datafiles.write_text(args.scripts_out, name, script.text())
 
 
