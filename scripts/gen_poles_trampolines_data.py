@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the pole and trampoline designer data: the prefabs under data/prefabs/obstacles/poles/
 and data/prefabs/obstacles/trampolines/, the trampoline's animator (data/animations/
-trampoline.json) and the reference and failing input scripts of levels 11 and 13 (tests/levels/level_11*.input, level_13*.input).
+trampoline.json) and the reference and failing input scripts of levels 11 and 13 and of the pole and trampoline
+lessons, levels 9 and 10 (tests/levels/level_09.input to level_13*.input).
 
 Run from anywhere: python3 scripts/gen_poles_trampolines_data.py. The output is committed; edit
 the tables below and run it again rather than editing the JSON by hand.
@@ -245,6 +246,36 @@ def steer(metres):
     return metres / 0.0031
 
 
+def script_lesson_poles():
+    """The pole lesson (level 9) is level 11's track up to its pole: the same walk."""
+    s = Script("""Level 9 reference run, the pole lesson: the pole walk of level 11 (the track before the
+pole is the same), then straight on through the food to the finish.""", "coins %d" % WON_9[2])
+    s.down(0.5, 300)
+    s.note("the walk starts at about 4.8 s: let it lean, then hold the lean")
+    s.drag(6.25, 9.45, POLE_06_DRAG)
+    s.up(9.5)
+    s.down(9.55, 540)
+    s.claim_reward(WON_9[0], WON_9[1])
+    return s
+
+
+def script_lesson_trampolines():
+    """The trampoline lesson (level 10) is level 13's track up to its pole."""
+    s = Script("""Level 10 reference run, the trampoline lesson: over the four trampolines right, left,
+right, left as on level 13 (the same track up to its landing), back to the middle, on to the
+finish.""", "coins %d" % WON_10[2])
+    s.down(0.5, 540)
+    s.note("the run starts at about %.2f s; one hop a second" % TRAMP_07_START)
+    t = TRAMP_07_START
+    s.drag(t + 0.1, t + 0.6, steer(1.4))
+    for k, metres in enumerate([-2.8, 2.8, -2.8]):
+        s.drag(t + k + 1.05, t + k + 1.85, steer(metres))
+    s.note("after the landing: back to the middle")
+    s.drag(t + 5.2, t + 5.9, steer(1.4))
+    s.claim_reward(WON_10[0], WON_10[1])
+    return s
+
+
 def script_06(reference=True):
     if reference:
         s = Script("""Level 11 reference run: eat the middle line to the pole and walk it, letting the runner
@@ -320,6 +351,9 @@ POLE_07_DRAG = 1100
 # When the finale has won the level, and when the finger lifts for the reward panel.
 WON_06 = (31.2, 31.75)
 WON_07 = (33.2, 33.67)
+# The lessons: won at, lift at, and the coins they end with.
+WON_9 = (26.5, 27.05, 1120)
+WON_10 = (21.3, 21.85, 470)
 
 
 def main(argv=None):
@@ -337,7 +371,9 @@ def main(argv=None):
     for name, script in [("level_11.input", script_06()),
                          ("level_11_fail_poles.input", script_06(reference=False)),
                          ("level_13.input", script_07()),
-                         ("level_13_fail_trampolines.input", script_07(reference=False))]:
+                         ("level_13_fail_trampolines.input", script_07(reference=False)),
+                         ("level_09.input", script_lesson_poles()),
+                         ("level_10.input", script_lesson_trampolines())]:
         datafiles.write_text(args.scripts_out, name, script.text())
 
 

@@ -94,17 +94,14 @@ def main(argv=None):
         sys.exit("route_script: ROUTE: expected z:x,z:x,... numbers")
     gains = [PX_PER_METRE] * len(waypoints)
     times = [None] * len(waypoints)
+    starts = [0.0] * len(waypoints)  # where the runner is when each drag starts (measured)
     won = None
-    for _ in range(6):
-        plan, x = [], 0.0
-        for i, (z, target) in enumerate(waypoints):
-            if times[i] is None:
-                break
-            plan.append((times[i], (target - x) * gains[i]))
-            x = target
+    for _ in range(8):
+        plan = [(times[i], (w[1] - starts[i]) * gains[i])
+                for i, w in enumerate(waypoints) if times[i] is not None]
+        plan = plan[:next((i for i, t in enumerate(times) if t is None), len(plan))]
         samples, won, failed, coins = play(a.sim, a.level, build(plan, gains, None))
         changed = False
-        x = 0.0
         for i, (z, target) in enumerate(waypoints):
             t = time_at(samples, z)
             if t is None:
@@ -112,22 +109,23 @@ def main(argv=None):
             t = round(t / STEP) * STEP
             if times[i] is None or abs(times[i] - t) > STEP / 2:
                 times[i], changed = t, True
+            before = x_at(samples, t)
+            if abs(before - starts[i]) > 0.05:
+                starts[i], changed = before, True
             if i < len(plan):
-                before, after = x_at(samples, t), x_at(samples, t + 0.7)
-                want = target - before
-                got = after - before
+                want, got = target - before, x_at(samples, t + 0.7) - before
                 if abs(want) > 0.05 and abs(got) > 0.02 and abs(got - want) > 0.05:
                     gains[i] *= max(0.5, min(2.0, want / got))
                     changed = True
-            x = target
         if not changed and len(plan) == len(waypoints):
             break
-    plan = [(times[i], (w[1] - (waypoints[i - 1][1] if i else 0.0)) * gains[i])
-            for i, w in enumerate(waypoints)]
+    plan = [(times[i], (w[1] - starts[i]) * gains[i]) for i, w in enumerate(waypoints)
+            if times[i] is not None]
     samples, won, failed, coins = play(a.sim, a.level, build(plan, gains, None))
     if won is None:
-        sys.exit("route_script: level %d not won on this route (%s)" %
-                 (a.level, "failed: " + failed if failed else "no end"))
+        end = samples[-1] if samples else (0, 0, 0)
+        sys.exit("route_script: level %d not won on this route (%s; the runner ended at x %.2f, "
+                 "z %.2f)" % (a.level, "failed: " + failed if failed else "no end", end[1], end[2]))
     lines = build(plan, gains, won)
     _, won2, failed, coins = play(a.sim, a.level, lines)
     header = ["# expect: coins %d" % coins]
