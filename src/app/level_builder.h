@@ -2,6 +2,7 @@
 //
 // A description is a JSON object (design/levels/NAME.json in the repository):
 //   {"name": "Level_04",              the level's root object
+//    "about": "...",                  optional: the designer's note of what the level teaches
 //    "player": "Chest" | "Bum",       PlayerTypeInLevel
 //    "finale": "launch" | "wrestling" (default "launch"): the finale of the runner type
 //                                     (prefabs/finale/finale_chest or _bum) or the ring
