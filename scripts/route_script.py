@@ -63,7 +63,7 @@ def x_at(samples, t):
     return best[1]
 
 
-def build(route, gains, won):
+def build(route, won):
     lines = ["0.50 down 540 %d" % FINGER_Y]
     finger = 540.0
     for (t0, dx_px) in route:
@@ -88,9 +88,14 @@ def main(argv=None):
     p.add_argument("--sim", default=SIM)
     p.add_argument("--comment", default="")
     a = p.parse_args(argv)
+    if not os.path.isfile(a.sim):
+        sys.exit("route_script: %s not found: build it (cmake --build --preset release) or name "
+                 "it with --sim" % a.sim)
     try:
         waypoints = [tuple(float(v) for v in w.split(":")) for w in a.route.split(",") if w]
     except ValueError:
+        waypoints = None
+    if waypoints is None or any(len(w) != 2 for w in waypoints):
         sys.exit("route_script: ROUTE: expected z:x,z:x,... numbers")
     gains = [PX_PER_METRE] * len(waypoints)
     times = [None] * len(waypoints)
@@ -100,7 +105,7 @@ def main(argv=None):
         plan = [(times[i], (w[1] - starts[i]) * gains[i])
                 for i, w in enumerate(waypoints) if times[i] is not None]
         plan = plan[:next((i for i, t in enumerate(times) if t is None), len(plan))]
-        samples, won, failed, coins = play(a.sim, a.level, build(plan, gains, None))
+        samples, won, failed, coins = play(a.sim, a.level, build(plan, None))
         changed = False
         for i, (z, target) in enumerate(waypoints):
             t = time_at(samples, z)
@@ -121,12 +126,12 @@ def main(argv=None):
             break
     plan = [(times[i], (w[1] - starts[i]) * gains[i]) for i, w in enumerate(waypoints)
             if times[i] is not None]
-    samples, won, failed, coins = play(a.sim, a.level, build(plan, gains, None))
+    samples, won, failed, coins = play(a.sim, a.level, build(plan, None))
     if won is None:
         end = samples[-1] if samples else (0, 0, 0)
         sys.exit("route_script: level %d not won on this route (%s; the runner ended at x %.2f, "
                  "z %.2f)" % (a.level, "failed: " + failed if failed else "no end", end[1], end[2]))
-    lines = build(plan, gains, won)
+    lines = build(plan, won)
     _, won2, failed, coins = play(a.sim, a.level, lines)
     header = ["# expect: coins %d" % coins]
     header += ["# " + l for l in a.comment.splitlines() if l] if a.comment else []
