@@ -1,11 +1,9 @@
 #!/usr/bin/env python3
 """Writes the cheese-wall and raised-platform designer data: the prefabs under
-data/prefabs/obstacles/cheese/ and data/prefabs/obstacles/platforms/, and levels 8 and 9
-(data/levels/level_08.json, level_09.json).
+data/prefabs/obstacles/cheese/ and data/prefabs/obstacles/platforms/.
 
 Run from anywhere: python3 scripts/gen_cheese_platforms_data.py. The output is committed; edit
-the tables below and run it again rather than editing the JSON by hand. The level layout
-(track, items, finish) comes from gen_runner_data.py so every level shares one format.
+the tables below and run it again rather than editing the JSON by hand.
 --out DIR writes the data into another folder (default data/); scripts/gen_data.py runs every
 generator and checks the output against the committed files.
 """
@@ -22,10 +20,6 @@ WIDTH = base.TRACK_WIDTH
 
 # The bonus jump always ends at this height: the deck's top is built there.
 PLATFORM_HEIGHT = 90.0
-# The high jump lands the runner 9 past where it touched the fan, and on the way up it passes
-# the deck's height about 6 past it: the deck starts 7.5 past the fan so the runner rises just
-# in front of it and settles onto it.
-DECK_AFTER_FAN = 7.5
 # The glide down takes 2 s: about the running speed over this distance.
 GLIDE_DISTANCE = 14.0
 
@@ -208,78 +202,6 @@ def up(name, x, z):
     return food(name, x, z, y=PLATFORM_HEIGHT)
 
 
-def cheese(side, z, max_fat):
-    """A cheese wall with its hole on the left (-1.5), in the middle or on the right (+1.5)."""
-    x = {"left": -1.5, "middle": 0.0, "right": 1.5}[side]
-    return place("obstacles/cheese/cheese_wall_" + side, x, z,
-                 [{"type": "CheeseWallManager", "MaxFat": max_fat}])
-
-
-def bonus(x, fan_z, length):
-    """A fan at fan_z and the raised platform it leads to."""
-    size = "" if length == 40 else "_short"
-    return [place("obstacles/platforms/fan", x, fan_z),
-            place("obstacles/platforms/raised_platform" + size, 0.0, fan_z + DECK_AFTER_FAN)]
-
-
-def build_level(number, player_type, tiles, placements):
-    items = [(p, x, z, o) for p, x, z, o, _ in placements]
-    doc = base.level(number, player_type, tiles, items, tiles)
-    # Heights are not part of the shared placement tuple: set them by position in the list.
-    entries = next(c for c in doc["children"] if c["name"] == "Items")["children"]
-    for entry, (_, _, _, _, y) in zip(entries, placements):
-        entry["position"][1] = y
-    return doc
-
-
-def level_08():
-    # Cheese first. The middle line of fast food leaves the runner at fat 35, thin enough for
-    # the first hole (fat 40); the cake on the right makes it too fat and it sticks. Past the
-    # wall the fan waits on the right: with the advert granted the runner flies up onto the
-    # platform, whose cakes pay well, then glides back down. Below the platform the track goes
-    # on for a runner who passed the fan by. Before the second wall (fat 120) the vegetables in
-    # the middle slim a greedy platform runner down far enough.
-    p = [
-        food("burger", 0.0, 8.0),
-        food("donut", 0.0, 12.0), food("cake", 1.8, 12.0), food("broccoli", -1.8, 12.0),
-        food("pizza", 0.0, 17.0),
-        cheese("left", 26.0, 40),
-        food("fries", 0.0, 36.0), food("burger", 0.0, 40.0), food("carrot", -1.8, 40.0),
-        food("donut", -1.5, 48.0),
-    ] + bonus(1.5, 48.0, 40) + [
-        up("cake", 1.5, 62.0), up("cake", 0.0, 70.0), up("pizza", -1.5, 78.0),
-        up("cake", 0.0, 86.0),
-        food("pizza", 0.0, 62.0), food("donut", -1.5, 72.0), food("burger", 1.5, 82.0),
-        food("fries", 0.0, 92.0),
-        food("broccoli", 0.0, 114.0), food("broccoli", 0.0, 119.0), food("carrot", 0.0, 124.0),
-        food("apple", -1.8, 119.0), food("cake", 1.8, 119.0),
-        cheese("right", 134.0, 120),
-        food("burger", 0.0, 146.0),
-    ]
-    return build_level(8, "Chest", 19, p)
-
-
-def level_09():
-    # The fan comes first, in the middle of the track: a short platform of fast food, then a
-    # glide down straight into two cheese walls. The first (hole right, fat 70) wants the
-    # greens under the landing; between the walls a cake on the left tempts, but the second
-    # (hole left, fat 80) takes only a runner that left it.
-    p = [
-        food("pizza", 0.0, 8.0), food("cake", 0.0, 12.0),
-        food("burger", -1.6, 16.0), food("donut", 1.6, 16.0),
-    ] + bonus(0.0, 22.0, 24) + [
-        up("cake", 0.0, 38.0), up("pizza", 1.5, 44.0), up("burger", -1.5, 48.0),
-        food("fries", 1.5, 34.0), food("donut", -1.5, 42.0), food("burger", 0.0, 50.0),
-        food("broccoli", 0.0, 70.0), food("broccoli", 1.5, 74.0), food("carrot", 1.5, 78.0),
-        food("apple", -1.5, 74.0),
-        cheese("right", 88.0, 70),
-        food("cake", -1.5, 98.0), food("broccoli", 1.5, 98.0), food("donut", 0.0, 103.0),
-        cheese("left", 112.0, 80),
-        food("burger", 0.0, 124.0), food("pizza", 0.0, 130.0),
-    ]
-    return build_level(9, "Bum", 17, p)
-
-
 def main(argv=None):
     write = datafiles.json_writer(datafiles.parse_args(argv, __doc__).out)
     c = "prefabs/obstacles/cheese/"
@@ -290,8 +212,6 @@ def main(argv=None):
     write(pl + "fan.json", fan())
     write(pl + "raised_platform.json", raised_platform(40))
     write(pl + "raised_platform_short.json", raised_platform(24))
-    write("levels/level_08.json", level_08())
-    write("levels/level_09.json", level_09())
 
 
 if __name__ == "__main__":

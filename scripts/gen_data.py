@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Rebuilds every generated designer data file, running each generator in GENERATORS in turn.
 
-    gen_data.py [--out DIR] [--scripts-out DIR]
+    gen_data.py [--out DIR] [--scripts-out DIR] [--levelgen PROGRAM]
         writes the data files into DIR (default data/) and the generated reference input
-        scripts into the scripts folder (default tests/levels/)
+        scripts into the scripts folder (default tests/levels/); the level files last, each
+        expanded from its description design/levels/NAME.json by the program chonkrun-levelgen
+        (default build/release/chonkrun-levelgen; every mode below takes --levelgen too)
     gen_data.py --list
         names every generated file and the generator that writes it; files under data/ and
         tests/levels/ not named there are written by hand
@@ -14,8 +16,10 @@
         proves the check fails on a hand-edited and on a missing committed file
 """
 import argparse
+import glob
 import os
 import shutil
+import subprocess
 import sys
 import tempfile
 
@@ -44,17 +48,19 @@ GENERATORS = [
 ]
 
 
-def generate(out, scripts_out):
+def generate(out, scripts_out, levelgen):
     """Runs every generator; returns [(root name, path under it, generator name)] for each
     file written, with root name "data" or "tests/levels". A file written by two generators
     is an error: the second would silently win."""
     roots = [("data", os.path.abspath(out)), ("tests/levels", os.path.abspath(scripts_out))]
     files, owner = [], {}
-    for module, scripts in GENERATORS:
-        argv = ["--out", out] + (["--scripts-out", scripts_out] if scripts else [])
+    steps = [(m.__name__ + ".py", m, s) for m, s in GENERATORS] + [(LEVELGEN, None, False)]
+    for name, module, scripts in steps:
         del datafiles.written[:]
-        module.main(argv)
-        name = module.__name__ + ".py"
+        if module:
+            module.main(["--out", out] + (["--scripts-out", scripts_out] if scripts else []))
+        else:
+            datafiles.written.extend(generate_levels(out, levelgen))
         for path in datafiles.written:
             root, rel = next((r, os.path.relpath(path, d)) for r, d in roots
                              if path.startswith(d + os.sep))
@@ -82,6 +88,26 @@ def compare(files, generated, committed):
     return problems
 
 
+DESIGN_DIR = os.path.join(datafiles.REPO, "design", "levels")
+DEFAULT_LEVELGEN = os.path.join(datafiles.REPO, "build", "release", "chonkrun-levelgen")
+LEVELGEN = "chonkrun-levelgen"
+
+
+def generate_levels(out, levelgen):
+    """Expands every level description into OUT/levels/ with the levelgen program (which reads
+    the prefabs just written into OUT); returns the paths written."""
+    descriptions = sorted(glob.glob(os.path.join(DESIGN_DIR, "*.json")))
+    if not descriptions:
+        return []
+    if not os.path.isfile(levelgen):
+        sys.exit("gen_data: %s not found: build it (cmake --build --preset release) or name it "
+                 "with --levelgen" % levelgen)
+    run = subprocess.run([levelgen, "--data", out] + descriptions, capture_output=True, text=True)
+    if run.returncode != 0:
+        sys.exit("gen_data: " + (run.stderr.strip() or "%s failed" % levelgen))
+    return [os.path.abspath(line) for line in run.stdout.splitlines() if line]
+
+
 COMMITTED = {"data": datafiles.DATA_DIR, "tests/levels": datafiles.SCRIPTS_DIR}
 
 
@@ -95,17 +121,17 @@ def clear_scratch(folders):
             shutil.rmtree(d)
 
 
-def regenerate_into(scratch):
+def regenerate_into(scratch, levelgen):
     """Generates into SCRATCH/data and SCRATCH/levels, emptying those two folders first (and
     refusing a scratch folder whose subfolders are the committed ones)."""
     generated = {"data": os.path.join(scratch, "data"),
                  "tests/levels": os.path.join(scratch, "levels")}
     clear_scratch(generated.values())
-    return generate(generated["data"], generated["tests/levels"]), generated
+    return generate(generated["data"], generated["tests/levels"], levelgen), generated
 
 
-def check(scratch):
-    files, generated = regenerate_into(scratch)
+def check(scratch, levelgen):
+    files, generated = regenerate_into(scratch, levelgen)
     problems = compare(files, generated, COMMITTED)
     for p in problems:
         print("gen_data: " + p)
@@ -117,11 +143,11 @@ def check(scratch):
     return 0
 
 
-def self_test(scratch):
+def self_test(scratch, levelgen):
     """Stands a copy of the generated files in for the committed ones, edits one by hand and
     removes another: the check must pass on the unchanged copy and then name exactly those
     two. The committed data plays no part, so this holds whatever state data/ is in."""
-    files, generated = regenerate_into(os.path.join(scratch, "generated"))
+    files, generated = regenerate_into(os.path.join(scratch, "generated"), levelgen)
     copy = {r: os.path.join(scratch, "committed", r) for r in COMMITTED}
     clear_scratch(copy.values())
     for r in COMMITTED:
@@ -148,22 +174,23 @@ def main(argv=None):
                                 formatter_class=argparse.RawDescriptionHelpFormatter)
     p.add_argument("--out", default=datafiles.DATA_DIR, metavar="DIR")
     p.add_argument("--scripts-out", default=datafiles.SCRIPTS_DIR, metavar="DIR")
+    p.add_argument("--levelgen", default=DEFAULT_LEVELGEN, metavar="PROGRAM")
     mode = p.add_mutually_exclusive_group()
     mode.add_argument("--list", action="store_true")
     mode.add_argument("--check", metavar="SCRATCH")
     mode.add_argument("--self-test", metavar="SCRATCH")
     args = p.parse_args(argv)
     if args.check:
-        return check(os.path.abspath(args.check))
+        return check(os.path.abspath(args.check), args.levelgen)
     if args.self_test:
-        return self_test(os.path.abspath(args.self_test))
+        return self_test(os.path.abspath(args.self_test), args.levelgen)
     if args.list:
         with tempfile.TemporaryDirectory() as scratch:
-            files, _ = regenerate_into(os.path.join(scratch, "out"))
+            files, _ = regenerate_into(os.path.join(scratch, "out"), args.levelgen)
         for root, rel, name in files:
             print("%-60s %s" % (root + "/" + rel, name))
         return 0
-    files = generate(args.out, args.scripts_out)
+    files = generate(args.out, args.scripts_out, args.levelgen)
     print("gen_data: wrote %d files" % len(files))
     return 0
 

@@ -1,12 +1,11 @@
 #!/usr/bin/env python3
 """Writes the pole and trampoline designer data: the prefabs under data/prefabs/obstacles/poles/
 and data/prefabs/obstacles/trampolines/, the trampoline's animator (data/animations/
-trampoline.json), levels 6 and 7 (data/levels/level_06.json, level_07.json) and their
-reference and failing input scripts (tests/levels/level_06*.input, level_07*.input).
+trampoline.json) and the reference and failing input scripts of levels 11 and 13 and of the pole and trampoline
+lessons, levels 9 and 10 (tests/levels/level_09.input to level_13*.input).
 
 Run from anywhere: python3 scripts/gen_poles_trampolines_data.py. The output is committed; edit
-the tables below and run it again rather than editing the JSON by hand. The level layout (track,
-items, finish) comes from gen_runner_data.py so every level shares one format.
+the tables below and run it again rather than editing the JSON by hand.
 --out DIR writes the data into another folder (default data/), --scripts-out DIR the input
 scripts (default tests/levels/); scripts/gen_data.py runs every generator and checks the output
 against the committed files.
@@ -189,68 +188,6 @@ def fan():
 
 # ---- levels -------------------------------------------------------------------------------------
 
-def gap_start(tile):
-    """World Z where floor tile `tile` begins."""
-    return round(tile * TILE - TILE / 2, 3)
-
-
-def place(prefab, x, z, overrides=None):
-    return (prefab, x, z, overrides)
-
-
-def food(name, x, z):
-    return place("food/" + name, x, z)
-
-
-def build_level(number, player_type, tiles, placements, replaced_tiles):
-    """The shared level layout, with the floor tiles under the gaps taken out."""
-    doc = base.level(number, player_type, tiles, placements, tiles)
-    track = next(c for c in doc["children"] if c["name"] == "Track")
-    track["children"] = [t for t in track["children"]
-                         if int(t["name"].split("_")[1]) not in replaced_tiles]
-    return doc
-
-
-def level_06():
-    # Teaches both. A line of fast food fattens the runner on the way to a two-tile pole: the
-    # runner walks it alone and leans ever further, the player drags the other way to keep it
-    # up (a drag to the right leans it right). Snacks after the pole, then a run of three
-    # trampolines: the first straight ahead, the second to the left, the third to the right;
-    # steer over each before its hop comes down. Food on the landing and to the finish.
-    pole_tile, tramp_tile = 4, 9
-    p = [
-        food("burger", 0.0, 8.0), food("donut", 0.0, 13.0), food("carrot", 1.8, 13.0),
-        food("pizza", 0.0, 18.0), food("broccoli", -1.8, 22.0), food("fries", 0.0, 23.0),
-        place("obstacles/poles/pole_2", 0.0, gap_start(pole_tile)),
-        food("cake", 0.0, 49.0), food("apple", -1.8, 53.0), food("burger", 0.0, 56.0),
-        food("donut", 1.6, 60.0), food("fries", -1.6, 60.0), food("pizza", 0.0, 64.0),
-        place("obstacles/trampolines/trampoline_run_3", 0.0, gap_start(tramp_tile)),
-        food("cake", 1.6, 88.0), food("burger", 0.8, 92.0), food("pizza", 0.0, 96.0),
-        food("broccoli", -1.8, 96.0), food("donut", 0.0, 101.0),
-    ]
-    return build_level(6, "Chest", 14, p, {pole_tile, pole_tile + 1, tramp_tile, tramp_tile + 1})
-
-
-def level_07():
-    # Harder. Trampolines first: four over a three-tile gap, zig-zagging right, left, right,
-    # left. Fast food on the landing, then the long pole (three tiles, nearly 8 s on the beam):
-    # a runner that leans too far one way must not over-correct into the other.
-    tramp_tile, pole_tile = 3, 9
-    p = [
-        food("pizza", 0.0, 6.0), food("burger", 0.0, 10.0), food("apple", 1.8, 10.0),
-        food("cake", 0.0, 14.0),
-        place("obstacles/trampolines/trampoline_run_4", 0.0, gap_start(tramp_tile)),
-        food("donut", -1.5, 52.0), food("fries", -0.8, 56.0), food("burger", 0.0, 60.0),
-        food("carrot", 1.8, 60.0), food("pizza", 0.0, 64.0),
-        place("obstacles/poles/pole_3", 0.0, gap_start(pole_tile)),
-        food("cake", 0.0, 98.0), food("broccoli", 1.8, 102.0), food("burger", 0.0, 104.0),
-        food("donut", 0.0, 110.0), food("fries", -1.6, 114.0), food("pizza", 1.6, 114.0),
-    ]
-    return build_level(7, "Bum", 15, p,
-                       {tramp_tile, tramp_tile + 1, tramp_tile + 2, pole_tile, pole_tile + 1,
-                        pole_tile + 2})
-
-
 # ---- input scripts ------------------------------------------------------------------------------
 # Times are game seconds from the start of the level; the finger goes down at 0.5 s. The drags are
 # written as small moves every 0.04 s so they read as a steady finger. On the pole the runner is
@@ -264,8 +201,9 @@ STEP = 0.04
 
 
 class Script:
-    def __init__(self, comment):
-        self.lines = ["# " + l for l in comment.strip().splitlines()]
+    def __init__(self, comment, expect):
+        """expect: the exact outcome the replay test asserts ("coins N" or "reason TEXT")."""
+        self.lines = ["# expect: " + expect] + ["# " + l for l in comment.strip().splitlines()]
         self.x = 540.0
 
     def down(self, t, x):
@@ -308,16 +246,48 @@ def steer(metres):
     return metres / 0.0031
 
 
+def script_lesson_poles():
+    """The pole lesson (level 9) is level 11's track up to its pole: the same walk."""
+    s = Script("""Level 9 reference run, the pole lesson: the pole walk of level 11 (the track before the
+pole is the same), then straight on through the food to the finish.""", "coins %d" % WON_9[2])
+    s.down(0.5, 300)
+    s.note("the walk starts at about 4.8 s: let it lean, then hold the lean")
+    s.drag(6.25, 9.45, POLE_06_DRAG)
+    s.up(9.5)
+    s.down(9.55, 540)
+    s.claim_reward(WON_9[0], WON_9[1])
+    return s
+
+
+def script_lesson_trampolines():
+    """The trampoline lesson (level 10) is level 13's track up to its pole."""
+    s = Script("""Level 10 reference run, the trampoline lesson: over the four trampolines right, left,
+right, left as on level 13 (the same track up to its landing), back to the middle, on to the
+finish.""", "coins %d" % WON_10[2])
+    s.down(0.5, 540)
+    s.note("the run starts at about %.2f s; one hop a second" % TRAMP_07_START)
+    t = TRAMP_07_START
+    s.drag(t + 0.1, t + 0.6, steer(1.4))
+    for k, metres in enumerate([-2.8, 2.8, -2.8]):
+        s.drag(t + k + 1.05, t + k + 1.85, steer(metres))
+    s.note("after the landing: back to the middle")
+    s.drag(t + 5.2, t + 5.9, steer(1.4))
+    s.claim_reward(WON_10[0], WON_10[1])
+    return s
+
+
 def script_06(reference=True):
     if reference:
-        s = Script("""Level 6 reference run: eat the middle line to the pole and walk it, letting the runner
+        s = Script("""Level 11 reference run: eat the middle line to the pole and walk it, letting the runner
 lean to about 30 degrees and then holding it there with a steady drag to the right; lift
 and put the finger down again near the end of the pole (it changes nothing there). Over the
 trampolines: straight on for the first, left for the second, right for the third, then back
-towards the middle for the food to the finish. The finger stays down otherwise.""")
+towards the middle for the food to the finish. The finger stays down otherwise.""",
+                   "coins 1200")
     else:
-        s = Script("""Level 6, the pole's way of losing: the same run without any drag on the pole. The runner
-leans further left every frame and falls off: "Level Failed Due to Fall From Pole".""")
+        s = Script("""Level 11, the pole's way of losing: the same run without any drag on the pole. The runner
+leans further left every frame and falls off: "Level Failed Due to Fall From Pole".""",
+                   "reason Fall From Pole")
     s.down(0.5, 300 if reference else 540)
     if not reference:
         return s
@@ -337,14 +307,16 @@ leans further left every frame and falls off: "Level Failed Due to Fall From Pol
 
 def script_07(reference=True):
     if reference:
-        s = Script("""Level 7 reference run: over the four trampolines right, left, right, left (each swing
+        s = Script("""Level 13 reference run: over the four trampolines right, left, right, left (each swing
 during the hop before it), back to the middle after the landing, then the long pole: let
 the runner lean to about 30 degrees and hold it there with a steady drag to the right,
-putting the finger down again on the left half-way (it changes nothing on the pole).""")
+putting the finger down again on the left half-way (it changes nothing on the pole).""",
+                   "coins 820")
     else:
-        s = Script("""Level 7, the trampolines' way of losing: over the first trampoline on the right, then no
+        s = Script("""Level 13, the trampolines' way of losing: over the first trampoline on the right, then no
 more steering: the second hop comes down beside its bouncer on the left and the runner
-drops into the gap: "Level Failed Due to Failed To Bouce on Trempoline".""")
+drops into the gap: "Level Failed Due to Failed To Bouce on Trempoline".""",
+                   "reason Failed To Bouce on Trempoline")
     s.down(0.5, 540)
     s.note("the run starts at about %.2f s; one hop a second" % TRAMP_07_START)
     t = TRAMP_07_START
@@ -379,6 +351,9 @@ POLE_07_DRAG = 1100
 # When the finale has won the level, and when the finger lifts for the reward panel.
 WON_06 = (31.2, 31.75)
 WON_07 = (33.2, 33.67)
+# The lessons: won at, lift at, and the coins they end with.
+WON_9 = (26.5, 27.05, 1120)
+WON_10 = (21.3, 21.85, 470)
 
 
 def main(argv=None):
@@ -393,12 +368,12 @@ def main(argv=None):
           trampoline_run([1.4, -1.4, 1.4, -1.4], spacing=5.5, gap_tiles=3))
     write(td + "fan.json", fan())
     write("animations/trampoline.json", trampoline_animator())
-    write("levels/level_06.json", level_06())
-    write("levels/level_07.json", level_07())
-    for name, script in [("level_06.input", script_06()),
-                         ("level_06_fail_poles.input", script_06(reference=False)),
-                         ("level_07.input", script_07()),
-                         ("level_07_fail_trampolines.input", script_07(reference=False))]:
+    for name, script in [("level_11.input", script_06()),
+                         ("level_11_fail_poles.input", script_06(reference=False)),
+                         ("level_13.input", script_07()),
+                         ("level_13_fail_trampolines.input", script_07(reference=False)),
+                         ("level_09.input", script_lesson_poles()),
+                         ("level_10.input", script_lesson_trampolines())]:
         datafiles.write_text(args.scripts_out, name, script.text())
 
 

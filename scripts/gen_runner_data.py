@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the runner's designer data: the runner and camera rig prefabs, the food, gate, track
-and effect prefabs, and the first three levels (data/levels/level_01..03.json).
+and effect prefabs (the levels are described under design/levels/).
 
 Run from anywhere: python3 scripts/gen_runner_data.py. The output is committed; edit the tables
 below and run it again rather than editing the JSON by hand.
@@ -242,125 +242,6 @@ def narrower(length=8.0):
 
 # ---- levels -------------------------------------------------------------------------------------
 
-def trigger(name, tag, z, size=(TRACK_WIDTH, 3, 0.5), extra=None):
-    o = {"name": name, "tag": tag, "position": [0, 0, z],
-         "components": [{"type": "BoxCollider", "isTrigger": True, "size": list(size),
-                         "center": [0, size[1] / 2, 0]}]}
-    if extra:
-        o["components"] += extra
-    return o
-
-
-def level(number, player_type, tiles, placements, finish_tile):
-    """tiles: number of track tiles before the finish; placements: (prefab, x, z, overrides)."""
-    children = []
-    track = {"name": "Track", "children": []}
-    total_tiles = tiles + 4  # the finish run; the finale brings the runway after it
-    for i in range(total_tiles):
-        track["children"].append({"name": "Tile_%02d" % i, "prefab": "prefabs/track/floor_tile",
-                                  "position": [0, 0, i * TILE_LENGTH]})
-    children.append(track)
-    items = {"name": "Items", "children": []}
-    counts = {}
-    for prefab, x, z, overrides in placements:
-        base = prefab.split("/")[-1]
-        counts[base] = counts.get(base, 0) + 1
-        entry = {"name": "%s_%02d" % (base, counts[base]), "prefab": "prefabs/" + prefab,
-                 "position": [x, 0, z]}
-        if overrides:
-            entry["components"] = overrides
-        items["children"].append(entry)
-    children.append(items)
-
-    # The finale of the runner type (scripts/gen_finale_data.py): triggers, points, camera
-    # poses, the finish character and the runway it flies down.
-    finish_z = finish_tile * TILE_LENGTH
-    finish = {"name": "Finish", "prefab": "prefabs/finale/finale_" + player_type.lower(),
-              "position": [0, 0, finish_z]}
-    children.append(finish)
-    return {
-        "name": "Level_%02d" % number,
-        "components": [{
-            "type": "Level", "PlayerTypeInLevel": player_type, "IsLevelWrestling": False,
-            "FinishGame": "Finish/FinishGame", "FinishStart": "Finish/FinishStart",
-            "FinishJump": "Finish/FinishJump",
-            "FinishJumpDestination": "Finish/FinishJumpDestination",
-            "CameraPositions": ["Finish/CamPose0", "Finish/CamPose1"],
-            "Character": "Finish/Character:FinishCharacter",
-            "FinishCharacter_Root": "Finish/Character", "HitFx": "Finish/HitFx:ParticleSystem",
-            "Offset": [0, 4.5, -8],
-        }],
-        "children": children,
-    }
-
-
-def row(food_name, x, z):
-    return ("food/" + food_name, x, z, None)
-
-
-def level_01():
-    # Teaches eating: a straight line of fast food down the middle (a runner that only holds
-    # the finger eats all of it), a few vegetables off to the sides, one gate pair.
-    p = []
-    z = 10.0
-    for name in ["burger", "donut", "pizza", "fries", "burger", "donut", "cake", "pizza"]:
-        p.append(row(name, 0.0, z))
-        z += 6.0
-    for name, x, zz in [("broccoli", -1.8, 16.0), ("carrot", 1.8, 28.0), ("apple", -1.8, 40.0),
-                        ("broccoli", 1.8, 52.0)]:
-        p.append(row(name, x, zz))
-    p.append(("gates/gate_pair", 0.0, 64.0, None))
-    p.append(row("fries", -1.5, 68.0))
-    p.append(row("burger", 1.5, 68.0))
-    p.append(row("donut", 0.0, 74.0))
-    return level(1, "Chest", 11, p, 11)
-
-
-def level_02():
-    # Choices: fast food on one side, vegetables on the other; a narrow section in the middle.
-    p = []
-    z = 10.0
-    for i in range(5):
-        side = -1.6 if i % 2 == 0 else 1.6
-        p.append(row(["burger", "pizza", "fries", "cake", "donut"][i], side, z))
-        p.append(row(["carrot", "broccoli", "apple", "broccoli", "carrot"][i], -side, z))
-        z += 7.0
-    p.append(("gates/gate_pair", 0.0, 48.0, None))
-    p.append(row("pizza", -1.5, 52.0))
-    p.append(row("broccoli", 1.5, 52.0))
-    p.append(("track/narrower", 0.0, 66.0, None))
-    for zz in [63.5, 66.0, 68.5]:
-        p.append(row("donut", 0.0, zz))
-    for zz, name in [(80.0, "burger"), (86.0, "cake"), (92.0, "fries")]:
-        p.append(row(name, 0.0, zz))
-    return level(2, "Bum", 13, p, 13)
-
-
-def level_03():
-    # Longer: two gate pairs, a narrow section with a tighter corridor, zig-zag food.
-    p = []
-    z = 10.0
-    for i, name in enumerate(["burger", "fries", "pizza", "donut", "cake", "burger"]):
-        p.append(row(name, [-1.5, 0.0, 1.5, 0.0][i % 4], z))
-        z += 5.5
-    p.append(row("carrot", 1.8, 18.0))
-    p.append(row("apple", -1.8, 29.0))
-    p.append(("gates/gate_pair", 0.0, 46.0, None))
-    p.append(row("cake", -1.5, 50.0))
-    p.append(row("broccoli", 1.5, 50.0))
-    p.append(("track/narrower", 0.0, 64.0,
-              [{"type": "PlayerConstrainsUpdater", "PlayerLeftClamp": -1.0,
-                "PlayerRightClamp": 1.0}]))
-    for zz in [61.0, 64.0, 67.0]:
-        p.append(row("pizza", 0.0, zz))
-    p.append(("gates/gate_pair", 0.0, 82.0, None))
-    p.append(row("burger", -1.5, 86.0))
-    p.append(row("carrot", 1.5, 86.0))
-    for zz, name in [(96.0, "donut"), (102.0, "fries"), (108.0, "cake"), (114.0, "burger")]:
-        p.append(row(name, 0.0, zz))
-    return level(3, "Chest", 16, p, 16)
-
-
 def main(argv=None):
     write = datafiles.json_writer(datafiles.parse_args(argv, __doc__).out)
     write("prefabs/runner.json", runner())
@@ -376,9 +257,6 @@ def main(argv=None):
     write("prefabs/gates/gate_pair.json", gate_pair())
     write("prefabs/track/floor_tile.json", floor_tile())
     write("prefabs/track/narrower.json", narrower())
-    write("levels/level_01.json", level_01())
-    write("levels/level_02.json", level_02())
-    write("levels/level_03.json", level_03())
 
 
 if __name__ == "__main__":

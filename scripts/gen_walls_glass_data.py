@@ -1,10 +1,9 @@
 #!/usr/bin/env python3
 """Writes the wall and glass designer data: the prefabs under data/prefabs/obstacles/walls/ and
-data/prefabs/obstacles/glass/, and levels 4 and 5 (data/levels/level_04.json, level_05.json).
+data/prefabs/obstacles/glass/.
 
 Run from anywhere: python3 scripts/gen_walls_glass_data.py. The output is committed; edit the
-tables below and run it again rather than editing the JSON by hand. The level layout (track,
-items, finish) comes from gen_runner_data.py so every level shares one format.
+tables below and run it again rather than editing the JSON by hand.
 --out DIR writes the data into another folder (default data/); scripts/gen_data.py runs every
 generator and checks the output against the committed files.
 """
@@ -275,90 +274,6 @@ def pit(length=TILE, hole=3.9):
 
 # ---- levels -------------------------------------------------------------------------------------
 
-def build_level(number, player_type, tiles, placements, replaced_tiles):
-    """The shared level layout (scripts/gen_runner_data.py: `tiles` floor tiles up to the
-    finish, four more for the finish run, the placed items and the finale of the runner type),
-    with the floor tiles listed in `replaced_tiles` left out: a glass floor or a pit takes
-    their place."""
-    doc = base.level(number, player_type, tiles, [p[:4] for p in placements], tiles)
-    track = next(c for c in doc["children"] if c["name"] == "Track")
-    track["children"] = [t for t in track["children"]
-                         if int(t["name"].split("_")[1]) not in replaced_tiles]
-    # Rotations are not part of the shared placement tuple: set them by position in the list.
-    entries = next(c for c in doc["children"] if c["name"] == "Items")["children"]
-    for entry, (_, _, _, _, rotation) in zip(entries, placements):
-        if rotation:
-            entry["rotation"] = list(rotation)
-    return doc
-
-
-def place(prefab, x, z, overrides=None, rotation=None):
-    return (prefab, x, z, overrides, rotation)
-
-
-def food(name, x, z):
-    return place("food/" + name, x, z)
-
-
-def fat(n):
-    return [{"type": "BreakableWallManager", "RequireFat": n}]
-
-
-def level_04():
-    # Walls first. A line of fast food makes a runner fat enough for the brick wall (fat 40);
-    # a runner thrown back finds two snacks beside the run-up to try again. A glass floor
-    # cracks under a medium runner but carries it; then the track splits: hop the low wall on
-    # the left (fat up to 100) or eat the cake and punch the steel on the right (fat 90). A
-    # block in the middle must be steered round before the finish; the crates on its right
-    # tip over as the runner barges through them.
-    p = [
-        food("burger", 0.0, 8.0), food("pizza", 0.0, 13.0),
-        food("broccoli", -1.8, 13.0), food("carrot", 1.8, 13.0),
-        food("cake", 0.0, 18.0),
-        food("donut", -1.8, 24.0), food("fries", 1.8, 24.0),
-        place("obstacles/walls/brick_wall", 0.0, 30.0, fat(40)),
-        place("obstacles/walls/crates", -2.1, 35.0), place("obstacles/walls/crates", 2.1, 37.0),
-        food("pizza", 0.0, 42.0), food("burger", 0.0, 46.0), food("apple", 1.8, 46.0),
-        place("obstacles/glass/glass_floor", 0.0, 7 * TILE),
-        food("cake", 1.6, 61.0), food("donut", -1.6, 61.0),
-        place("obstacles/walls/jumpable_wall", -1.5, 66.0),
-        place("obstacles/walls/steel_wall_half", 1.5, 66.0, fat(90)),
-        food("fries", 0.0, 72.0), food("broccoli", -1.8, 76.0), food("burger", 1.8, 76.0),
-        place("obstacles/walls/crates", 1.7, 80.0),
-        place("obstacles/walls/solid_wall", 0.0, 84.0),
-        place("obstacles/walls/crates", -2.1, 88.0),
-        food("cake", 0.0, 92.0), food("pizza", 0.0, 97.0),
-    ]
-    return build_level(4, "Chest", 13, p, {7})
-
-
-def level_05():
-    # Glass first. A thin runner sneaks over the first pane unharmed; the middle line of food
-    # then builds up to a full-width brick wall (fat 60). A pit takes the left half of a tile:
-    # the food on the right leads round it. A steel wall (fat 130) wants a heavy runner, but
-    # the last pane drops anyone of fat 180 or more: the vegetables on both sides slim a
-    # runner who ate everything back down before it, the cake in the middle does not.
-    p = [
-        food("donut", 0.0, 6.0), food("apple", -1.8, 6.0),
-        place("obstacles/glass/glass_floor", 0.0, 2 * TILE),
-        food("cake", 0.0, 24.0), food("pizza", 0.0, 28.0), food("burger", 0.0, 32.0),
-        food("donut", 0.0, 35.0), food("carrot", -1.8, 28.0), food("fries", 1.8, 32.0),
-        place("obstacles/walls/brick_wall", 0.0, 40.0, fat(60)),
-        food("pizza", 1.5, 51.5),
-        place("obstacles/glass/pit", 0.0, 7 * TILE),
-        food("cake", 1.6, 53.0), food("cake", 1.6, 58.0), food("burger", 1.6, 62.0),
-        place("obstacles/walls/crates", -2.1, 64.0),
-        food("cake", 0.0, 67.0), food("pizza", 0.0, 71.0),
-        place("obstacles/walls/steel_wall", 0.0, 78.0, fat(130)),
-        food("broccoli", -1.6, 84.5), food("broccoli", 1.6, 84.5),
-        food("carrot", -1.6, 88.0), food("carrot", 1.6, 88.0),
-        food("cake", 0.0, 86.0),
-        place("obstacles/glass/glass_floor", 0.0, 12 * TILE),
-        food("burger", 0.0, 104.0),
-    ]
-    return build_level(5, "Bum", 14, p, {2, 7, 12})
-
-
 def main(argv=None):
     write = datafiles.json_writer(datafiles.parse_args(argv, __doc__).out)
     walls = "prefabs/obstacles/walls/"
@@ -372,8 +287,6 @@ def main(argv=None):
     glass = "prefabs/obstacles/glass/"
     write(glass + "glass_floor.json", glass_floor())
     write(glass + "pit.json", pit())
-    write("levels/level_04.json", level_04())
-    write("levels/level_05.json", level_05())
 
 
 if __name__ == "__main__":

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the wrestling bout's designer data: both wrestlers' bout animation sets, the card
-templates and their effects, the ring, the enemy, the card gates and the four wrestling levels
-(data/levels/wrestling_01..04.json).
+templates and their effects, the ring, the enemy, and the card gates (the wrestling levels are
+described under design/levels/).
 
 Run from anywhere: python3 scripts/gen_wrestling_data.py. The output is committed; edit the tables
 below and run it again rather than editing the JSON by hand. --out DIR writes the data into
@@ -420,56 +420,6 @@ def card_gate(kind):
          "center": [0, 1.3, 0]}, gate], "children": children}
 
 
-# ---- levels ----------------------------------------------------------------------------------
-# Per level: tiles, runner type, the middle lane's fast food, the right lane's vegetables and
-# the gates (z, kind, left combo, right combo). Holding the middle eats the fast food and wins
-# the bout (fat > 50); a runner that leaves it for the vegetables reaches the ring thin and
-# loses.
-LEVELS = [
-    {"name": "Wrestling_01", "type": "Chest", "tiles": 10,
-     "middle": [(12, "burger"), (18, "pizza"), (30, "cake"), (44, "fries"), (56, "burger")],
-     "right": [(12, "carrot"), (18, "apple"), (30, "broccoli"), (44, "carrot"), (56, "apple")],
-     "gates": [(24, "Card", 1, 3), (38, "Animation", 7, 2), (50, "Card", 9, 5)]},
-    {"name": "Wrestling_02", "type": "Bum", "tiles": 11,
-     "middle": [(12, "donut"), (20, "cake"), (32, "pizza"), (46, "burger"), (60, "donut")],
-     "right": [(12, "apple"), (20, "broccoli"), (32, "carrot"), (46, "broccoli"), (60, "apple")],
-     "gates": [(26, "Card", 10, 6), (40, "Card", 12, 11), (54, "Animation", 5, 3)]},
-    {"name": "Wrestling_03", "type": "Chest", "tiles": 11,
-     "middle": [(12, "fries"), (20, "pizza"), (34, "cake"), (48, "pizza"), (62, "fries")],
-     "right": [(12, "carrot"), (20, "carrot"), (34, "broccoli"), (48, "apple"), (62, "broccoli")],
-     "gates": [(27, "Animation", 6, 1), (41, "Card", 4, 2), (55, "Card", 7, 13)]},
-    {"name": "Wrestling_04", "type": "Bum", "tiles": 12,
-     "middle": [(12, "burger"), (22, "cake"), (36, "donut"), (50, "pizza"), (64, "cake")],
-     "right": [(12, "broccoli"), (22, "apple"), (36, "broccoli"), (50, "carrot"), (64, "apple")],
-     "gates": [(28, "Card", 8, 14), (43, "Animation", 13, 9), (57, "Card", 3, 10)]},
-]
-RIGHT_LANE = 2.2
-
-
-def level(plan):
-    tiles = [{"name": "Tile_%02d" % i, "prefab": "prefabs/track/floor_tile",
-              "position": [0, 0, round(i * TILE_LENGTH, 2)]} for i in range(plan["tiles"])]
-    items = []
-    for lane, x in (("middle", 0.0), ("right", RIGHT_LANE)):
-        for n, (z, food) in enumerate(plan[lane]):
-            items.append({"name": "%s_%s_%02d" % (food, lane, n), "prefab": "prefabs/food/" + food,
-                          "position": [x, 0, z]})
-    for n, (z, kind, left, right) in enumerate(plan["gates"]):
-        prefab = "card_gate" if kind == "Card" else "combo_gate"
-        items.append({"name": "%s_%02d" % (prefab, n), "prefab": "prefabs/wrestling/" + prefab,
-                      "position": [0, 0, z], "components": [
-                          {"type": "WrestlingGate", "LeftGateCombos": "Combo_%d_Attack" % left,
-                           "RightGateCombos": "Combo_%d_Attack" % right}]})
-    ring_z = round(plan["tiles"] * TILE_LENGTH - 8, 2)
-    return {"name": plan["name"], "components": [
-        {"type": "Level", "PlayerTypeInLevel": plan["type"], "IsLevelWrestling": True,
-         "WrestlingManager": "Ring:WrestlingLevelManager", "Offset": [0, 4.5, -8]}],
-        "children": [{"name": "Track", "children": tiles},
-                     {"name": "Items", "children": items},
-                     {"name": "Ring", "prefab": "prefabs/wrestling/ring",
-                      "position": [0, 0, ring_z]}]}
-
-
 def main(argv=None):
     write = datafiles.json_writer(datafiles.parse_args(argv, __doc__).out)
     write("animations/wrestling.json", bout_set("wrestling", heavy=False))
@@ -487,8 +437,6 @@ def main(argv=None):
     write("prefabs/wrestling/ring.json", ring())
     write("prefabs/wrestling/card_gate.json", card_gate("Card"))
     write("prefabs/wrestling/combo_gate.json", card_gate("Animation"))
-    for plan in LEVELS:
-        write("levels/%s.json" % plan["name"].lower(), level(plan))
 
 
 if __name__ == "__main__":

@@ -7,6 +7,7 @@ namespace chonk {
 void registerFlowTypes(eng::TypeRegistry& registry);
 void registerPlayerTypes(eng::TypeRegistry& registry);
 void registerObstaclesTypes(eng::TypeRegistry& registry);
+void registerTrackTypes(eng::TypeRegistry& registry);
 void registerFinaleTypes(eng::TypeRegistry& registry);
 void registerWrestlingTypes(eng::TypeRegistry& registry);
 void registerCameraTypes(eng::TypeRegistry& registry);
@@ -17,6 +18,7 @@ void registerGameTypes(eng::TypeRegistry& registry) {
     registerFlowTypes(registry);
     registerPlayerTypes(registry);
     registerObstaclesTypes(registry);
+    registerTrackTypes(registry);
     registerFinaleTypes(registry);
     registerWrestlingTypes(registry);
     registerCameraTypes(registry);

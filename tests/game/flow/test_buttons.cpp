@@ -89,7 +89,7 @@ TEST(Buttons, SkipCountsTheLevelAsPassedWithoutCoinsAndLoadsTheNext) {
     EXPECT_EQ(Manager(h).Levels_Manager->CurrentLevel->object().name().rfind("Level_02", 0), 0u);
 }
 
-// A runner too thin for level 4's wall is thrown back for as long as the finger stays down (the
+// A runner too thin for level 6's wall is thrown back for as long as the finger stays down (the
 // level's losing script); a tap on the HUD's restart button, at its place on the 1080 x 1920
 // screen, is the way out: the level starts over, quietly, with the level numbers unchanged.
 TEST(Buttons, TheRunsRestartButtonLeavesARunStuckBeforeAWall) {
@@ -97,13 +97,13 @@ TEST(Buttons, TheRunsRestartButtonLeavesARunStuckBeforeAWall) {
     std::vector<chonkapp::InputEvent> events;
     std::string err;
     ASSERT_TRUE(chonkapp::loadInputScript(
-        std::string(CHONK_SOURCE_DIR) + "/tests/levels/level_04_fail_walls.input", events, err))
+        std::string(CHONK_SOURCE_DIR) + "/tests/levels/level_06_fail_walls.input", events, err))
         << err;
     const double tapAt = events.back().time + 0.5;
     events.push_back({tapAt, chonkapp::InputEvent::Action::Tap, kRestartX, kRestartY});
     chonkapp::InputScriptPlayer input(events);
 
-    gametest::Harness h(AtLevel(4));
+    gametest::Harness h(AtLevel(6));
     eng::Ref<GameManager> stuck = chonk::GameRun::of(h.engine()).gameManager;
     int knockbacks = 0;
     bool wasHit = false;
@@ -129,7 +129,7 @@ TEST(Buttons, TheRunsRestartButtonLeavesARunStuckBeforeAWall) {
               0u)
         << "nothing counted or saved";
     EXPECT_EQ(Manager(h).Game_State, GameState::Idle);
-    EXPECT_EQ(Manager(h).UI_Manager->LevelsText_->text, "LEVEL 04");
+    EXPECT_EQ(Manager(h).UI_Manager->LevelsText_->text, "LEVEL 06");
     EXPECT_FALSE(Manager(h).UI_Manager->Gameplay->activeSelf()) << "the new attempt waits";
 }
 

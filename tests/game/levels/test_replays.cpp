@@ -5,11 +5,14 @@
 //                               reloaded into the next level.
 //   level_NN_fail_<what>.input  loses level NN: "Level Failed Due to " + reason and
 //                               ["Level_NN","Failed"], with the saved level numbers unchanged.
-// A script may state its own outcome in a comment line instead:
-//   # expect: knockbacks N      the run neither wins nor fails; the runner is thrown back by
-//                               walls at least N times (walls never fail a level by themselves).
+// Each script states its exact outcome in a comment line:
+//   # expect: coins N           (a winning script) the coin balance after the pay-out, from a
+//                               fresh save, is exactly N;
 //   # expect: reason TEXT       (a failing script) the log line is exactly
-//                               "Level Failed Due to " + TEXT.
+//                               "Level Failed Due to " + TEXT;
+//   # expect: knockbacks N      instead of either: the run neither wins nor fails; the runner is
+//                               thrown back by walls at least N times (walls never fail a level
+//                               by themselves).
 #include "app/input_script.h"
 #include "game/flow/game_manager.h"
 #include "game/game_run.h"
@@ -29,6 +32,7 @@ struct Replay {
     bool fail = false;
     int knockbacks = -1;  // >= 0: an "expect: knockbacks" run
     std::string reason;   // an "expect: reason" run: the failure's exact reason
+    int coins = -1;       // >= 0: the balance an "expect: coins" win ends with
 };
 
 // Reads the script's "# expect:" lines into `r`.
@@ -37,10 +41,12 @@ void readExpectations(Replay& r) {
     std::string line;
     const std::regex knockbacks(R"(#\s*expect:\s*knockbacks\s+(\d+)\s*)");
     const std::regex reason(R"(#\s*expect:\s*reason\s+(.*\S)\s*)");
+    const std::regex coins(R"(#\s*expect:\s*coins\s+(\d+)\s*)");
     std::smatch m;
     while (std::getline(in, line)) {
         if (std::regex_match(line, m, knockbacks)) r.knockbacks = std::stoi(m[1]);
         if (std::regex_match(line, m, reason)) r.reason = m[1];
+        if (std::regex_match(line, m, coins)) r.coins = std::stoi(m[1]);
     }
 }
 
@@ -111,12 +117,11 @@ TEST_P(LevelReplay, PlaysToItsEnd) {
         EXPECT_FALSE(logged(h, "Level Completed")) << r.file;
     } else if (r.fail) {
         EXPECT_TRUE(logged(h, "Level Failed Due to ")) << r.file;
-        if (!r.reason.empty()) {
-            const std::string want = "Level Failed Due to " + r.reason;
-            const auto& lines = h.services().log.lines;
-            EXPECT_TRUE(std::find(lines.begin(), lines.end(), want) != lines.end())
-                << r.file << ": no log line \"" << want << "\"";
-        }
+        EXPECT_FALSE(r.reason.empty()) << r.file << ": a failing script names its reason";
+        const std::string want = "Level Failed Due to " + r.reason;
+        const auto& lines = h.services().log.lines;
+        EXPECT_TRUE(std::find(lines.begin(), lines.end(), want) != lines.end())
+            << r.file << ": no log line \"" << want << "\"";
         EXPECT_TRUE(hasAnalytics(h, name, "Failed")) << r.file;
         EXPECT_FALSE(hasAnalytics(h, name, "Completed")) << r.file;
         EXPECT_EQ(h.services().store.getInt("VisibleCoreLevelNo", 1), r.level);
@@ -128,7 +133,8 @@ TEST_P(LevelReplay, PlaysToItsEnd) {
         EXPECT_EQ(h.services().store.getInt("VisibleCoreLevelNo", 1), r.level + 1);
         EXPECT_GT(static_cast<int>(h.services().trace.ofKind("scene").size()), scenesAtStart)
             << "the game scene reloads into the next level";
-        EXPECT_GT(h.services().store.getInt("Coins", 0), 0) << "a won level pays coins";
+        EXPECT_GE(r.coins, 0) << r.file << ": a winning script names the coins it ends with";
+        EXPECT_EQ(h.services().store.getInt("Coins", 0), r.coins) << r.file;
     }
 }
 

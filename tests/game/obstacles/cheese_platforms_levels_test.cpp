@@ -1,4 +1,4 @@
-// Levels 9 and 11 in the real game, replaying their scripts of tests/levels/: the cheese walls'
+// Levels 16 and 18 in the real game, replaying their scripts of tests/levels/: the cheese walls'
 // 1.5 s pass and 2.5 s stuck failure on the game clock, the bonus jump from the fan up to the
 // platform at height 90 (with the advert granted) or nothing at all (declined), and the glide
 // down inside the runner's corridor.
@@ -104,11 +104,11 @@ struct Watch {
 };
 
 TEST(CheesePlatformLevels, Level9BonusRunFliesToNinetyAndGlidesBackInsideTheCorridor) {
-    gametest::Harness h = Game(9, eng::AdsMode::Grant);
+    gametest::Harness h = Game(16, eng::AdsMode::Grant);
     ASSERT_TRUE(h.started());
     Watch w;
     Replay(
-        h, "level_09.input", [&] { return Ended(h); }, [&] { w.frame(h); });
+        h, "level_16.input", [&] { return Ended(h); }, [&] { w.frame(h); });
     EXPECT_EQ(chonk::GameRun::of(h.engine()).gameManager->Game_State.get(),
               chonk::GameState::Endgame)
         << "reaches the finish";
@@ -128,7 +128,7 @@ TEST(CheesePlatformLevels, Level9BonusRunFliesToNinetyAndGlidesBackInsideTheCorr
     }
 
     // The bonus jump: reported once, its sound played, control back at height 90 3.5 s later.
-    EXPECT_EQ(Events(h, "Level_9", "Bonus_Jump"), 1);
+    EXPECT_EQ(Events(h, "Level_16", "Bonus_Jump"), 1);
     const auto reward = FirstTime(h, "advert", "result", "granted");
     const auto sound = FirstTime(h, "sound", "clip", "Rewarded");
     ASSERT_TRUE(reward && sound);
@@ -144,13 +144,13 @@ TEST(CheesePlatformLevels, Level9BonusRunFliesToNinetyAndGlidesBackInsideTheCorr
 }
 
 TEST(CheesePlatformLevels, Level9DeclinedAdvertLeavesTheRunnerOnTheTrack) {
-    gametest::Harness h = Game(9, eng::AdsMode::Decline);
+    gametest::Harness h = Game(16, eng::AdsMode::Decline);
     ASSERT_TRUE(h.started());
     Watch w;
     Replay(
-        h, "level_09.input", [&] { return Ended(h); }, [&] { w.frame(h); });
+        h, "level_16.input", [&] { return Ended(h); }, [&] { w.frame(h); });
     EXPECT_TRUE(FirstTime(h, "advert", "result", "declined"));
-    EXPECT_EQ(Events(h, "Level_9", "Bonus_Jump"), 0);
+    EXPECT_EQ(Events(h, "Level_16", "Bonus_Jump"), 0);
     EXPECT_FALSE(FirstTime(h, "sound", "clip", "Rewarded"));
     EXPECT_LT(w.highest, 1.0f) << "never left the track";
     EXPECT_EQ(w.glideFrames, 0);
@@ -161,33 +161,33 @@ TEST(CheesePlatformLevels, Level9DeclinedAdvertLeavesTheRunnerOnTheTrack) {
 }
 
 TEST(CheesePlatformLevels, Level9GreedyRunnerSticksInTheFirstWall) {
-    gametest::Harness h = Game(9, eng::AdsMode::Grant);
+    gametest::Harness h = Game(16, eng::AdsMode::Grant);
     ASSERT_TRUE(h.started());
     Replay(
-        h, "level_09_fail_cheese.input", [&] { return Ended(h); }, [] {});
+        h, "level_16_fail_cheese.input", [&] { return Ended(h); }, [] {});
     const auto contact = FirstTime(h, "log", "text", "GoingThroughLeft");
     const auto failed = FirstTime(h, "log", "text", "Level Failed Due to Stuck In Cheese");
     ASSERT_TRUE(contact && failed);
     EXPECT_NEAR(*failed - *contact, 2.5, kTick + 1e-6);
-    EXPECT_EQ(Events(h, "Level_9", "Failed"), 1);
+    EXPECT_EQ(Events(h, "Level_16", "Failed"), 1);
     EXPECT_EQ(Runner(h).CharacterState, State::HoleStuck);
     EXPECT_GT(Runner(h).Fat, 40);
 }
 
 TEST(CheesePlatformLevels, Level11SteeredGlideStaysInsideTheCorridor) {
-    gametest::Harness h = Game(11, eng::AdsMode::Grant);
+    gametest::Harness h = Game(18, eng::AdsMode::Grant);
     ASSERT_TRUE(h.started());
     Watch w;
     float glideX0 = 0, glideX1 = 0;
     Replay(
-        h, "level_11.input", [&] { return Ended(h); },
+        h, "level_18.input", [&] { return Ended(h); },
         [&] {
             const bool before = w.wasFlying;
             w.frame(h);
             if (!before && w.wasFlying) glideX0 = Runner(h).transform().position().x;
             if (before && !w.wasFlying) glideX1 = Runner(h).transform().position().x;
         });
-    EXPECT_EQ(Events(h, "Level_11", "Bonus_Jump"), 1);
+    EXPECT_EQ(Events(h, "Level_18", "Bonus_Jump"), 1);
     EXPECT_NEAR(w.highest, 95.0f, 0.01f);
     EXPECT_GT(w.glideFrames, 100);
     EXPECT_FALSE(w.glideLeftCorridor);

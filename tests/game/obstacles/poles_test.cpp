@@ -1,4 +1,4 @@
-// Poles on the running game (level 6: a two-tile pole after the first food line): the centring,
+// Poles on the running game (level 11: a two-tile pole after the first food line): the centring,
 // the walk at 3 units per second, the drift and the drag that corrects it, the falls to either
 // side at the tilt limit, the step-off, and the balance bar's needle. All on the game clock.
 #include "game/flow/control_manager.h"
@@ -35,7 +35,7 @@ float NeedleAngle(BalanceBarManager& bar) {
 }
 
 TEST(PoleLevel, WithoutTouchTheRunnerLeansLeftEveryFrameAndFallsAtTheFirstFrameAbove70) {
-    LevelGame g(6);
+    LevelGame g(11);
     ASSERT_TRUE(g.started());
     g.run(0.5);
     g.down();  // held, never dragged
@@ -71,7 +71,7 @@ TEST(PoleLevel, WithoutTouchTheRunnerLeansLeftEveryFrameAndFallsAtTheFirstFrameA
     EXPECT_GT(previous, 70.0f);
     EXPECT_FALSE(g.logged("Fall to the Right"));
     EXPECT_TRUE(g.logged("Level Failed Due to Fall From Pole"));
-    EXPECT_TRUE(g.hasAnalytics("Level_6", "Failed"));
+    EXPECT_TRUE(g.hasAnalytics("Level_11", "Failed"));
     EXPECT_EQ(pc.CurrentAnimation, State::RopeFallLeft);
     EXPECT_FALSE(pc.IsWalkingOnPole_);
     EXPECT_FALSE(chonk::GameRun::of(g.engine()).controlManager.Is_CameraFollow_Allowed)
@@ -92,14 +92,14 @@ TEST(PoleLevel, WithoutTouchTheRunnerLeansLeftEveryFrameAndFallsAtTheFirstFrameA
 }
 
 TEST(PoleLevel, TheReferenceDragHoldsTheRunnerUpAndTheStepOffHandsControlBack) {
-    LevelGame g(6);
+    LevelGame g(11);
     ASSERT_TRUE(g.started());
     auto& pc = g.runner();
     float maxLean = 0, minLean = 0;
     double walkStart = -1, walkEnd = -1;
     float zAtOneSecond = 0, zAtStart = 0;
     g.replay(
-        "level_06.input", [&] { return walkEnd >= 0 && g.time() > walkEnd + 0.6; },
+        "level_11.input", [&] { return walkEnd >= 0 && g.time() > walkEnd + 0.6; },
         [&] {
             if (pc.IsWalkingOnPole_) {
                 if (walkStart < 0) {
@@ -132,7 +132,7 @@ TEST(PoleLevel, TheReferenceDragHoldsTheRunnerUpAndTheStepOffHandsControlBack) {
 }
 
 TEST(PoleLevel, ReachingTheEndWithoutAFingerStopsTheRunner) {
-    LevelGame g(6);
+    LevelGame g(11);
     ASSERT_TRUE(g.started());
     g.run(0.5);
     g.down();
@@ -167,7 +167,7 @@ TEST(PoleBalance, OneFrameOfDragAndDrift) {
         {"a drag to the left brings a right lean back", -30, -100, -20, -1},
         {"lying past 90 degrees has no drift", 120, 0, 120, 0},
     };
-    LevelGame g(6);
+    LevelGame g(11);
     ASSERT_TRUE(g.started());
     auto& pc = g.runner();
     pc.MaxTiltAngle = 180;  // only the model of one frame is tested here
@@ -195,7 +195,7 @@ TEST(PoleBalance, TheLimitItselfHoldsAndAnyLeanBeyondFallsThatWay) {
                  {70.05f, "Fall to the Left", State::RopeFallLeft},
                  {-70.05f, "Fall to the Right", State::RopeFallRight}};
     for (const Case& c : cases) {
-        LevelGame g(6);
+        LevelGame g(11);
         ASSERT_TRUE(g.started());
         auto& pc = g.runner();
         pc.transform().setEulerAngles(Vec3(0, 0, c.lean));
@@ -213,7 +213,7 @@ TEST(PoleBalance, TheLimitItselfHoldsAndAnyLeanBeyondFallsThatWay) {
 }
 
 TEST(PoleBalance, ARightLeanKeepsDriftingRightUntilItFallsRight) {
-    LevelGame g(6);
+    LevelGame g(11);
     ASSERT_TRUE(g.started());
     auto& pc = g.runner();
     pc.FallingOverValue_ = -60;
@@ -227,7 +227,7 @@ TEST(PoleBalance, ARightLeanKeepsDriftingRightUntilItFallsRight) {
 }
 
 TEST(PoleBalanceBar, TheNeedleFollowsTheLeanAndDoesNotFollowTheTiltLimit) {
-    LevelGame g(6);
+    LevelGame g(11);
     ASSERT_TRUE(g.started());
     g.run(0.5);
     g.down();

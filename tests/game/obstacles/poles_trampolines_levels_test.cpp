@@ -1,4 +1,4 @@
-// Levels 6 and 7 played by their input scripts through the running game: the reference runs
+// Levels 11 and 13 played by their input scripts through the running game: the reference runs
 // pass the pole and the trampolines and reach the finale; each failing run loses the level in
 // its obstacle's way, with its reason in the log and the level's failure reported.
 #include "game/game_run.h"
@@ -37,17 +37,17 @@ TEST_P(PoleTrampolineLevels, PlayToTheirEnd) {
     } else {
         EXPECT_FALSE(failed()) << r.script;
         EXPECT_TRUE(reachedFinale()) << r.script;
-        EXPECT_EQ(g.runner().trampolineJumped, r.level == 6 ? 3 : 4) << "every trampoline bounced";
+        EXPECT_EQ(g.runner().trampolineJumped, r.level == 11 ? 3 : 4) << "every trampoline bounced";
         EXPECT_GT(g.runner().Fat, 50) << "the food on the way counts for the finale";
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels6And7, PoleTrampolineLevels,
-                         ::testing::Values(ScriptRun{"level_06.input", 6, nullptr},
-                                           ScriptRun{"level_06_fail_poles.input", 6,
+INSTANTIATE_TEST_SUITE_P(Levels11And13, PoleTrampolineLevels,
+                         ::testing::Values(ScriptRun{"level_11.input", 11, nullptr},
+                                           ScriptRun{"level_11_fail_poles.input", 11,
                                                      "Fall From Pole"},
-                                           ScriptRun{"level_07.input", 7, nullptr},
-                                           ScriptRun{"level_07_fail_trampolines.input", 7,
+                                           ScriptRun{"level_13.input", 13, nullptr},
+                                           ScriptRun{"level_13_fail_trampolines.input", 13,
                                                      "Failed To Bouce on Trempoline"}),
                          [](const ::testing::TestParamInfo<ScriptRun>& i) {
                              std::string n = i.param.script;

@@ -1,4 +1,4 @@
-// Trampolines on the running game (level 6: a run of three, straight on, left, right) and the
+// Trampolines on the running game (level 11: a run of three, straight on, left, right) and the
 // bonus spring pad: the hop timing, the steering over the bouncers, the fall beside one, the
 // bounce effects, the one-time animation switch, the rewarded hop that cannot fail, and the
 // pad's advert icon. All on the game clock.
@@ -62,7 +62,7 @@ void SteerOverTheNextBouncer(LevelGame& g) {
 }
 
 TEST(TrampolineRun, CleanHopsOfThreeGiveTheInputBackFiveSecondsAfterTheStart) {
-    LevelGame g(6);
+    LevelGame g(11);
     ASSERT_TRUE(g.started());
     StartBeforeTheRun(g);
     auto& pc = g.runner();
@@ -132,7 +132,7 @@ TEST(TrampolineRun, CleanHopsOfThreeGiveTheInputBackFiveSecondsAfterTheStart) {
 }
 
 TEST(TrampolineRun, ComingDownBesideTheSecondBouncerFailsAtTheSecondHop) {
-    LevelGame g(6);
+    LevelGame g(11);
     ASSERT_TRUE(g.started());
     StartBeforeTheRun(g);  // and never steers: the second trampoline is off to the left
     auto& pc = g.runner();
@@ -142,7 +142,7 @@ TEST(TrampolineRun, ComingDownBesideTheSecondBouncerFailsAtTheSecondHop) {
     const std::string failed = "Level Failed Due to Failed To Bouce on Trempoline";
     ASSERT_TRUE(g.runUntil([&] { return g.logged(failed); }, 4));
     EXPECT_NEAR(g.time() - start, 2.0, 3 * kFrame) << "at the second hop's completion";
-    EXPECT_TRUE(g.hasAnalytics("Level_6", "Failed"));
+    EXPECT_TRUE(g.hasAnalytics("Level_11", "Failed"));
     EXPECT_EQ(pc.trampolineJumped, 1);
     EXPECT_EQ(g.countKind("sound", "clip", "Bounce") - bounces0, 1u) << "the first bounced";
     EXPECT_EQ(BounceFxCount(Trampoline(g, 0)), 1);
@@ -159,7 +159,7 @@ TEST(TrampolineRun, ComingDownBesideTheSecondBouncerFailsAtTheSecondHop) {
 }
 
 TEST(TrampolineRun, ABouncerManagerSwitchesTheAnimationOnlyTheFirstTime) {
-    LevelGame g(6);
+    LevelGame g(11);
     ASSERT_TRUE(g.started());
     auto& pc = g.runner();
     auto* flag = Trampoline(g, 1).find("Bouncer")->object().getComponent<TrampolineManager>();
@@ -173,7 +173,7 @@ TEST(TrampolineRun, ABouncerManagerSwitchesTheAnimationOnlyTheFirstTime) {
 }
 
 TEST(TrampolineRun, TheRewardedHopWithoutAnimatorsCannotFailAndCountsNothing) {
-    LevelGame g(6);
+    LevelGame g(11);
     ASSERT_TRUE(g.started());
     auto& pc = g.runner();
     eng::Object& target = g.engine().createObject("Target");
@@ -194,7 +194,7 @@ TEST(TrampolineRun, TheRewardedHopWithoutAnimatorsCannotFailAndCountsNothing) {
 }
 
 TEST(TrampolineRun, ASecondRunFindsItsHopsUsedUpAndOnlyLands) {
-    LevelGame g(6);
+    LevelGame g(11);
     ASSERT_TRUE(g.started());
     auto& pc = g.runner();
     // Standing just past the start trigger, at the edge of the gap, after the level's run.
@@ -222,7 +222,7 @@ chonk::SpringJump& PlaceFan(LevelGame& g) {
 }
 
 TEST(SpringPad, ADeclinedAdvertChangesNothing) {
-    LevelGame g(6, eng::AdsMode::Decline);
+    LevelGame g(11, eng::AdsMode::Decline);
     ASSERT_TRUE(g.started());
     chonk::SpringJump& fan = PlaceFan(g);
     auto& pc = g.runner();
@@ -239,7 +239,7 @@ TEST(SpringPad, ADeclinedAdvertChangesNothing) {
     EXPECT_EQ(declined, offers);
     EXPECT_TRUE(fan.AdIcon->activeSelf()) << "the icon stays until a bonus is granted";
     EXPECT_TRUE(fan.object().getComponent<eng::BoxCollider>()->enabled()) << "offered again";
-    EXPECT_FALSE(g.hasAnalytics("Level_6", "Bonus_Jump"));
+    EXPECT_FALSE(g.hasAnalytics("Level_11", "Bonus_Jump"));
     EXPECT_TRUE(pc.IsInputAllowed_);
     EXPECT_TRUE(pc.IsMoveable);
     EXPECT_LT(pc.transform().position().y, 0.1f) << "the runner ran on along the track";
@@ -247,7 +247,7 @@ TEST(SpringPad, ADeclinedAdvertChangesNothing) {
 }
 
 TEST(SpringPad, AGrantedBonusHidesTheAdvertIconAndSwitchesThePadOff) {
-    LevelGame g(6, eng::AdsMode::Grant);
+    LevelGame g(11, eng::AdsMode::Grant);
     ASSERT_TRUE(g.started());
     chonk::SpringJump& fan = PlaceFan(g);
     auto& pc = g.runner();

@@ -109,7 +109,7 @@ struct Watch {
 };
 
 TEST(WallsGlassLevels, Level4ReferenceRunPassesEveryWallAndTheGlass) {
-    LevelRun run("levels/level_04", "level_04.input");
+    LevelRun run("levels/level_04", "level_06.input");
     Watch w;
     run.play(18, [&] { w(run.runner()); });
     EXPECT_EQ(run.state(), GameState::Endgame) << "reached the finale";
@@ -133,7 +133,7 @@ TEST(WallsGlassLevels, Level4ReferenceRunPassesEveryWallAndTheGlass) {
 }
 
 TEST(WallsGlassLevels, Level4FailingRunIsThrownBackByTheBrickWallAgainAndAgain) {
-    LevelRun run("levels/level_04", "level_04_fail_walls.input");
+    LevelRun run("levels/level_04", "level_06_fail_walls.input");
     Watch w;
     run.play(20, [&] { w(run.runner()); });
     EXPECT_GE(w.knockBacks, 3);
@@ -148,7 +148,7 @@ TEST(WallsGlassLevels, Level4FailingRunIsThrownBackByTheBrickWallAgainAndAgain) 
 }
 
 TEST(WallsGlassLevels, Level5ReferenceRunCrossesBothPanesAndThePit) {
-    LevelRun run("levels/level_05", "level_05.input");
+    LevelRun run("levels/level_05", "level_08.input");
     Watch w;
     run.play(21, [&] { w(run.runner()); });
     EXPECT_EQ(run.state(), GameState::Endgame);
@@ -164,7 +164,7 @@ TEST(WallsGlassLevels, Level5ReferenceRunCrossesBothPanesAndThePit) {
 }
 
 TEST(WallsGlassLevels, Level5FailingRunFallsThroughTheLastPane) {
-    LevelRun run("levels/level_05", "level_05_fail_glass.input");
+    LevelRun run("levels/level_05", "level_08_fail_glass.input");
     run.play(0.1);  // the level is placed at the scene's start-up
     auto panes = run.all<GlassGroundManager>();
     ASSERT_EQ(panes.size(), 2u);

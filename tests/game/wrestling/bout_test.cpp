@@ -1,4 +1,4 @@
-// The wrestling bout on the game clock, in the running game on level 8 (a wrestling level):
+// The wrestling bout on the game clock, in the running game on level 12 (a wrestling level):
 // the deal, the card flight, the turns and the damage, the card gates and the loader's check of
 // the two bout animation sets.
 #include "game/flow/game_manager.h"
@@ -20,7 +20,7 @@ using chonk::Combos;
 using chonk::WrestlingLevelManager;
 using Turn = WrestlingLevelManager::ComboTurn;
 
-constexpr int kLevel = 8;
+constexpr int kLevel = 12;
 
 struct Bout {
     gametest::Harness h;
