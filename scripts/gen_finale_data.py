@@ -336,6 +336,9 @@ def indoor_faceoff():
              "Player_Mesh": "Indoor/Stage/PlayerFigure:SkinnedMeshRenderer",
              "Enemy_Mesh": "Indoor/Stage/EnemyFigure:SkinnedMeshRenderer",
              "FogColor": "#2B1D14", "FogArea": [6, 30]},
+            # The verdict a moment after the stage is shown: a runner of fat 60 or more
+            # outweighs the opponent (a level may patch FatToWin).
+            {"type": "FaceOffOutcome", "Delay": 2.5, "FatToWin": 60},
         ],
         "children": [
             {"name": "CamPoint", "position": [0, 1.8, 2.2], "rotation": [8, 0, 0]},

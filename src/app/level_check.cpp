@@ -165,6 +165,7 @@ class Search {
                     break;
                 case FeatureKind::Finish:
                 case FeatureKind::Ring:
+                case FeatureKind::FaceOff:
                     if (!end_ || f.area.z0 < end_->area.z0) end_ = &f;
                     break;
                 default:
@@ -323,6 +324,12 @@ class Search {
                               "arrives"))
                         return false;
                     met &= band(kBoutFat, kFatMax);
+                } else if (f.kind == FeatureKind::FaceOff) {
+                    if (!test(f, band(f.value, kFatMax),
+                              "needs fat " + std::to_string(f.value) + " to win the face-off",
+                              f.area, "arrives"))
+                        return false;
+                    met &= band(f.value, kFatMax);
                 }
                 if (met.none()) {
                     report_.failure = f.path + ": no runner reaches it";

@@ -1,5 +1,7 @@
 #include "app/level_layout.h"
 
+#include "game/finale/face_off_outcome.h"
+
 #include "app/game_app.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/level.h"
@@ -68,6 +70,8 @@ const char* FeatureKindName(FeatureKind kind) {
             return "finish jump";
         case FeatureKind::Ring:
             return "ring";
+        case FeatureKind::FaceOff:
+            return "face-off";
     }
     return "?";
 }
@@ -212,6 +216,8 @@ class Reader {
             Feature& f = addByTrigger(FeatureKind::Narrower, o);
             f.clampLeft = narrow->PlayerLeftClamp;
             f.clampRight = narrow->PlayerRightClamp;
+        } else if (auto* faceOff = o.getComponent<chonk::FaceOffOutcome>()) {
+            addByTrigger(FeatureKind::FaceOff, o).value = faceOff->FatToWin;
         } else if (tag == "FinishGame") {
             addByTrigger(FeatureKind::Finish, o);
         } else if (tag == "FinishJump") {

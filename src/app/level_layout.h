@@ -35,6 +35,7 @@ enum class FeatureKind {
     Finish,         // the finale's start ("FinishGame")
     FinishJump,     // the finale's jump trigger
     Ring,           // the wrestling bout's start ("WrestlingFinsh")
+    FaceOff,        // the indoor face-off's trigger; value: the FatToWin of its verdict
 };
 
 const char* FeatureKindName(FeatureKind kind);

@@ -219,6 +219,17 @@ class Painter {
                     label(f.area.midZ(), "ring: bout needs fat > 50", hex(0xE8DAEF), f.path);
                     break;
                 }
+                case FeatureKind::FaceOff: {
+                    // The stage beyond the trigger, where the runner stands up to its opponent.
+                    bar(f.area, hex(0xD35400), 4);
+                    const Area stage{f.area.midX() - 3, f.area.midX() + 3, f.area.z1 + 1,
+                                     f.area.z1 + 9};
+                    rect(stage, hex(0x8E6E53, 0.6f));
+                    outline(stage, hex(0xF5CBA7), 2);
+                    label(f.area.midZ(), "face-off: fat >= " + std::to_string(f.value) + " wins",
+                          hex(0xF5CBA7), f.path);
+                    break;
+                }
                 default:
                     break;
             }
@@ -385,8 +396,9 @@ bool writeLevelMap(const LevelLayout& layout, const LevelReport& report,
     // From a little before the start to a little past the finish or the ring.
     float zMin = layout.start.z - 4, zEnd = layout.start.z + 20;
     for (const Feature& f : layout.features) {
-        if (f.kind == FeatureKind::Finish || f.kind == FeatureKind::Ring)
-            zEnd = std::max(zEnd, f.area.z1 + (f.kind == FeatureKind::Ring ? 12 : 20));
+        if (f.kind == FeatureKind::Finish || f.kind == FeatureKind::Ring ||
+            f.kind == FeatureKind::FaceOff)
+            zEnd = std::max(zEnd, f.area.z1 + (f.kind == FeatureKind::Finish ? 20 : 12));
     }
     for (const PathPoint& p : path) zEnd = std::max(zEnd, std::min(p.z, zEnd + 40));
     const float zMax = zEnd;

@@ -150,6 +150,18 @@ TEST(LevelCheck, FindsLevelsThatCannotBeWonAndNamesTheObstacle) {
           item("solid_mid", "obstacles/walls/solid_wall", 0, 30),
           item("solid_right", "obstacles/walls/solid_wall", 1.5f, 30)},
          "must be steered round but the runner cannot steer round it"},
+        // The face-off ends the run before the finish; its verdict wants more than the food.
+        {"fx_faceoff_too_thin",
+         {item("burger", "food/burger", 0, 20),
+          item("faceoff", "finale/indoor_faceoff", 0, 40,
+               R"({"type": "FaceOffOutcome", "FatToWin": 30})")},
+         "Items/faceoff: needs fat 30 to win the face-off but the runner arrives with at most 12"},
+        {"fx_faceoff_fed",
+         {item("burger", "food/burger", 0, 20),
+          item("faceoff", "finale/indoor_faceoff", 0, 40,
+               R"({"type": "FaceOffOutcome", "FatToWin": 10})")},
+         "",
+         "fat at the finish 12..12"},
     };
     for (const Case& c : cases) {
         d.level(c.name, 10, c.items);

@@ -3,6 +3,7 @@
 
 // ---- finish run, launched character, face-off ----
 #include "game/finale/ending_manager.h"
+#include "game/finale/face_off_outcome.h"
 #include "game/finale/finish_character.h"
 // ---- end finish run, launched character, face-off ----
 
@@ -19,6 +20,7 @@ void registerFinaleTypes(eng::TypeRegistry& registry) {
     registry.add<FinishCharacter>();
     registry.add<FixedLocalPose>();
     registry.add<EndingManager>();
+    registry.add<FaceOffOutcome>();
     // ---- end finish run, launched character, face-off ----
     // ---- multiplier track, power bar, coin burst ----
     registry.add<EndingPowerBar>();

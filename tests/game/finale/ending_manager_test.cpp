@@ -4,10 +4,13 @@
 
 #include "game/camera/camera_follower.h"
 #include "game/finale/ending_manager.h"
+#include "game/finale/face_off_outcome.h"
 #include "platform/motion/animation.h"
 #include "platform/core/data.h"
 #include "platform/render/render.h"
 #include "platform/render/virtual_camera.h"
+
+#include <algorithm>
 
 namespace finaletest {
 namespace {
@@ -96,6 +99,46 @@ TEST_F(FaceOff, OnlyTheRunnerSetsItOff) {
     EXPECT_TRUE(pc->IsInputAllowed_);
     EXPECT_FALSE(pc->RB_->isKinematic);
     EXPECT_FALSE(em.Indoor->activeSelf());
+}
+
+// The verdict comes Delay seconds after the stop: fat at or above FatToWin wins the level, a
+// thinner runner loses it to "Lost"; a level that ended before gets no second end.
+struct Verdict {
+    int fat;
+    GameState end;
+};
+class FaceOffVerdict : public FaceOff, public ::testing::WithParamInterface<Verdict> {};
+
+TEST_P(FaceOffVerdict, ComesAfterItsDelayByTheRunnersFat) {
+    const Verdict c = GetParam();
+    EndingManager& em = Place(6.0f);
+    auto& outcome = *em.object().getComponent<chonk::FaceOffOutcome>();
+    ASSERT_EQ(outcome.FatToWin, 60);
+    pc->Fat = c.fat;
+    h.down(540, 1400);
+    ASSERT_TRUE(h.runUntil([&] { return !pc->IsInputAllowed_; }, 3.0));
+    const double t0 = h.time();
+    ASSERT_TRUE(h.runUntil([&] { return gm().LevelEnded(); }, 5.0));
+    EXPECT_NEAR(h.time() - t0, outcome.Delay, 2 * kFrame);
+    EXPECT_EQ(gm().Game_State.get(), c.end);
+    const auto& lines = h.services().log.lines;
+    const bool lost =
+        std::find(lines.begin(), lines.end(), "Level Failed Due to Lost") != lines.end();
+    EXPECT_EQ(lost, c.end == GameState::Failed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fats, FaceOffVerdict,
+                         ::testing::Values(Verdict{100, GameState::Completed},
+                                           Verdict{60, GameState::Completed},
+                                           Verdict{59, GameState::Failed},
+                                           Verdict{-20, GameState::Failed}));
+
+TEST_F(FaceOff, AVerdictAfterTheLevelEndedChangesNothing) {
+    EndingManager& em = Place(6.0f);
+    pc->Fat = 10;
+    gm().LevelCompleted();
+    em.object().getComponent<chonk::FaceOffOutcome>()->Decide();
+    EXPECT_EQ(gm().Game_State.get(), GameState::Completed);
 }
 
 }  // namespace
