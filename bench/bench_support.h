@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -85,8 +86,16 @@ class MedianReporter : public benchmark::ConsoleReporter {
     std::map<std::string, bool> medians_;
 };
 
-// The shipped levels, each with its reference script tests/levels/level_NN.input.
-constexpr int kShippedLevels = 13;
+// The shipped levels 1..N, each with its reference script tests/levels/level_NN.input: N is
+// the last of an unbroken run of scripts from level 1.
+inline int shippedLevels() {
+    int n = 0;
+    for (char name[32];; ++n) {
+        std::snprintf(name, sizeof name, "level_%02d.input", n + 1);
+        if (!std::filesystem::exists(std::string(CHONK_SOURCE_DIR) + "/tests/levels/" + name))
+            return n;
+    }
+}
 
 inline std::string scriptOf(int level) {
     char name[32];

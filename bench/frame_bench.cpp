@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -32,7 +33,12 @@ using benchsupport::LevelRun;
 constexpr int kWidth = 1080;
 constexpr int kHeight = 1920;
 // The levels measured: the first, a brick-wall level and a wrestling level, then the rest.
-constexpr int kLevels[] = {1, 4, 8, 2, 3, 5, 6, 7, 9, 10, 11, 12, 13};
+const std::vector<int> kLevels = [] {
+    std::vector<int> l = {1, 4, 8};
+    for (int n = 2; n <= benchsupport::shippedLevels(); ++n)
+        if (n != 4 && n != 8) l.push_back(n);
+    return l;
+}();
 
 // A level played by its script, started again (timing paused) whenever its run is over.
 struct Game {

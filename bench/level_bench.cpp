@@ -48,7 +48,7 @@ void BM_PlayLevel(benchmark::State& state) {
     state.counters["ms_per_frame"] = frames ? wallSeconds * 1000.0 / double(frames) : 0;
 }
 BENCHMARK(BM_PlayLevel)
-    ->DenseRange(1, benchsupport::kShippedLevels)
+    ->DenseRange(1, benchsupport::shippedLevels())
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
 
@@ -69,7 +69,7 @@ void BM_FirstFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FirstFrame)
-    ->DenseRange(1, benchsupport::kShippedLevels)
+    ->DenseRange(1, benchsupport::shippedLevels())
     ->Iterations(20)
     ->Unit(benchmark::kMillisecond);
 
@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::printf("median game seconds per wall second (goal 2000):");
-    for (int level = 1; level <= benchsupport::kShippedLevels; ++level)
+    for (int level = 1; level <= benchsupport::shippedLevels(); ++level)
         if (auto* f = reporter.find("BM_PlayLevel/" + std::to_string(level)))
             std::printf(" L%d %.0f", level, f->counters.at("game_s_per_wall_s"));
     std::printf("\n");
