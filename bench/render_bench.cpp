@@ -4,10 +4,11 @@
 //
 // Each frame ends with glFinish so frames don't pile up in the driver: "CPU" is then the
 // submitting thread's own work (a software rasteriser's worker threads are not counted), and
-// "Time" is the whole frame.
+// "Time" is the whole frame. Repetitions: 7 unless --benchmark_repetitions says otherwise.
 #include "backend/sdl/renderer.h"
 #include "backend/sdl/sample_scene.h"
 #include "backend/sdl/window.h"
+#include "bench_support.h"
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -66,7 +67,7 @@ void BM_EmptyFrame(benchmark::State& state) {
     for (auto _ : state) {
         r.renderer->clear(r.scene.camera.viewportWidth, r.scene.camera.viewportHeight,
                           r.scene.environment.sky.bottom);
-        r.window->swap();
+        r.window->present();
         glFinish();
     }
 }
@@ -79,51 +80,33 @@ void BM_SampleLevelFrame(benchmark::State& state) {
     }
     for (auto _ : state) {
         r.renderer->render(r.scene);
-        r.window->swap();
+        r.window->present();
         glFinish();
     }
     state.counters["draw_calls"] = double(r.renderer->drawCalls());
     state.counters["instances"] = double(r.scene.meshes.size());
 }
 
-BENCHMARK(BM_EmptyFrame)->Repetitions(7)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SampleLevelFrame)
-    ->Repetitions(7)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond);
-
-// Console output plus the medians, kept for the closing ratio.
-class MedianReporter : public benchmark::ConsoleReporter {
-  public:
-    std::map<std::string, double> cpu, wall;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.aggregate_name == "median" && !run.error_occurred) {
-                cpu[run.run_name.function_name] = run.GetAdjustedCPUTime();
-                wall[run.run_name.function_name] = run.GetAdjustedRealTime();
-            }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
+BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SampleLevelFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    MedianReporter reporter;
+    benchsupport::Arguments args(argc, argv, 7);
+    benchmark::Initialize(&args.argc(), args.argv());
+    if (benchmark::ReportUnrecognizedArguments(args.argc(), args.argv())) return 1;
+    benchsupport::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    const char* kEmpty = "BM_EmptyFrame";
-    const char* kLevel = "BM_SampleLevelFrame";
-    if (reporter.cpu.count(kEmpty) && reporter.cpu.count(kLevel) && reporter.cpu[kEmpty] > 0) {
+    const auto* empty = reporter.find("BM_EmptyFrame");
+    const auto* level = reporter.find("BM_SampleLevelFrame");
+    if (empty && level && empty->cpu > 0) {
         std::printf("median CPU per frame: empty %.3f ms, sample level %.3f ms, ratio %.1fx\n",
-                    reporter.cpu[kEmpty], reporter.cpu[kLevel],
-                    reporter.cpu[kLevel] / reporter.cpu[kEmpty]);
+                    empty->cpu, level->cpu, level->cpu / empty->cpu);
         std::printf(
             "median wall time per frame: empty %.3f ms, sample level %.3f ms, ratio %.1fx\n",
-            reporter.wall[kEmpty], reporter.wall[kLevel],
-            reporter.wall[kLevel] / std::max(reporter.wall[kEmpty], 1e-9));
+            empty->wall, level->wall, level->wall / std::max(empty->wall, 1e-9));
     } else if (!rig().window) {
         std::printf("render bench skipped: %s\n", rig().reason.c_str());
     }

@@ -6,34 +6,20 @@
 //   straight into transforms;
 // - 1 000 components' Update dispatched through Engine::frame, against a plain loop of 1 000
 //   virtual calls.
-// Heap allocations are counted (global operator new is replaced in this file) and reported per
-// frame once the tweens run: the "allocs/frame" counter must read 0.
+// Heap allocations are counted (alloc_counter.h: operator new in all its forms and the C
+// allocator) and reported per frame once the tweens run: the "allocs/frame" counter must read 0.
+#include "alloc_counter.h"
 #include "platform/core/engine.h"
 #include "platform/motion/tween.h"
 
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <new>
 #include <vector>
-
-namespace {
-std::atomic<uint64_t> gAllocations{0};
-}
-
-// Not inlined, so the compiler does not pair malloc/free across the replaced operators.
-[[gnu::noinline]] void* operator new(std::size_t n) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void* operator new[](std::size_t n) { return operator new(n); }
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -55,9 +41,9 @@ struct AllocCount {
     uint64_t total = 0;
     template <class F>
     void run(F&& f) {
-        const uint64_t before = gAllocations.load(std::memory_order_relaxed);
+        const uint64_t before = alloccount::allocations.load(std::memory_order_relaxed);
         f();
-        total += gAllocations.load(std::memory_order_relaxed) - before;
+        total += alloccount::allocations.load(std::memory_order_relaxed) - before;
     }
 };
 
@@ -198,6 +184,37 @@ BENCHMARK(BM_PositionTweens);
 BENCHMARK(BM_VirtualCallBaseline);
 BENCHMARK(BM_EngineUpdateDispatch);
 
+// The counter sees every door an allocation can come through; a bench whose counter missed some
+// would report 0 allocations it cannot vouch for.
+bool counterSeesEveryAllocation() {
+    const uint64_t before = alloccount::allocations.load();
+    struct alignas(64) Wide {
+        char bytes[64];
+    };
+    auto plain = std::make_unique<int>(1);
+    benchmark::DoNotOptimize(plain.get());
+    auto wide = std::make_unique<Wide>();
+    benchmark::DoNotOptimize(wide.get());
+    int expected = 2;
+    if (ALLOC_COUNTER_COUNTS_MALLOC) {
+        void* p = std::malloc(24);
+        benchmark::DoNotOptimize(p);
+        std::free(p);
+        expected += 1;
+    }
+    return alloccount::allocations.load() - before >= uint64_t(expected);
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (!counterSeesEveryAllocation()) {
+        std::fprintf(stderr, "tween bench: the allocation counter misses allocations\n");
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

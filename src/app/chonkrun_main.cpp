@@ -1,7 +1,9 @@
 // chonkrun: the game in a window.
 //
 // A portrait 540 x 960 window (resizable; the interface keeps its 1080 x 1920 layout, scaled),
-// synchronised to the display and paced to the frame rate the game asks for. The left mouse
+// synchronised to the display and paced to the frame rate the game asks for (the display's
+// refresh rate where it asks for none), with any video driver. Frames over 100 ms are logged,
+// and the frame count and the longest frame when the window closes. The left mouse
 // button is the finger; on a touch screen every finger is one. Losing the window's focus
 // pauses the game (no frames advance, sound goes quiet) until it comes back. Closing the
 // window ends the run; progress is saved as it happens, so nothing is lost.
@@ -24,6 +26,7 @@
 #include "backend/bridge/sdl_audio_backend.h"
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
+#include "platform/core/scene_manager.h"
 #include "platform/ui/input.h"
 #include "platform/render/render.h"
 #include "backend/sdl/audio.h"
@@ -181,6 +184,30 @@ void showStartError(sdl::GlWindow& window, sdl::GlRenderer& renderer, const std:
     }
 }
 
+// Wall-clock frame times, for the log: a frame that takes longer than kLong (a stutter a
+// player sees) is logged when it happens, and the count and the longest when the window closes.
+class FrameTimes {
+  public:
+    static constexpr double kLong = 0.1;
+    void frame(double seconds, eng::Log& log) {
+        ++count_;
+        total_ += seconds;
+        if (seconds > longest_) longest_ = seconds;
+        if (seconds > kLong)
+            log.write("Long frame: " + std::to_string(int(seconds * 1000 + 0.5)) + " ms, frame " +
+                      std::to_string(count_));
+    }
+    void summary(eng::Log& log) const {
+        if (!count_) return;
+        log.write("Frames: " + std::to_string(count_) + " in " + std::to_string(int(total_)) +
+                  " s, longest " + std::to_string(int(longest_ * 1000 + 0.5)) + " ms");
+    }
+
+  private:
+    uint64_t count_ = 0;
+    double total_ = 0, longest_ = 0;
+};
+
 // The game running in its window: the window's events in, the game's frames advanced on the
 // wall clock, every frame drawn (with the paused layer over it while the window has no focus).
 class WindowGame {
@@ -197,9 +224,13 @@ class WindowGame {
           drawH_(drawH),
           builder_(&renderer) {}
 
-    // Until the window is closed.
+    // Until the window is closed. Every frame, paused or not, is paced by window_.swap().
     void run() {
+        eng::SceneManager& scenes = engine_.get<eng::SceneManager>();
+        const int listener =
+            scenes.addActiveSceneChanged([this](int, int to) { sceneLoaded_ = to; });
         last_ = Clock::now();
+        Clock::time_point frameStart = last_;
         while (running_) {
             handleEvents();
             if (!running_) break;
@@ -210,7 +241,19 @@ class WindowGame {
             draw();
             window_.swap();
             if (paused_) SDL_Delay(50);  // nothing moves: no need to spin
+            const Clock::time_point end = Clock::now();
+            const double seconds = std::chrono::duration<double>(end - frameStart).count();
+            timings_.frame(seconds, services_.log);
+            if (sceneLoaded_ >= 0) {
+                // The frame that replaced the scene, from its start to the new scene shown.
+                services_.log.write("Scene " + scenes.scenePath(sceneLoaded_) + ": shown in " +
+                                    std::to_string(int(seconds * 1000 + 0.5)) + " ms");
+                sceneLoaded_ = -1;
+            }
+            frameStart = end;
         }
+        scenes.removeActiveSceneChanged(listener);
+        timings_.summary(services_.log);
     }
 
   private:
@@ -321,6 +364,8 @@ class WindowGame {
     Pointers pointers_;
     bool running_ = true, paused_ = false;
     Clock::time_point last_;
+    FrameTimes timings_;
+    int sceneLoaded_ = -1;  // build index of a scene activated in this frame
 };
 
 // The machine's facts as SDL knows them; where SDL has no answer the device reads the system.

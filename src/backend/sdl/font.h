@@ -1,10 +1,16 @@
 // Font: printable ASCII baked from a TrueType file into a signed-distance atlas.
 //
+// The default font's bake is made when the program is built (see font_bake.h), so loading it
+// reads and hashes the file and copies the atlas: a millisecond rather than the tenth of a
+// second a bake takes. Any other font file is baked when it is loaded.
+//
 // A distance atlas lets one bake serve every text size and gives outlines for free (the outline
 // is a second, wider threshold of the same distances). The font is CPU data only; the renderer
 // uploads atlas() as a one-channel texture. When the file is missing or unreadable, loaded() is
 // false, measuring gives 0 and layout gives no quads: text simply does not show.
 #pragma once
+
+#include "backend/sdl/font_bake.h"
 
 #include <cstdint>
 #include <string>
@@ -24,10 +30,9 @@ class Font {
     static constexpr const char* kDefaultPath =
         "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
     // Pixel height of the bake; sizes are given as line heights in the caller's units.
-    static constexpr float kBakeHeight = 48.0f;
+    static constexpr float kBakeHeight = FontBake::kHeight;
 
-    Font();
-    ~Font();
+    Font() = default;
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
 
@@ -45,33 +50,27 @@ class Font {
                     std::vector<GlyphQuad>& out) const;
 
     // The distance atlas: one byte per texel, atlasWidth() x atlasHeight(), row 0 at the top.
-    const std::vector<uint8_t>& atlas() const { return atlas_; }
-    int atlasWidth() const { return atlasW_; }
-    int atlasHeight() const { return atlasH_; }
+    const std::vector<uint8_t>& atlas() const { return bake_.atlas; }
+    int atlasWidth() const { return bake_.atlasWidth; }
+    int atlasHeight() const { return bake_.atlasHeight; }
     // Atlas value on the glyph edge (0..1), and atlas value change per bake pixel of distance.
-    static constexpr float kEdgeValue = 160.0f / 255.0f;
-    static constexpr float kValuePerPixel = 16.0f / 255.0f;
+    static constexpr float kEdgeValue = FontBake::kEdgeValue;
+    static constexpr float kValuePerPixel = FontBake::kValuePerPixel;
+
+    // Whether the last load used the build's bake rather than baking the file itself.
+    bool usedBuiltInBake() const { return builtIn_; }
 
   private:
-    struct Glyph {
-        float x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // atlas rectangle, texels
-        float xoff = 0, yoff = 0;              // quad offset from the pen, bake pixels
-        float advance = 0;                     // bake pixels
-        int index = 0;                         // glyph index in the font (kerning)
-    };
-    const Glyph& glyph(char c) const;
-    float kern(char a, char b) const;
+    static int code(char c);
+    const BakedGlyph& glyph(char c) const { return bake_.glyphs[size_t(code(c))]; }
+    float kern(char a, char b) const {
+        return bake_.kerning[size_t(code(a) * FontBake::kCount + code(b))];
+    }
 
-    struct Info;
-    Info* info_ = nullptr;
-    std::vector<uint8_t> data_;
-    std::vector<Glyph> glyphs_;  // ASCII 32..126
-    std::vector<uint8_t> atlas_;
-    int atlasW_ = 0;
-    int atlasH_ = 0;
-    float scale_ = 0;
+    FontBake bake_;
     float capHeight_ = 0;
     bool loaded_ = false;
+    bool builtIn_ = false;
 };
 
 }  // namespace eng::sdl

@@ -122,6 +122,10 @@ std::unique_ptr<GlWindow> GlWindow::create(const WindowOptions& options, std::st
     w->gles_ = gles;
     const char* driver = SDL_GetCurrentVideoDriver();
     w->offscreen_ = driver && std::strcmp(driver, "offscreen") == 0;
+    SDL_DisplayMode mode;
+    const int display = SDL_GetWindowDisplayIndex(window);
+    if (SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &mode) == 0)
+        w->pacer_.setDisplayRate(mode.refresh_rate);
     // Adaptive vsync first (tears rather than stalls when late), then plain vsync.
     if (options.vsync) {
         if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
@@ -132,6 +136,7 @@ std::unique_ptr<GlWindow> GlWindow::create(const WindowOptions& options, std::st
 }
 
 GlWindow::~GlWindow() {
+    if (fence_) glDeleteSync(static_cast<GLsync>(fence_));
     if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
     if (window_) SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -245,29 +250,35 @@ std::vector<WindowEvent> GlWindow::pollEvents() {
     return out;
 }
 
-void GlWindow::setTargetFrameRate(int framesPerSecond) {
-    targetFps_ = framesPerSecond > 0 ? framesPerSecond : 0;
-    nextFrameTicks_ = 0;
+void GlWindow::swap() {
+    present();
+    const double freq = double(SDL_GetPerformanceFrequency());
+    const uint64_t start = SDL_GetPerformanceCounter();
+    const double wait = pacer_.frameDone(double(start) / freq);
+    if (wait <= 0) return;
+    // Sleep all but the last millisecond, then spin to the due time: sleeps overshoot.
+    const uint64_t until = start + uint64_t(wait * freq);
+    for (uint64_t now = start; now < until; now = SDL_GetPerformanceCounter()) {
+        const double left = double(until - now) / freq;
+        if (left > 0.002) SDL_Delay(Uint32((left - 0.001) * 1000.0));
+    }
 }
 
-void GlWindow::swap() {
+void GlWindow::present() {
     SDL_GL_SwapWindow(window_);
-    if (targetFps_ <= 0) return;
-    const uint64_t freq = SDL_GetPerformanceFrequency();
-    const uint64_t period = freq / uint64_t(targetFps_);
-    uint64_t now = SDL_GetPerformanceCounter();
-    if (nextFrameTicks_ == 0 || now > nextFrameTicks_ + period) {
-        // First frame, or far behind: start pacing from now rather than rushing to catch up.
-        nextFrameTicks_ = now + period;
-        return;
+    // At most one frame in flight: the previous frame's fence is waited for now that this one
+    // is submitted. With a swap that blocks on the display it has long been passed; with one
+    // that does not (the offscreen driver) this is what keeps the driver from queueing every
+    // frame the loop makes, memory and latency with them.
+    if (fence_) {
+        auto sync = static_cast<GLsync>(fence_);
+        for (int i = 0; i < 10; ++i)  // a second at most, in case a driver never signals
+            if (glClientWaitSync(sync, GL_SYNC_FLUSH_COMMANDS_BIT, 100'000'000) !=
+                GL_TIMEOUT_EXPIRED)
+                break;
+        glDeleteSync(sync);
     }
-    while (now < nextFrameTicks_) {
-        const uint64_t left = nextFrameTicks_ - now;
-        const uint64_t ms = left * 1000 / freq;
-        if (ms > 1) SDL_Delay(Uint32(ms - 1));
-        now = SDL_GetPerformanceCounter();
-    }
-    nextFrameTicks_ += period;
+    fence_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 }
 
 }  // namespace eng::sdl

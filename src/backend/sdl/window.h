@@ -1,6 +1,10 @@
 // GlWindow: an SDL2 window with an OpenGL 3.3 core (or OpenGL ES 3.0) context, its event pump
 // and a frame-rate limiter.
 //
+// swap() is the one place frames are paced (FramePacer): every frame waits for the target rate
+// (the game's, else the display's refresh rate), and the driver's queue of frames is bounded
+// by a fence per frame, so a swap that does not block cannot pile frames up in the driver.
+//
 // The window is portrait 540 x 960 by default. With SDL_VIDEODRIVER=offscreen (SDL's EGL driver,
 // no X server) the same code renders into an invisible surface, which is how tests and the
 // headless runner take screenshots. create() returns nullptr and a one-line reason when no video
@@ -11,6 +15,8 @@
 // the finger, pointer id 0. Mouse events that SDL synthesises from touches are ignored so that a
 // touch is never reported twice.
 #pragma once
+
+#include "backend/sdl/frame_pacer.h"
 
 #include <cstdint>
 #include <memory>
@@ -69,11 +75,16 @@ class GlWindow {
     // Drains SDL's queue and returns what happened since the last call, in order.
     std::vector<WindowEvent> pollEvents();
 
-    // Shows the frame, then waits as long as the target frame rate asks.
+    // Shows the frame, waits until the frame before it has left the GPU, then waits as long
+    // as the frame rate asks.
     void swap();
-    // 0 or less: no limit beyond vsync. Otherwise swap() paces frames to this rate.
-    void setTargetFrameRate(int framesPerSecond);
-    int targetFrameRate() const { return targetFps_; }
+    // swap() without the wait for the frame rate (benchmarks drawing as fast as they can).
+    void present();
+    // The game's target; 0 or less: the display's refresh rate (60 Hz when it says none).
+    void setTargetFrameRate(int framesPerSecond) { pacer_.setTarget(framesPerSecond); }
+    int targetFrameRate() const { return pacer_.target(); }
+    // The rate swap() holds frames to now.
+    int frameRate() const { return pacer_.rate(); }
 
     // Size of the GL drawable in pixels (may differ from the window size on high-DPI screens).
     int drawableWidth() const;
@@ -96,8 +107,8 @@ class GlWindow {
     bool gles_ = false;
     bool offscreen_ = false;
     bool mouseDown_ = false;
-    int targetFps_ = 0;
-    uint64_t nextFrameTicks_ = 0;
+    FramePacer pacer_;
+    void* fence_ = nullptr;  // GLsync of the frame last shown
 };
 
 }  // namespace eng::sdl

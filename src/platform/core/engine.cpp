@@ -186,6 +186,20 @@ Object& Engine::cloneNode(const Object& src, Transform* parent, bool asTemplate,
     return dst;
 }
 
+// Entries a clone of `root`'s tree adds to a CloneMap (object, transform, components), so the
+// map is sized once rather than rehashed as a level's hundreds of objects go in.
+static size_t cloneEntries(const Object& root) {
+    size_t n = 0;
+    std::vector<const Object*> stack{&root};
+    while (!stack.empty()) {
+        const Object* o = stack.back();
+        stack.pop_back();
+        n += 2 + o->components().size();
+        for (const Transform* ch : o->transform().children()) stack.push_back(&ch->object());
+    }
+    return n;
+}
+
 static void copyFields(const TypeInfo* t, const Component& s, Component& d, const CloneMap& map) {
     if (!t) return;
     copyFields(t->base, s, d, map);
@@ -197,6 +211,9 @@ Object& Engine::cloneTree(const Object& original, Transform* parent, bool worldP
     CloneMap localMap;
     CloneMap& map = mapOut ? *mapOut : localMap;
     std::vector<std::pair<const Component*, Component*>> pairs;
+    const size_t entries = cloneEntries(original);
+    map.reserve(entries);
+    pairs.reserve(entries);
     if (!asTemplate) beginLoad();
     Object& root = cloneNode(original, nullptr, asTemplate, map, pairs);
     // Place the clone: world pose of the original unless parented without keeping the world.
@@ -456,16 +473,21 @@ Scene& Engine::resetActiveScene(std::string name, int buildIndex) {
 // ---- frame loop ----------------------------------------------------------------------------
 void Engine::mergeAdded() {
     if (addedBehaviours_.empty()) return;
+    const size_t sorted = behaviours_.size();
     for (Component* c : addedBehaviours_)
         if (!c->destroyed_) behaviours_.push_back(c);
     addedBehaviours_.clear();
     phaseListsDirty_ = true;
-    std::stable_sort(behaviours_.begin(), behaviours_.end(),
-                     [](const Component* a, const Component* b) {
-                         if (a->type().executionOrder != b->type().executionOrder)
-                             return a->type().executionOrder < b->type().executionOrder;
-                         return a->seq_ < b->seq_;
-                     });
+    // The list is kept in this order, so only the newcomers need sorting: a level's clone adds
+    // hundreds of components to a list of hundreds, and sorting it all anew cost more.
+    const auto order = [](const Component* a, const Component* b) {
+        if (a->type().executionOrder != b->type().executionOrder)
+            return a->type().executionOrder < b->type().executionOrder;
+        return a->seq_ < b->seq_;
+    };
+    const auto middle = behaviours_.begin() + static_cast<std::ptrdiff_t>(sorted);
+    std::sort(middle, behaviours_.end(), order);
+    std::inplace_merge(behaviours_.begin(), middle, behaviours_.end(), order);
 }
 
 void Engine::runPendingStarts() {

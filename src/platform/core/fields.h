@@ -48,6 +48,7 @@ std::string integerTypeText(size_t bytes, bool isSigned);
 class CloneMap {
   public:
     void add(const void* original, void* clone) { map_[original] = clone; }
+    void reserve(size_t entries) { map_.reserve(entries); }
     // Components are keyed by their Component base address, so any derived pointer works.
     template <class T>
     T* remap(T* original) const {

@@ -31,6 +31,9 @@ TweenTarget::TweenTarget(const Transform* t) {
 Tweens::Tweens(Engine& engine) : engine_(engine), pool_(std::make_unique<Pool>()) {
     active_.reserve(256);
     pending_.reserve(64);
+    // The first slots are made with the module, not by the first tween of a level's first
+    // frame (256 slots, a noticeable part of that frame).
+    pool_->addChunk();
 }
 
 Tweens::~Tweens() {

@@ -147,12 +147,13 @@ struct Tweens::Pool {
     uint32_t size = 0;
 
     uint32_t grow() {
-        if (size % kChunk == 0) {
-            slots.push_back(std::make_unique<Slot[]>(kChunk));
-            colds.push_back(std::make_unique<Cold[]>(kChunk));
-            access.push_back(std::make_unique<tw::AnyAccess[]>(kChunk));
-        }
+        if (size == slots.size() * kChunk) addChunk();
         return size++;
+    }
+    void addChunk() {
+        slots.push_back(std::make_unique<Slot[]>(kChunk));
+        colds.push_back(std::make_unique<Cold[]>(kChunk));
+        access.push_back(std::make_unique<tw::AnyAccess[]>(kChunk));
     }
     Slot& slot(uint32_t i) { return slots[i >> kChunkBits][i & (kChunk - 1)]; }
     Cold& cold(uint32_t i) { return colds[i >> kChunkBits][i & (kChunk - 1)]; }

@@ -85,20 +85,27 @@ std::string Device::readFile(const fs::path& path) const {
 
 int Device::systemMemoryMB() const {
     if (memoryMB_) return *memoryMB_;
+    if (readMemoryMB_) return *readMemoryMB_;
     std::istringstream in(readFile(sys("proc/meminfo")));
     std::string name;
     long long kb = 0;
     while (in >> name) {
-        if (name == "MemTotal:" && in >> kb) return static_cast<int>(kb / 1024);
+        if (name == "MemTotal:" && in >> kb) {
+            readMemoryMB_ = static_cast<int>(kb / 1024);
+            return *readMemoryMB_;
+        }
         in.ignore(1 << 16, '\n');
     }
-    return 0;
+    return 0;  // not known (yet): asked again next time
 }
 
 std::string Device::model() const {
     if (model_) return *model_;
+    if (readModel_) return *readModel_;
     std::string m = trim(readFile(sys("sys/devices/virtual/dmi/id/product_name")));
-    return m.empty() ? "Unknown" : m;
+    if (m.empty()) return "Unknown";  // asked again next time
+    readModel_ = m;
+    return m;
 }
 
 float Device::batteryLevel() const {

@@ -36,8 +36,11 @@ class Device {
     Device& operator=(const Device&) = delete;
 
     // ---- facts ----
-    int systemMemoryMB() const;  // total memory; 0 when unknown
-    std::string model() const;   // "Unknown" when unknown
+    // Total memory (0 when unknown) and the model ("Unknown" when unknown): read from the
+    // system until it answers, then kept, as they do not change while the program runs (the
+    // game asks for the memory on every vibration and at every level's start).
+    int systemMemoryMB() const;
+    std::string model() const;
     float batteryLevel() const;  // 0..1, -1 when there is no battery
     bool isCharging() const;     // charging or full on external power
     int refreshRate() const;     // Hz, 60 unless known or overridden
@@ -48,7 +51,11 @@ class Device {
     void overrideCharging(bool charging) { charging_ = charging; }
     void overrideRefreshRate(int hz) { refreshRate_ = hz; }
     // Reads the Linux files under `root` instead of "/".
-    void setSystemRoot(std::filesystem::path root) { root_ = std::move(root); }
+    void setSystemRoot(std::filesystem::path root) {
+        root_ = std::move(root);
+        readMemoryMB_.reset();
+        readModel_.reset();
+    }
 
     // ---- low memory ----
     // Listeners run on notifyLowMemory(), in the order added. The id removes one.
@@ -100,6 +107,8 @@ class Device {
     std::filesystem::path root_ = "/";
     std::optional<int> memoryMB_;
     std::optional<std::string> model_;
+    mutable std::optional<int> readMemoryMB_;  // what the system said, once asked
+    mutable std::optional<std::string> readModel_;
     std::optional<float> battery_;
     std::optional<bool> charging_;
     std::optional<int> refreshRate_;

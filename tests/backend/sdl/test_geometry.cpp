@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -197,6 +198,45 @@ TEST(FontAtlas, MeasuresAndLaysOutText) {
     EXPECT_LT(quads[0].x0, quads[1].x0);
     EXPECT_LT(quads[0].y0, 200);  // glyphs rise above the baseline (y down)
     EXPECT_GT(quads[0].u1, quads[0].u0);
+}
+
+// The default font comes from the build's bake, which is what baking the file now gives (a
+// stale or misread bake would differ); another file, or the same font changed by one byte,
+// is baked when loaded and lays text out by its own metrics.
+TEST(FontAtlas, TheBuildsBakeServesOnlyTheFileItWasMadeFrom) {
+    std::vector<uint8_t> file;
+    if (!readFontFile(Font::kDefaultPath, file)) GTEST_SKIP() << "fonts-dejavu-core not installed";
+    Font font;
+    ASSERT_TRUE(font.load());
+    EXPECT_TRUE(font.usedBuiltInBake());
+    FontBake fresh;
+    ASSERT_TRUE(bakeFont(file, fresh));
+    EXPECT_EQ(font.atlas(), fresh.atlas);
+    const FontBake& built = builtInFontBake();
+    ASSERT_EQ(built.glyphs.size(), fresh.glyphs.size());
+    for (size_t i = 0; i < fresh.glyphs.size(); ++i) {
+        EXPECT_EQ(built.glyphs[i].x0, fresh.glyphs[i].x0) << char(FontBake::kFirst + int(i));
+        EXPECT_EQ(built.glyphs[i].yoff, fresh.glyphs[i].yoff) << char(FontBake::kFirst + int(i));
+        EXPECT_EQ(built.glyphs[i].advance, fresh.glyphs[i].advance);
+    }
+    EXPECT_EQ(built.kerning, fresh.kerning);
+    EXPECT_EQ(built.capHeight, fresh.capHeight);
+    EXPECT_NE(
+        std::count_if(fresh.kerning.begin(), fresh.kerning.end(), [](float k) { return k != 0; }),
+        0)
+        << "the font kerns some pairs (\"AV\")";
+
+    // The same font with one byte changed (a name-table byte: it still loads) is another file.
+    std::vector<uint8_t> changed = file;
+    changed[changed.size() - 1] ^= 1;
+    EXPECT_NE(fontFileKey(changed), fontFileKey(file));
+
+    const char* other = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+    Font mono;
+    if (!mono.load(other)) GTEST_SKIP() << "no " << other;
+    EXPECT_FALSE(mono.usedBuiltInBake());
+    EXPECT_FLOAT_EQ(mono.measure("iii", 100), mono.measure("WWW", 100)) << "monospaced";
+    EXPECT_LT(font.measure("iii", 100), font.measure("WWW", 100));
 }
 
 TEST(FontAtlas, MissingFileLoadsNothing) {

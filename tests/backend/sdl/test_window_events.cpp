@@ -50,7 +50,8 @@ TEST_F(WindowTest, OffscreenWindowHasTheRequestedPortraitSize) {
     EXPECT_EQ(window->targetFrameRate(), 30);
     window->setTargetFrameRate(-5);
     EXPECT_EQ(window->targetFrameRate(), 0);
-    window->swap();  // unlimited: returns at once
+    EXPECT_EQ(window->frameRate(), FramePacer::kDefaultRate);  // no display rate offscreen
+    window->swap();  // the first frame of a new rate does not wait
 }
 
 TEST_F(WindowTest, MouseActsAsFingerZeroOnlyWhileTheLeftButtonIsDown) {

@@ -1,6 +1,7 @@
 // The sound manager of the running game (its sound table in both scenes, the play operations)
 // and the vibration requests with their two gates.
 #include "flow_trace.h"
+#include "game/device/sound_clips.h"
 #include "game/device/sound_manager.h"
 #include "game/device/vibration_requests.h"
 #include "game/game_run.h"
@@ -72,6 +73,28 @@ TEST(Sound, EverySlotHasItsOwnClipAndTheMusicLoopsInBothScenes) {
         EXPECT_EQ(last["loop"], true);
     }
     EXPECT_EQ(tables[0], tables[1]) << "both scenes carry the same table";
+}
+
+// The clips the game plays are the build's bake of the recipes: the same names and the very
+// samples the recipes make today (a stale bake, or one read back in the wrong byte order,
+// would differ), and a designer's own clip of a slot's name is kept.
+TEST(Sound, TheBakedClipsAreTheRecipesSamplesAndADesignersClipWins) {
+    const std::vector<eng::AudioClip> fresh = chonk::SynthesizeSoundClips();
+    eng::ServiceSet services;
+    eng::Engine engine(services.view());
+    eng::Audio& audio = engine.install<eng::Audio>();
+    audio.addClip(eng::AudioClip{"Bounce", {1, 2, 3}});
+    chonk::AddSoundClips(audio);
+    ASSERT_EQ(chonk::BakedSounds().count, fresh.size());
+    for (const eng::AudioClip& clip : fresh) {
+        eng::AudioClipRef baked = audio.clip(clip.name);
+        ASSERT_TRUE(baked) << clip.name;
+        if (clip.name == "Bounce") {
+            EXPECT_EQ(baked->samples, (std::vector<int16_t>{1, 2, 3}));
+            continue;
+        }
+        EXPECT_EQ(baked->samples, clip.samples) << clip.name;
+    }
 }
 
 TEST(Sound, TheFirstRowOfASlotWinsAndItsClipIsPickedAtRandom) {
