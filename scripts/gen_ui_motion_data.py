@@ -159,7 +159,7 @@ def total_row(path):
                      anim("Fill", 0.5, image=base + "/Ring:Image")]),
         obj("Coin", [rt((60, 60), (30, 0)), image("#FFC83D", "ui/coin")]),
         obj("Value", [rt((180, 80), (160, 0)), text("0", 56, "#FFE27A", "MiddleLeft"),
-                      {"type": "UIUpdate", "Text": base + "/Value:Text", "Delay": 0.2,
+                      {"type": "UIUpdate", "Text": base + "/Value:Text", "Delay": 0,
                        "Speed": 1, "threshold": 50}]),
     ])
 
