@@ -2,12 +2,13 @@
 """The interface's motion, as designer data in the hand-written game scene (scenes/game.json,
 edited in place under --out DIR): the level number label of the top bar; the main menu's
 title and tagline swaying against each other and the hold-and-drag hint's arrows patrolling;
-the end panels' dimmers fading in, their headers and buttons popping in, their lines shown one
+the upgrade arrows bobbing on the upgrades row; the end panels' dimmers fading in, their headers and buttons popping in, their lines shown one
 after another, the level-fail panel's level number, and the level-complete panel's flashing
 banner and coin total counting up with a filling ring.
 
 The edit first removes every motion component and every object it added before, so running it
-again gives the same file.
+again gives the same file. Run it after gen_meta_ui_data.py --scene, which rebuilds the upgrades
+row that the upgrade arrows are drawn over.
 
     python3 scripts/gen_ui_motion_data.py [--out DIR] --scene
 """
@@ -20,7 +21,7 @@ import datafiles  # noqa: E402
 
 MOTION_TYPES = {"AnimationHandler", "EnableWithDelay", "EnableLater", "UIUpdate", "LevelId_Text",
                 "WaveMotion"}
-ADDED = {"LevelNumber", "Banner", "Total"}
+ADDED = {"LevelNumber", "Banner", "Total", "UpgradeArrows"}
 # Objects given an opacity group for their fade; it goes with the motion components.
 FADED = {"Dim"}
 
@@ -30,8 +31,8 @@ LINEAR = {"keys": [[0, 0, 1, 1], [1, 1, 1, 1]]}
 FLASH = {"keys": [[0, 0, 0, 2], [1, 1, 0, 0]]}
 
 
-def patrol_curve(reach):
-    """Out by `reach` times the patrol's fixed step and back, so the loop restarts seamlessly."""
+def out_and_back(reach):
+    """Out by `reach` times a fixed step (Patrol, UpgradingArrow) and back: loops restart seamlessly."""
     return {"keys": [[0, 0, 0, 0], [0.5, reach, 0, 0], [1, 0, 0, 0]]}
 
 
@@ -124,8 +125,26 @@ def main_menu(canvas):
                "XLeftLimit": -28, "XRIghtLimit": 28})
     hint = find(menu, "HoldAndDrag")
     # The patrol's step is 2 canvas units: the curve carries the arrows 24 units out and back.
-    add(find(hint, "ArrowLeft"), anim("Patrol", 0.9, curve=patrol_curve(-12)))
-    add(find(hint, "ArrowRight"), anim("Patrol", 0.9, curve=patrol_curve(12)))
+    add(find(hint, "ArrowLeft"), anim("Patrol", 0.9, curve=out_and_back(-12)))
+    add(find(hint, "ArrowRight"), anim("Patrol", 0.9, curve=out_and_back(12)))
+
+
+UPGRADE_XS = (-350, 0, 350)  # the upgrades row's entries, as gen_meta_ui_data.py lays them out
+UPGRADE_LEVEL_Y = -820  # their "Lvl." line: the row's centre is 840 below the canvas centre
+
+
+def upgrade_arrows(canvas):
+    """An arrow beside each upgrade's level, bobbing. The bob starts from the arrow's world Y,
+    so the arrows sit in a full-canvas holder whose space is the canvas's own."""
+    menu = find(canvas, "MainMenu")
+    base = "Canvas/MainMenu/UpgradeArrows"
+    arrows = [obj("Arrow_%d" % i, [
+        rt((40, 40), (x + 92, UPGRADE_LEVEL_Y)), image("#2ED573", "ui/arrow_up"),
+        anim("UpgradingArrow", 0.8, curve=out_and_back(2.5), loop=True,
+             rect="%s/Arrow_%d:RectTransform" % (base, i))]) for i, x in enumerate(UPGRADE_XS)]
+    menu["children"].append(obj("UpgradeArrows", [
+        {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0],
+         "anchoredPosition": [0, 0]}], arrows))
 
 
 def level_fail_panel(canvas):
@@ -185,6 +204,7 @@ def write_scene(out):
     strip(canvas)
     top_bar(canvas)
     main_menu(canvas)
+    upgrade_arrows(canvas)
     level_fail_panel(canvas)
     level_complete_panel(canvas)
     with open(scene_path, "w", newline="\n") as f:
