@@ -57,6 +57,13 @@ struct GameDataState {
     bool IsPlayerDead = false;
 };
 
+// The animated coin counters' share (UIUpdate): the value the counters last settled on, 0 when
+// the program starts, and a second value no counter uses.
+struct UIUpdateState {
+    int oldvalue = 0;
+    int newValue = 0;
+};
+
 class GameRun final : public eng::Module {
   public:
     explicit GameRun(eng::Engine&) {}
@@ -67,6 +74,7 @@ class GameRun final : public eng::Module {
     ControlFlags controlManager;
     CashState cashManager;
     GameDataState gameData;
+    UIUpdateState uiUpdate;
     PerformanceState performance;  // the performance handler's device profile
 
     // The registered managers. A new load of the game scene registers its own GameManager even

@@ -7,6 +7,13 @@
 // ---- reward panel ----
 #include "game/ui/reward_panel.h"
 // ---- end reward panel ----
+// ---- motion helpers ----
+#include "game/ui/animation_handler.h"
+#include "game/ui/level_id_text.h"
+#include "game/ui/show_in_turn.h"
+#include "game/ui/ui_update.h"
+#include "game/ui/wave_motion.h"
+// ---- end motion helpers ----
 #include "game/ui/next_unlock.h"
 #include "game/ui/settings_panel.h"
 #include "game/ui/shop.h"
@@ -32,6 +39,14 @@ void registerUiTypes(eng::TypeRegistry& registry) {
     registry.add<NextUnlock>();
     registry.add<NextSkinUnlock>();
     registry.add<SettingsPanel>();
+    // ---- motion helpers ----
+    registry.add<AnimationHandler>();
+    registry.add<EnableWithDelay>();
+    registry.add<EnableLater>();
+    registry.add<UIUpdate>();
+    registry.add<LevelId_Text>();
+    registry.add<WaveMotion>();
+    // ---- end motion helpers ----
 }
 
 }  // namespace chonk
