@@ -283,6 +283,8 @@ class Tweens : public Module {
     bool rewindSequence(uint32_t index);
     bool rootAlive(uint32_t index) const;
     bool fastStep(uint32_t index, Slot& s, double delta);
+    // Far from the main camera: the tween's clock runs on, its target is not written.
+    bool quiet(uint32_t index, Slot& s);
     double passLocal(uint32_t index, double pos) const;
     bool targetsAlive(uint32_t index) const;
     bool holdsKey(uint32_t index, const void* key) const;
