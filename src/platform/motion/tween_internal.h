@@ -148,6 +148,10 @@ struct Tweens::Pool {
     // float tweens reads one every frame.
     std::vector<std::unique_ptr<tw::AnyAccess[]>> access;
     uint32_t size = 0;
+    // The main camera's position, looked up once a frame for the quiet loops.
+    uint64_t cameraFrame = ~uint64_t(0);
+    bool hasCamera = false;
+    Vec3 cameraAt{0, 0, 0};
 
     uint32_t grow() {
         if (size % kChunk == 0) {

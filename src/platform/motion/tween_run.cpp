@@ -580,12 +580,18 @@ bool Tweens::quiet(uint32_t index, Slot& s) {
         if (onlyLooks(*static_cast<Transform*>(s.object))) s.flags |= FQuietable;
     }
     if (!(s.flags & FQuietable)) return false;
-    if ((engine_.time().frameCount() + index) % kQuietEvery == 0) {
-        const Camera* cam = Camera::main(engine_);
+    const uint64_t frame = engine_.time().frameCount();
+    if ((frame + index) % kQuietEvery == 0) {
+        Pool& p = *pool_;
+        if (p.cameraFrame != frame) {
+            p.cameraFrame = frame;
+            const Camera* cam = Camera::main(engine_);
+            p.hasCamera = cam != nullptr;
+            if (cam) p.cameraAt = cam->transform().position();
+        }
         bool far = false;
-        if (cam) {
-            const Vec3 d =
-                static_cast<Transform*>(s.object)->position() - cam->transform().position();
+        if (p.hasCamera) {
+            const Vec3 d = static_cast<Transform*>(s.object)->position() - p.cameraAt;
             far = glm::dot(d, d) > kQuietDistance * kQuietDistance;
         }
         s.flags = far ? (s.flags | FQuiet) : (s.flags & ~FQuiet);
