@@ -106,6 +106,9 @@ class Engine {
     }
     const std::vector<Object*>& liveObjects() const { return objects_; }
     size_t liveObjectCount() const;
+    // Grows with every component created: a cache of what the components are can tell when
+    // to look again.
+    uint64_t componentsCreated() const { return nextSeq_; }
     // Scenes still allocated: the active one and replaced ones that objects still live in.
     size_t sceneCount() const { return retiredScenes_.size() + 1; }
 

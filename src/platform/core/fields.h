@@ -39,6 +39,7 @@
 namespace eng {
 
 using Json = nlohmann::json;
+class Collider;
 
 // The text of a JSON number as a message shows it, and the name of an integer type by size.
 std::string numberText(const Json& j);
@@ -374,6 +375,8 @@ struct TypeInfo {
     // Component) overrides: the frame loop calls only those, so the many components with no
     // per-frame work (renderers, colliders, markers) cost nothing a frame.
     std::array<bool, 3> runsPhase{true, true, true};
+    // Whether the type (or a base) overrides OnTriggerStay: stays nobody hears are not sent.
+    bool hearsTriggerStay = true;
 
     const FieldDesc* field(std::string_view n) const;
     const MethodDesc* method(std::string_view n) const;
@@ -499,6 +502,8 @@ TypeInfo makeTypeInfo(const char* name, std::array<bool, 3> runsPhase = {true, t
     TypeInfo info;
     info.name = name;
     info.runsPhase = runsPhase;
+    info.hearsTriggerStay =
+        !std::is_same_v<decltype(&T::OnTriggerStay), void (Component::*)(Collider&)>;
     if constexpr (HasExecutionOrder<T>) info.executionOrder = T::kExecutionOrder;
     info.create = [] { return std::unique_ptr<Component>(new T()); };
     FieldList<T> list(info);

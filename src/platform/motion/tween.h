@@ -27,6 +27,10 @@
 //   tween is killed or finishes, but never when it died with its target.
 // - Loops: a count, or -1 for forever; Restart, Yoyo (every other loop plays backwards) or
 //   Incremental (each loop continues from where the last ended).
+// - Idle loops far out of view cost nothing: an endless loop with no update or step callback,
+//   of a transform whose subtree holds only looks (no collider, body or interface element),
+//   more than 80 m from the main camera keeps its clock but does not write its target; within
+//   8 frames of coming nearer it is written again with exactly the value it would have had.
 // - setSpeedBased(): the duration argument is a speed (units, or degrees, per second); the
 //   duration becomes distance / speed when the tween starts.
 // - setRelative(): the end value is an offset from the start value.
@@ -283,6 +287,8 @@ class Tweens : public Module {
     bool rewindSequence(uint32_t index);
     bool rootAlive(uint32_t index) const;
     bool fastStep(uint32_t index, Slot& s, double delta);
+    // Far from the main camera: the tween's clock runs on, its target is not written.
+    bool quiet(uint32_t index, Slot& s);
     double passLocal(uint32_t index, double pos) const;
     bool targetsAlive(uint32_t index) const;
     bool holdsKey(uint32_t index, const void* key) const;

@@ -57,8 +57,11 @@ enum Flag : uint32_t {
     FMerged = 1 << 13,     // in the active list
     FFixedFrom = 1 << 14,  // the start value was given, not read
     FSnap = 1 << 15,
-    FFree = 1 << 16,       // back in the free list
-    FDelayDone = 1 << 17,  // the start delay is over (until then `pos` counts it)
+    FFree = 1 << 16,          // back in the free list
+    FDelayDone = 1 << 17,     // the start delay is over (until then `pos` counts it)
+    FQuietChecked = 1 << 18,  // whether its target may go quiet has been looked at
+    FQuietable = 1 << 19,     // an idle loop whose target only shows (see Tweens::quiet)
+    FQuiet = 1 << 20,         // far from the camera: only its clock runs
 };
 
 template <class T>
@@ -145,6 +148,10 @@ struct Tweens::Pool {
     // float tweens reads one every frame.
     std::vector<std::unique_ptr<tw::AnyAccess[]>> access;
     uint32_t size = 0;
+    // The main camera's position, looked up once a frame for the quiet loops.
+    uint64_t cameraFrame = ~uint64_t(0);
+    bool hasCamera = false;
+    Vec3 cameraAt{0, 0, 0};
 
     uint32_t grow() {
         if (size == slots.size() * kChunk) addChunk();

@@ -2,6 +2,9 @@
 // driving sequence timelines.
 #include "platform/core/engine.h"
 #include "platform/motion/tween_internal.h"
+#include "platform/physics/physics.h"
+#include "platform/render/camera.h"
+#include "platform/ui/ui.h"
 
 #include <algorithm>
 #include <climits>
@@ -542,6 +545,60 @@ inline bool Tweens::fastStep(uint32_t index, Slot& s, double delta) {
     return true;
 }
 
+// Idle loops of things far out of view (a level's food spinning and bobbing a hundred metres
+// ahead) do no work: their clock runs on exactly as if they played, and they are written again
+// on the first frame they are near, so they show just the state they would have had. Only
+// endless loops without update or step callbacks, of transforms whose subtree carries nothing
+// but looks (no collider, body or interface element: nothing reads them), go quiet. Whether
+// one is far is looked at every kQuietEvery frames (staggered by tween).
+namespace {
+constexpr float kQuietDistance = 80.0f;  // metres from the main camera
+constexpr uint64_t kQuietEvery = 8;
+
+bool onlyLooks(const Transform& t) {
+    const Object& o = t.object();
+    if (!o.getComponentsInChildren<Collider>(true).empty() ||
+        !o.getComponentsInChildren<Collider2D>(true).empty() ||
+        !o.getComponentsInChildren<Rigidbody>(true).empty() ||
+        !o.getComponentsInChildren<RectTransform>(true).empty())
+        return false;
+    for (const Transform* p = t.parent(); p; p = p->parent())
+        if (p->object().getComponent<RectTransform>() || p->object().getComponent<Canvas>())
+            return false;
+    return true;
+}
+}  // namespace
+
+bool Tweens::quiet(uint32_t index, Slot& s) {
+    constexpr uint32_t kNeeds = FStarted | FDelayDone;
+    constexpr uint32_t kBars = FInSequence | FHasUpdate | FHasStep | FPaused;
+    if ((s.flags & kNeeds) != kNeeds || (s.flags & kBars) || s.loops >= 0 || !s.object ||
+        s.duration <= kMinDuration || s.kind < KPosition || s.kind > KScale)
+        return false;
+    if (!(s.flags & FQuietChecked)) {
+        s.flags |= FQuietChecked;
+        if (onlyLooks(*static_cast<Transform*>(s.object))) s.flags |= FQuietable;
+    }
+    if (!(s.flags & FQuietable)) return false;
+    const uint64_t frame = engine_.time().frameCount();
+    if ((frame + index) % kQuietEvery == 0) {
+        Pool& p = *pool_;
+        if (p.cameraFrame != frame) {
+            p.cameraFrame = frame;
+            const Camera* cam = Camera::main(engine_);
+            p.hasCamera = cam != nullptr;
+            if (cam) p.cameraAt = cam->transform().position();
+        }
+        bool far = false;
+        if (p.hasCamera) {
+            const Vec3 d = static_cast<Transform*>(s.object)->position() - p.cameraAt;
+            far = glm::dot(d, d) > kQuietDistance * kQuietDistance;
+        }
+        s.flags = far ? (s.flags | FQuiet) : (s.flags & ~FQuiet);
+    }
+    return s.flags & FQuiet;
+}
+
 void Tweens::tweenPhase(double dt) {
     const double step = dt;
     clock_ = engine_.time().time();
@@ -589,7 +646,16 @@ void Tweens::tweenPhase(double dt) {
                 }
                 s.flags |= FDelayDone;
             }
-            if (fastStep(idx, s, d)) {
+            if (quiet(idx, s)) {
+                // The same clock arithmetic as advance(), without writing the target.
+                s.pos += d;
+                const double slack = endSlack(s.duration);
+                while (s.pos >= s.duration - slack) {
+                    s.pos = std::max(0.0, s.pos - s.duration);
+                    ++s.loop;
+                }
+                keep = true;
+            } else if (fastStep(idx, s, d)) {
                 keep = s.flags & FAlive;  // top-level: its own flag is the root's
             } else {
                 keep = advance(idx, d, true);

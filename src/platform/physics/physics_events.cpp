@@ -5,7 +5,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 
 #include <algorithm>
-#include <cstring>
+#include <iterator>
 
 namespace eng {
 
@@ -115,12 +115,6 @@ void sortUnique(std::vector<PairKey>& v) {
     v.erase(std::unique(v.begin(), v.end()), v.end());
 }
 
-namespace {
-bool samePose(const btTransform& a, const btTransform& b) {
-    return std::memcmp(&a, &b, sizeof(btTransform)) == 0;
-}
-}  // namespace
-
 // The overlapping collider pairs of two objects made of convex parts; false (nothing added)
 // when either has a part of another kind.
 static bool convexPairs(
@@ -151,47 +145,244 @@ static bool convexPairs(
     return true;
 }
 
+// ---- events ------------------------------------------------------------------------------------
+namespace {
+
+// One side of a contact: the collider, whether it is still switched on, and who hears of it.
+struct Party {
+    Component* comp = nullptr;
+    bool live = false;
+    Object* first = nullptr;
+    Object* second = nullptr;  // the body's object when it is another object
+};
+
+Party partyOf(const Physics::Impl& m, uint32_t id, bool area2D) {
+    Party p;
+    if (area2D) {
+        auto it = m.areaById.find(id);
+        if (it == m.areaById.end()) return p;
+        const PhysicsArea2DState& a = *it->second;
+        p.comp = a.comp;
+        p.live = a.live;
+        p.first = &a.comp->object();
+        if (a.valid && a.bodyObject != p.first) p.second = a.bodyObject;
+    } else {
+        auto it = m.colliderById.find(id);
+        if (it == m.colliderById.end()) return p;
+        const PhysicsColliderState& c = *it->second;
+        p.comp = c.comp;
+        p.live = c.live;
+        p.first = &c.comp->object();
+        if (c.body && &c.body->comp->object() != p.first) p.second = &c.body->comp->object();
+    }
+    return p;
+}
+
+bool isExit(EventKind k) {
+    return k == EventKind::TriggerExit || k == EventKind::CollisionExit || k == EventKind::Exit2D;
+}
+
+void tell(std::vector<PhysicsEvent>& out, EventKind kind, const Party& to, Component* other) {
+    out.push_back({kind, Ref<Object>(to.first), Ref<Component>(other)});
+    if (to.second) out.push_back({kind, Ref<Object>(to.second), Ref<Component>(other)});
+}
+
+}  // namespace
+
+// ---- trigger records ---------------------------------------------------------------------------
+std::vector<TriggerRecord*>* Physics::Impl::recordsOf(const btCollisionObject& o) {
+    if (o.getUserIndex() == kBodyObject)
+        return &static_cast<PhysicsBodyState*>(o.getUserPointer())->triggerRecords;
+    if (o.getUserIndex() == kColliderObject)
+        return &static_cast<PhysicsColliderState*>(o.getUserPointer())->triggerRecords;
+    return nullptr;
+}
+
+namespace {
+bool isTriggerObject(const btCollisionObject& o) {
+    return o.getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE;
+}
+void forget(std::vector<TriggerRecord*>* list, TriggerRecord* r) {
+    if (list) list->erase(std::remove(list->begin(), list->end(), r), list->end());
+}
+}  // namespace
+
+void Physics::Impl::addTriggerRecord(const btBroadphaseProxy* p, const btBroadphaseProxy* q) {
+    // Bullet's own order: the smaller broad-phase id first (the object's handle may not be set
+    // yet while its proxy is being made).
+    if (p->m_uniqueId > q->m_uniqueId) std::swap(p, q);
+    const auto* x = static_cast<const btCollisionObject*>(p->m_clientObject);
+    const auto* y = static_cast<const btCollisionObject*>(q->m_clientObject);
+    if (!isTriggerObject(*x) && !isTriggerObject(*y)) return;
+    auto& slot = triggerRecords[{x, y}];
+    if (slot) return;
+    slot = std::make_unique<TriggerRecord>();
+    TriggerRecord* r = slot.get();
+    r->a = x;
+    r->b = y;
+    dirtyRecords.push_back(r);
+    if (auto* list = recordsOf(*x)) list->push_back(r);
+    if (auto* list = recordsOf(*y)) list->push_back(r);
+}
+
+void Physics::Impl::removeTriggerRecord(const btCollisionObject* x, const btCollisionObject* y) {
+    if (!isTriggerObject(*x) && !isTriggerObject(*y)) return;
+    auto it = triggerRecords.find({x, y});
+    if (it == triggerRecords.end()) it = triggerRecords.find({y, x});
+    if (it == triggerRecords.end()) return;
+    TriggerRecord* r = it->second.get();
+    lostPairs.insert(lostPairs.end(), r->found.begin(), r->found.end());
+    if (r->dirty) forget(&dirtyRecords, r);
+    forget(recordsOf(*r->a), r);
+    forget(recordsOf(*r->b), r);
+    triggerRecords.erase(it);
+}
+
+void Physics::Impl::markMoved(std::vector<TriggerRecord*>& records) {
+    for (TriggerRecord* r : records)
+        if (!r->dirty) {
+            r->dirty = true;
+            dirtyRecords.push_back(r);
+        }
+}
+
+btBroadphasePair* TriggerPairWatch::addOverlappingPair(btBroadphaseProxy* p0,
+                                                       btBroadphaseProxy* p1) {
+    impl_.addTriggerRecord(p0, p1);
+    return nullptr;
+}
+
+void* TriggerPairWatch::removeOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1,
+                                              btDispatcher*) {
+    impl_.removeTriggerRecord(static_cast<const btCollisionObject*>(p0->m_clientObject),
+                              static_cast<const btCollisionObject*>(p1->m_clientObject));
+    return nullptr;
+}
+
+void TriggerPairWatch::removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy,
+                                                             btDispatcher*) {
+    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    std::vector<TriggerRecord*>* list = impl_.recordsOf(*o);
+    if (!list) return;
+    while (!list->empty()) impl_.removeTriggerRecord(list->back()->a, list->back()->b);
+}
+
+// ---- detection -------------------------------------------------------------------------------
+void Physics::Impl::testRecord(TriggerRecord& r, std::vector<PairKey>& added,
+                               std::vector<PairKey>& removed) {
+    r.dirty = false;
+    thread_local std::vector<PairKey> now;
+    now.clear();
+    if (pairAllowed(*r.a, *r.b)) {  // a pair left over from a change of state is not
+        std::vector<std::pair<PhysicsColliderState*, PhysicsColliderState*>> found;
+        if (!convexPairs(*r.a, *r.b, found)) {
+            OverlapCollector collector;
+            collector.out = &found;
+            world->contactPairTest(const_cast<btCollisionObject*>(r.a),
+                                   const_cast<btCollisionObject*>(r.b), collector);
+        }
+        for (const auto& [x, y] : found)
+            if (x->trigger || y->trigger) now.push_back(makePair(x->id, y->id));
+        sortUnique(now);
+    }
+    std::set_difference(now.begin(), now.end(), r.found.begin(), r.found.end(),
+                        std::back_inserter(added));
+    std::set_difference(r.found.begin(), r.found.end(), now.begin(), now.end(),
+                        std::back_inserter(removed));
+    r.found.assign(now.begin(), now.end());
+}
+
+bool Physics::Impl::hearsStay(PairKey p) const {
+    for (const uint32_t id : {firstOf(p), secondOf(p)}) {
+        auto it = colliderById.find(id);
+        if (it == colliderById.end()) continue;
+        const PhysicsColliderState& c = *it->second;
+        for (const Object* o : {&c.comp->object(), c.body ? &c.body->comp->object() : nullptr}) {
+            if (!o) continue;
+            for (const auto& k : o->components())
+                if (k->type().hearsTriggerStay) return true;
+        }
+    }
+    return false;
+}
+
 void Physics::Impl::detectTriggers() {
-    scratchPairs.clear();
+    std::vector<PairKey> added, removed;
     if (triggerObjects > 0) {
         // Pairs as of the poses after the step, not the ones the step started from.
         world->updateAabbs();
         broadphase->calculateOverlappingPairs(dispatcher.get());
-        std::vector<std::pair<PhysicsColliderState*, PhysicsColliderState*>> found;
-        OverlapCollector collector;
-        collector.out = &found;
-        btBroadphasePairArray& pairs =
-            broadphase->getOverlappingPairCache()->getOverlappingPairArray();
-        for (int i = 0; i < pairs.size(); ++i) {
-            auto* a = static_cast<btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject);
-            auto* b = static_cast<btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject);
-            if (!((a->getCollisionFlags() | b->getCollisionFlags()) &
-                  btCollisionObject::CF_NO_CONTACT_RESPONSE))
-                continue;
-            if (!pairAllowed(*a, *b)) continue;  // a pair left over from a change of state
-            TriggerTest& test = triggerTests[{a, b}];
-            const bool still = test.step != 0 && test.shapeRevision == shapeRevision &&
-                               samePose(test.poseA, a->getWorldTransform()) &&
-                               samePose(test.poseB, b->getWorldTransform());
-            test.step = steps + 1;
-            if (!still) {
-                test.poseA = a->getWorldTransform();
-                test.poseB = b->getWorldTransform();
-                test.shapeRevision = shapeRevision;
-                test.found.clear();
-                found.clear();
-                if (!convexPairs(*a, *b, found)) world->contactPairTest(a, b, collector);
-                for (const auto& [x, y] : found)
-                    if (x->trigger || y->trigger) test.found.push_back(makePair(x->id, y->id));
-            }
-            scratchPairs.insert(scratchPairs.end(), test.found.begin(), test.found.end());
-        }
-        sortUnique(scratchPairs);
+        // Only the pairs whose objects moved or changed since their last test are tested.
+        for (size_t i = 0; i < dirtyRecords.size(); ++i)
+            testRecord(*dirtyRecords[i], added, removed);
+        dirtyRecords.clear();
     }
-    // Pairs no longer near each other are forgotten (their objects may be gone).
-    std::erase_if(triggerTests, [&](const auto& e) { return e.second.step != steps + 1; });
-    diff(triggerPairs, scratchPairs, EventKind::TriggerEnter, EventKind::TriggerStay,
-         EventKind::TriggerExit, false, true);
+    // Pairs the broad phase dropped, up to now (its last update included).
+    removed.insert(removed.end(), lostPairs.begin(), lostPairs.end());
+    lostPairs.clear();
+    sortUnique(added);
+    sortUnique(removed);
+    // A pair lost and found again in the same step (a body rebuilt) stays.
+    std::vector<PairKey> entered, left;
+    for (const PairKey p : added)
+        if (!std::binary_search(triggerPairs.begin(), triggerPairs.end(), p)) entered.push_back(p);
+    for (const PairKey p : removed)
+        if (!std::binary_search(added.begin(), added.end(), p) &&
+            std::binary_search(triggerPairs.begin(), triggerPairs.end(), p))
+            left.push_back(p);
+
+    const uint64_t seq = engine.componentsCreated();
+    const bool relisten = seq != listenersSeq;
+    listenersSeq = seq;
+    if (!entered.empty() || !left.empty()) {
+        std::vector<PairKey> next;
+        next.reserve(triggerPairs.size() + entered.size());
+        std::set_difference(triggerPairs.begin(), triggerPairs.end(), left.begin(), left.end(),
+                            std::back_inserter(next));
+        const size_t kept = next.size();
+        next.insert(next.end(), entered.begin(), entered.end());
+        std::inplace_merge(next.begin(), next.begin() + static_cast<std::ptrdiff_t>(kept),
+                           next.end());
+        triggerPairs.swap(next);
+        if (!relisten) {
+            std::vector<PairKey> heard;
+            std::set_difference(stayPairs.begin(), stayPairs.end(), left.begin(), left.end(),
+                                std::back_inserter(heard));
+            stayPairs.swap(heard);
+        }
+    }
+    // Same order as a full comparison of the old and new sets: exits, enters, stays.
+    for (const PairKey p : left) {
+        // Only a side still switched on hears that the contact ended.
+        const Party a = partyOf(*this, firstOf(p), false), b = partyOf(*this, secondOf(p), false);
+        if (!a.comp || !b.comp) continue;
+        if (a.live) tell(events, EventKind::TriggerExit, a, b.comp);
+        if (b.live) tell(events, EventKind::TriggerExit, b, a.comp);
+    }
+    for (const PairKey p : entered) {
+        const Party a = partyOf(*this, firstOf(p), false), b = partyOf(*this, secondOf(p), false);
+        tell(events, EventKind::TriggerEnter, a, b.comp);
+        tell(events, EventKind::TriggerEnter, b, a.comp);
+    }
+    // Stays go only to pairs where some component hears them (the rest would call nothing);
+    // who hears is looked up again whenever components were created.
+    if (relisten) {
+        stayPairs.clear();
+        for (const PairKey p : triggerPairs)
+            if (hearsStay(p)) stayPairs.push_back(p);
+    } else if (!entered.empty()) {
+        const size_t kept = stayPairs.size();
+        for (const PairKey p : entered)
+            if (hearsStay(p)) stayPairs.push_back(p);
+        std::inplace_merge(stayPairs.begin(), stayPairs.begin() + static_cast<std::ptrdiff_t>(kept),
+                           stayPairs.end());
+    }
+    for (const PairKey p : stayPairs) {
+        if (std::binary_search(entered.begin(), entered.end(), p)) continue;
+        const Party a = partyOf(*this, firstOf(p), false), b = partyOf(*this, secondOf(p), false);
+        tell(events, EventKind::TriggerStay, a, b.comp);
+        tell(events, EventKind::TriggerStay, b, a.comp);
+    }
 }
 
 void Physics::Impl::detectCollisions() {
@@ -298,50 +489,6 @@ void Physics::Impl::detectAreas() {
     diff(areaPairs, scratchPairs, EventKind::Enter2D, EventKind::Stay2D, EventKind::Exit2D, true,
          true);
 }
-
-// ---- events ------------------------------------------------------------------------------------
-namespace {
-
-// One side of a contact: the collider, whether it is still switched on, and who hears of it.
-struct Party {
-    Component* comp = nullptr;
-    bool live = false;
-    Object* first = nullptr;
-    Object* second = nullptr;  // the body's object when it is another object
-};
-
-Party partyOf(const Physics::Impl& m, uint32_t id, bool area2D) {
-    Party p;
-    if (area2D) {
-        auto it = m.areaById.find(id);
-        if (it == m.areaById.end()) return p;
-        const PhysicsArea2DState& a = *it->second;
-        p.comp = a.comp;
-        p.live = a.live;
-        p.first = &a.comp->object();
-        if (a.valid && a.bodyObject != p.first) p.second = a.bodyObject;
-    } else {
-        auto it = m.colliderById.find(id);
-        if (it == m.colliderById.end()) return p;
-        const PhysicsColliderState& c = *it->second;
-        p.comp = c.comp;
-        p.live = c.live;
-        p.first = &c.comp->object();
-        if (c.body && &c.body->comp->object() != p.first) p.second = &c.body->comp->object();
-    }
-    return p;
-}
-
-bool isExit(EventKind k) {
-    return k == EventKind::TriggerExit || k == EventKind::CollisionExit || k == EventKind::Exit2D;
-}
-
-void tell(std::vector<PhysicsEvent>& out, EventKind kind, const Party& to, Component* other) {
-    out.push_back({kind, Ref<Object>(to.first), Ref<Component>(other)});
-    if (to.second) out.push_back({kind, Ref<Object>(to.second), Ref<Component>(other)});
-}
-
-}  // namespace
 
 void Physics::Impl::diff(std::vector<PairKey>& prev, std::vector<PairKey>& cur, EventKind enter,
                          EventKind stay, EventKind exit, bool area2D, bool withStay) {

@@ -28,6 +28,24 @@ inline Quat fromBt(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z
 
 enum ObjectKind : int { kBodyObject = 1, kColliderObject = 2, kQueryObject = 3 };
 
+// A contact between two colliders (or areas): their ids, the smaller one in the high half.
+using PairKey = uint64_t;
+inline PairKey makePair(uint32_t x, uint32_t y) {
+    return x < y ? (static_cast<uint64_t>(x) << 32) | y : (static_cast<uint64_t>(y) << 32) | x;
+}
+inline uint32_t firstOf(PairKey k) { return static_cast<uint32_t>(k >> 32); }
+inline uint32_t secondOf(PairKey k) { return static_cast<uint32_t>(k); }
+
+// A pair of collision objects, at least one a trigger, that the broad phase holds: its exact
+// test is kept until either object moves or changes shape, so resting things in a trigger cost
+// nothing a step. `a` is the object with the smaller broad-phase id (Bullet's own order).
+struct TriggerRecord {
+    const btCollisionObject* a = nullptr;
+    const btCollisionObject* b = nullptr;
+    std::vector<PairKey> found;  // collider pairs with a trigger among them, sorted
+    bool dirty = true;           // to be tested again at the next detection
+};
+
 struct PhysicsColliderState {
     Collider* comp = nullptr;
     uint32_t id = 0;
@@ -43,6 +61,7 @@ struct PhysicsColliderState {
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionObject> object;       // static colliders and triggers
     btTransform local = btTransform::getIdentity();  // pose in the body's frame
+    std::vector<TriggerRecord*> triggerRecords;      // of `object`
 };
 
 struct PhysicsBodyState {
@@ -75,6 +94,8 @@ struct PhysicsBodyState {
     bool hasMoveRot = false;
     btVector3 movePos{0, 0, 0};
     btQuaternion moveRot = btQuaternion::getIdentity();
+    btTransform lastPose = btTransform::getIdentity();  // Bullet's pose at the last write-back
+    std::vector<TriggerRecord*> triggerRecords;         // of `body`
 };
 
 struct PhysicsArea2DState {
@@ -119,14 +140,6 @@ struct PhysicsJointState {
     btTransform frameB = btTransform::getIdentity();
 };
 
-// A contact between two colliders (or areas): their ids, the smaller one in the high half.
-using PairKey = uint64_t;
-inline PairKey makePair(uint32_t x, uint32_t y) {
-    return x < y ? (static_cast<uint64_t>(x) << 32) | y : (static_cast<uint64_t>(y) << 32) | x;
-}
-inline uint32_t firstOf(PairKey k) { return static_cast<uint32_t>(k >> 32); }
-inline uint32_t secondOf(PairKey k) { return static_cast<uint32_t>(k); }
-
 enum class EventKind : uint8_t {
     TriggerEnter,
     TriggerStay,
@@ -156,6 +169,20 @@ class PhysicsPairFilter : public btOverlapFilterCallback {
   public:
     explicit PhysicsPairFilter(Physics::Impl& impl) : impl_(impl) {}
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+
+  private:
+    Physics::Impl& impl_;
+};
+
+// Hears the broad phase add and remove its pairs, and keeps the trigger records in step.
+class TriggerPairWatch : public btOverlappingPairCallback {
+  public:
+    explicit TriggerPairWatch(Physics::Impl& impl) : impl_(impl) {}
+    btBroadphasePair* addOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1) override;
+    void* removeOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1,
+                                btDispatcher* dispatcher) override;
+    void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy,
+                                               btDispatcher* dispatcher) override;
 
   private:
     Physics::Impl& impl_;
@@ -194,21 +221,20 @@ struct Physics::Impl {
     bool writeOrderDirty = false;
     int triggerObjects = 0;  // trigger collision objects in the world
 
-    // The exact trigger test of a pair of collision objects, kept while neither has moved and
-    // no shape changed: resting things in a trigger cost a lookup a step, not a GJK test.
-    struct TriggerTest {
-        btTransform poseA, poseB;
-        uint64_t shapeRevision = 0;
-        uint64_t step = 0;           // last step the pair was seen
-        std::vector<PairKey> found;  // collider pairs with a trigger among them
-    };
+    // The trigger pairs of the broad phase, kept up to date by `pairWatch`.
     struct ObjectPairHash {
         size_t operator()(const std::pair<const void*, const void*>& p) const {
             return std::hash<const void*>()(p.first) * 31 + std::hash<const void*>()(p.second);
         }
     };
-    std::unordered_map<std::pair<const void*, const void*>, TriggerTest, ObjectPairHash>
-        triggerTests;
+    TriggerPairWatch pairWatch{*this};
+    std::unordered_map<std::pair<const void*, const void*>, std::unique_ptr<TriggerRecord>,
+                       ObjectPairHash>
+        triggerRecords;
+    std::vector<TriggerRecord*> dirtyRecords;  // to be tested at the next detection
+    std::vector<PairKey> lostPairs;            // found by records gone since the last detection
+    std::vector<PairKey> stayPairs;            // of triggerPairs, those a component hears stays of
+    uint64_t listenersSeq = 0;                 // the engine's component count stayPairs was made at
     uint64_t shapeRevision = 1;  // bumped by every change of a shape or of a compound's parts
 
     // Contacts as of the last step, sorted by key.
@@ -265,6 +291,12 @@ struct Physics::Impl {
     bool pairAllowed(const btCollisionObject& a, const btCollisionObject& b) const;
     bool collides(int a, int b) const { return (layerMask[a & 31] >> (b & 31)) & 1u; }
     void detectTriggers();
+    std::vector<TriggerRecord*>* recordsOf(const btCollisionObject& o);
+    void addTriggerRecord(const btBroadphaseProxy* p, const btBroadphaseProxy* q);
+    void removeTriggerRecord(const btCollisionObject* x, const btCollisionObject* y);
+    void markMoved(std::vector<TriggerRecord*>& records);
+    void testRecord(TriggerRecord& r, std::vector<PairKey>& added, std::vector<PairKey>& removed);
+    bool hearsStay(PairKey p) const;
     void detectCollisions();
     void detectAreas();
     void diff(std::vector<PairKey>& prev, std::vector<PairKey>& cur, EventKind enter,

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace eng {
 
@@ -115,6 +116,7 @@ Physics::Impl::Impl(Engine& e) : engine(e) {
     world->setGravity(btVector3(0, btScalar(-9.81), 0));
     world->setForceUpdateAllAabbs(false);
     broadphase->getOverlappingPairCache()->setOverlapFilterCallback(&filter);
+    broadphase->getOverlappingPairCache()->setInternalGhostPairCallback(&pairWatch);
     for (uint32_t& m : layerMask) m = kAllLayers;
     layerMask[layers::IgnorePlayer] &= ~layerBit(layers::Player);
     layerMask[layers::Player] &= ~layerBit(layers::IgnorePlayer);
@@ -125,6 +127,7 @@ Physics::Impl::Impl(Engine& e) : engine(e) {
 Physics::Impl::~Impl() {
     // Components normally unregister as they are destroyed; whatever is left is only taken out
     // of the world here (its components may already be gone).
+    broadphase->getOverlappingPairCache()->setInternalGhostPairCallback(nullptr);
     for (auto& j : joints)
         if (j->constraint) world->removeConstraint(j->constraint.get());
     for (auto& c : colliders)
@@ -436,6 +439,7 @@ void Physics::Impl::updateColliderPose(PhysicsColliderState& c) {
         c.object->setWorldTransform(colliderPose(k));
         c.object->setInterpolationWorldTransform(c.object->getWorldTransform());
         world->updateSingleAabb(c.object.get());
+        markMoved(c.triggerRecords);
         if (!c.trigger) wakeNeighbours(*c.object);  // what it now meets
         return;
     }
@@ -445,6 +449,7 @@ void Physics::Impl::updateColliderPose(PhysicsColliderState& c) {
     c.local = local;
     if (c.object) {
         c.object->setWorldTransform(body.body->getWorldTransform() * c.local);
+        markMoved(c.triggerRecords);
         return;
     }
     // A solid part: move it inside the compound, or switch to a compound.
@@ -457,6 +462,7 @@ void Physics::Impl::updateColliderPose(PhysicsColliderState& c) {
     for (int i = 0; i < compound->getNumChildShapes(); ++i)
         if (compound->getChildShape(i) == c.shape.get()) compound->updateChildTransform(i, c.local);
     ++shapeRevision;
+    markMoved(body.triggerRecords);
 }
 
 void Physics::Impl::flushDirtyBodies() {
@@ -546,6 +552,7 @@ void Physics::Impl::placeAttached(PhysicsBodyState& b) {
         if (c->object) {
             c->object->setWorldTransform(pose * c->local);
             c->object->setInterpolationWorldTransform(c->object->getWorldTransform());
+            markMoved(c->triggerRecords);
         }
 }
 
@@ -593,6 +600,12 @@ void Physics::Impl::writeBack() {
         PhysicsBodyState& b = *bp;
         if (!b.inWorld) continue;
         btRigidBody& rb = *b.body;
+        // Whatever moved the body since the last step (the step, the game), its trigger pairs
+        // are tested again.
+        if (std::memcmp(&rb.getWorldTransform(), &b.lastPose, sizeof(btTransform)) != 0) {
+            b.lastPose = rb.getWorldTransform();
+            markMoved(b.triggerRecords);
+        }
         const bool write = b.kinematic ? b.moved : rb.isActive();
         b.moved = false;
         if (!write) continue;
