@@ -175,7 +175,9 @@ try {
   // ---- the plain coins claimed; the browser killed once they are stored -------------------
   await tap(game, 540, 1520);  // "No, thanks": the coins without the advert
   const coins = await waitFor(game, "the pay-out stores the coins", (r) => r.kind === "store" && r.key === "Coins" && r.value > 0, 20000);
+  const paidAt = Date.now();
   await game.page.waitForFunction("Module.chonkSave.pending === 0", { timeout: 10000 });
+  console.log(`the pay-out reached IndexedDB within ${Date.now() - paidAt} ms of its trace line`);
   const saved = await savedValues(game);
   check(coins && saved.Coins === coins.value && saved.PendingRewardCoins === 0,
         `the pay-out is in the saved file (${JSON.stringify(saved)})`);
