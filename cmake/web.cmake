@@ -54,7 +54,7 @@ function(chonk_add_web_program)
   set_target_properties(chonkrun-web PROPERTIES OUTPUT_NAME chonkrun SUFFIX .js)
   target_link_options(chonkrun-web PRIVATE
     -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
-    -sEXIT_RUNTIME=0 -lidbfs.js
+    -sEXIT_RUNTIME=0
     # What SDL's browser audio and callbacks call (Emscripten's own SDL port adds the same);
     # read from a file, as the names' dollar signs do not survive the build tool's quoting.
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/web_js_functions.json

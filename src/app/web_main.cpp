@@ -69,7 +69,7 @@ class WebGame {
         so.dataDir = chonkapp::web::kSaveDir;
         services_ = std::make_unique<chonkapp::LocalServices>(so);
         services_->trace.setSink(&std::cout);
-        services_->store.setOnCommit([] { chonkapp::web::syncSaveFolder(); });
+        services_->store.setOnCommit([] { chonkapp::web::storeSaveFile(); });
         vibration_ = std::make_unique<chonkapp::web::BrowserVibration>(&services_->trace);
         chonkapp::web::learnBrowserDevice(services_->device);
         services_->log.write("Chonk Run starting in the browser; saves in IndexedDB");

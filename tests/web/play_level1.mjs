@@ -1,6 +1,6 @@
 // Plays the browser build in Debian's headless Chromium, as a phone would: real touch events
 // through the DevTools protocol hold and drag the runner through level 1 to the reward panel,
-// the plain coins are claimed, the browser is killed once the pay-out is stored, and a fresh
+// the plain coins are claimed, the tab is killed the moment the pay-out is traced, and a fresh
 // browser on the same profile starts level 2 with the coins kept.
 //
 //   node play_level1.mjs SITE_DIR OUT_DIR    (scripts/web_test.sh builds the page and runs it)
@@ -136,6 +136,17 @@ async function savedValues(game) {
   return JSON.parse(out.toString());
 }
 
+// Kills the page's renderer processes with SIGKILL, as the system kills a tab; the browser
+// process lives on. Returns how many were killed.
+async function killTab(browser) {
+  const session = await browser.target().createCDPSession();
+  const { processInfo } = await session.send("SystemInfo.getProcessInfo");
+  const renderers = processInfo.filter((p) => p.type === "renderer");
+  for (const p of renderers) process.kill(p.id, "SIGKILL");
+  await sleep(1000);
+  return renderers.length;
+}
+
 let browser = await launch();
 try {
   // ---- level 1, held and dragged to the reward panel --------------------------------------
@@ -172,25 +183,21 @@ try {
   const share = changedShare(idle, panel, middle);
   check(share > 0.5, `the reward panel shows over the track (${Math.round(share * 100)} % of the middle changed)`);
 
-  // ---- the plain coins claimed; the browser killed once they are stored -------------------
+  // ---- the plain coins claimed; the tab killed as soon as the pay-out is traced ----------
   await tap(game, 540, 1520);  // "No, thanks": the coins without the advert
   const coins = await waitFor(game, "the pay-out stores the coins", (r) => r.kind === "store" && r.key === "Coins" && r.value > 0, 20000);
-  const paidAt = Date.now();
-  await game.page.waitForFunction("Module.chonkSave.pending === 0", { timeout: 10000 });
-  console.log(`the pay-out reached IndexedDB within ${Date.now() - paidAt} ms of its trace line`);
-  const saved = await savedValues(game);
-  check(coins && saved.Coins === coins.value && saved.PendingRewardCoins === 0,
-        `the pay-out is in the saved file (${JSON.stringify(saved)})`);
   check(pending && coins && coins.value === pending.value, "the coins paid are the pending reward");
-  browser.process().kill("SIGKILL");
-  await sleep(500);
+  const killed = await killTab(browser);
+  check(killed > 0, `the tab's renderer process is killed right after the pay-out (${killed} process(es))`);
+  await browser.close();
 
   // ---- a fresh browser on the same profile: level 2, coins kept ---------------------------
   browser = await launch();
   game = await openGame(browser);
   await waitFor(game, "the game scene after the reload", (r) => r.kind === "state" && r.state === "Idle", 60000);
   const reloaded = await savedValues(game);
-  check(coins && reloaded.Coins === coins.value, `the coins are kept after the kill (${JSON.stringify(reloaded)})`);
+  check(coins && reloaded.Coins === coins.value && reloaded.PendingRewardCoins === 0 && reloaded.VisibleCoreLevelNo === 2,
+        `the pay-out and the next level are kept after the kill (${JSON.stringify(reloaded)})`);
   await touch(game, "touchStart", [start]);
   await waitFor(game, "level 2 starts after the reload", (r) => r.kind === "progression" && r.status === "Start" && r.name === "Level_2", 15000);
   await touch(game, "touchEnd", []);
