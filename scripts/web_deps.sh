@@ -21,12 +21,13 @@ MIXER=libsdl2-mixer=2.6.2+dfsg-2
 BULLET=bullet=3.24+dfsg-2
 SQLITE=sqlite3=3.40.1-2+deb12u2
 
-mkdir -p "$root"/{apt/sources,apt/lists/partial,dl,src,build,stamps} "$prefix"
+mkdir -p "$root"/{apt/sources,apt/lists/partial,apt/cache/archives/partial,dl,src,build,stamps} "$prefix"
 
 # A private apt configuration with a deb-src entry for the suites the system uses, so that the
 # machine's own apt setup is left as it is.
 apt_opts=(-o "Dir::Etc::sourceparts=$root/apt/sources" -o "Dir::Etc::sourcelist=/dev/null"
-          -o "Dir::State::Lists=$root/apt/lists" -o "Debug::NoDropPrivs=1"
+          -o "Dir::State::Lists=$root/apt/lists" -o "Dir::Cache=$root/apt/cache"
+          -o "Debug::NoDropPrivs=1"
           -o "APT::Sandbox::User=root")
 fetch() {  # package=version -> its .orig tarball in dl/
   local pkg="${1%%=*}" ver="${1#*=}"
@@ -44,8 +45,15 @@ Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 EOF
       apt-get "${apt_opts[@]}" update -qq >&2
     fi
-    (cd "$root/dl" && apt-get "${apt_opts[@]}" source --download-only -qq "$1" >&2)
-    found=$(ls "$root/dl/${pkg}_${upstream}".orig.tar.* | head -1)
+    # A later Debian revision (a point release) replaces the pinned one in the archive; its
+    # upstream tarball is the same, which is all that is built, so that one is taken then.
+    (cd "$root/dl" && { apt-get "${apt_opts[@]}" source --download-only -qq "$1" >&2 ||
+                        apt-get "${apt_opts[@]}" source --download-only -qq "$pkg" >&2; })
+    found=$(ls "$root/dl/${pkg}_${upstream}".orig.tar.* 2>/dev/null | head -1 || true)
+    if [ -z "$found" ]; then
+      echo "web deps: Debian's archive has no $pkg $upstream source any more; update the pin in $0" >&2
+      exit 1
+    fi
   fi
   echo "$found"
 }
