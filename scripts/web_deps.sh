@@ -74,19 +74,19 @@ done_already() { [ -f "$root/stamps/${1%%=*}-${1#*=}" ]; }
 mark_done() { rm -f "$root/stamps/${1%%=*}-"*; touch "$root/stamps/${1%%=*}-${1#*=}"; }
 
 cmake_lib() {  # package=version, then the library's CMake options
-  local spec="$1"; shift
-  done_already "$spec" && return 0
-  echo "web deps: building ${spec%%=*} ${spec#*=}" >&2
+  local pin="$1"; shift
+  done_already "$pin" && return 0
+  echo "web deps: building ${pin%%=*} ${pin#*=}" >&2
   local src b
-  src=$(unpack "$spec")
-  b="$root/build/${spec%%=*}"
+  src=$(unpack "$pin")
+  b="$root/build/${pin%%=*}"
   rm -rf "$b"
   emcmake cmake -S "$src" -B "$b" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
     -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" -DBUILD_SHARED_LIBS=OFF \
     "$@" > "$b.configure.log" 2>&1 || { tail -30 "$b.configure.log" >&2; exit 1; }
   cmake --build "$b" -j "$jobs" > "$b.build.log" 2>&1 || { grep -m20 -B2 -A5 error "$b.build.log" >&2; exit 1; }
   cmake --install "$b" > "$b.install.log" 2>&1
-  mark_done "$spec"
+  mark_done "$pin"
 }
 
 cmake_lib "$SDL2" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=OFF
