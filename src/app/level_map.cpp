@@ -46,7 +46,7 @@ std::string rangeText(const ObstacleReport& o) {
 class Painter {
   public:
     Painter(MapCanvas& c, const View& v, const LevelLayout& l, const LevelReport& r)
-        : c_(c), v_(v), l_(l), r_(r) {
+        : c_(c), v_(v), l_(l) {
         for (const ObstacleReport& o : r.obstacles) reports_[o.path] = &o;
     }
 
@@ -305,7 +305,6 @@ class Painter {
     MapCanvas& c_;
     const View& v_;
     const LevelLayout& l_;
-    const LevelReport& r_;
     std::map<std::string, const ObstacleReport*> reports_;
     std::vector<Label> labels_;
 };

@@ -15,7 +15,8 @@
 #include "platform/motion/tween.h"
 
 #include <algorithm>
-#include <charconv>
+#include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <string>
 
@@ -28,11 +29,18 @@ namespace {
 
 bool IsRunner(const eng::Collider& other) { return other.object().compareTag("Player"); }
 
-// A float in its shortest decimal form: 4 -> "4", 12.5 -> "12.5".
+// A float in its shortest decimal form: 4 -> "4", 12.5 -> "12.5", 100 -> "100". (Not by
+// std::to_chars: the browser build's standard library has none for floating point.) Digits
+// are added until the text reads back as the same float; the whole part is never cut short.
 std::string FloatText(float v) {
-    char buf[32];
-    auto res = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, res.ptr);
+    char buf[48];
+    const float mag = std::fabs(v);
+    int digits = mag >= 1.0f && std::isfinite(mag) ? int(std::floor(std::log10(mag))) + 1 : 1;
+    for (int p = std::clamp(digits, 1, 9);; ++p) {
+        std::snprintf(buf, sizeof buf, "%.*g", p, double(v));
+        if (p >= 9 || std::strtof(buf, nullptr) == v) break;
+    }
+    return buf;
 }
 
 }  // namespace

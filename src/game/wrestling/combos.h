@@ -14,7 +14,7 @@
 #include <string_view>
 
 namespace eng {
-class AnimatorController;
+struct AnimatorController;
 class Button;
 }  // namespace eng
 

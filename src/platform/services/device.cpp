@@ -241,10 +241,15 @@ bool Device::openUrl(std::string_view url) {
         std::vector<char*> args;
         for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
+#if defined(__EMSCRIPTEN__)
+        // A browser starts no programs: the page gives the device a spawner of its own.
+        started = false;
+#else
         pid_t pid = 0;
         const int rc = posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ);
         started = rc == 0;
         if (started) children_.push_back(pid);
+#endif
     }
     if (started)
         appendRecent(opened_, std::string(url));

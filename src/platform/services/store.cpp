@@ -246,7 +246,7 @@ void Store::setInt(std::string_view key, int value) {
             batchKeys_.emplace_back(key);
         return;
     }
-    if (db_ && writeRow(key, value)) ++commits_;
+    if (db_ && writeRow(key, value)) committed();
     notify(key, value);
 }
 
@@ -263,7 +263,7 @@ void Store::deleteAll() {
         if (rc != SQLITE_DONE)
             fail(sqlite3_errstr(rc));
         else
-            ++commits_;
+            committed();
     }
 }
 
@@ -290,7 +290,7 @@ void Store::endBatch() {
         }
         if (ok) ok = exec("COMMIT", error);
         if (ok) {
-            ++commits_;
+            committed();
         } else {
             // Nothing of the batch reached the file; the values live on in memory, as after
             // any failed write.
@@ -300,6 +300,11 @@ void Store::endBatch() {
         }
     }
     for (const std::string& key : keys) notify(key, getInt(key));
+}
+
+void Store::committed() {
+    ++commits_;
+    if (onCommit_) onCommit_();
 }
 
 void Store::fail(std::string_view what) {

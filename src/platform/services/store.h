@@ -79,6 +79,10 @@ class Store {
         onWrite_ = std::move(fn);
     }
 
+    // Called after every transaction that reached the database (a set outside a batch, a
+    // batch's commit, a clear): the browser build copies the file to lasting storage then.
+    void setOnCommit(std::function<void()> fn) { onCommit_ = std::move(fn); }
+
     // True when writes reach the database (file or memory database).
     bool persistent() const { return db_ != nullptr; }
     // Runs SQLite's integrity check on the open database; false without one.
@@ -98,6 +102,7 @@ class Store {
     void endBatch();
     bool writeRow(std::string_view key, int value);  // one upsert; false on failure
     void notify(std::string_view key, int value) const;
+    void committed();  // counts a commit and tells the commit listener
     void say(const std::string& line) const;
 
     sqlite3* db_ = nullptr;
@@ -107,6 +112,7 @@ class Store {
     std::filesystem::path file_;
     std::map<std::string, int, std::less<>> values_;
     std::function<void(std::string_view, int)> onWrite_;
+    std::function<void()> onCommit_;
     bool writeFailed_ = false;
     // The open batch: its keys in the order first set (values come from values_ at the commit)
     // and whether it clears the table first.

@@ -274,6 +274,37 @@ TEST_F(StoreTest, ABatchCommitsItsSetsOnceAndTellsTheListenerAtTheCommit) {
     EXPECT_TRUE(log.lines.empty());
 }
 
+// The commit listener is where the browser build copies the file to lasting storage: it must
+// run once per transaction, after the data is in the file, and never for an uncommitted batch.
+TEST_F(StoreTest, TheCommitListenerRunsOncePerTransactionWithTheDataAlreadyInTheFile) {
+    eng::Store s;
+    ASSERT_TRUE(s.open(file, &log));
+    std::vector<int> seenInFile;  // Coins as another reader of the file sees it, per call
+    s.setOnCommit([&] {
+        eng::Store reader;
+        reader.open(file, &log);
+        seenInFile.push_back(reader.getInt("Coins", -1));
+    });
+    s.setInt("Coins", 7);
+    EXPECT_EQ(seenInFile, std::vector<int>{7});
+    {
+        eng::Store::Batch batch(&s);
+        s.setInt("Coins", 40);
+        s.setInt("PendingRewardCoins", 0);
+        EXPECT_EQ(seenInFile.size(), 1u) << "nothing committed while the batch is open";
+    }
+    EXPECT_EQ(seenInFile, (std::vector<int>{7, 40}));
+    s.deleteAll();
+    EXPECT_EQ(seenInFile, (std::vector<int>{7, 40, -1}));
+    EXPECT_EQ(s.commits(), 3u);
+
+    eng::Store memoryOnly;  // a store that fell back to memory commits nothing
+    int calls = 0;
+    memoryOnly.setOnCommit([&] { ++calls; });
+    memoryOnly.setInt("Coins", 1);
+    EXPECT_EQ(calls, 0);
+}
+
 // A writer killed at any moment while it commits pairs of keys in batches leaves the pair whole.
 TEST_F(StoreTest, AKilledWriterNeverLeavesHalfABatch) {
     fs::create_directories(file.parent_path());

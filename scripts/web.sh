@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Builds the browser version of the game and serves it on http://127.0.0.1:8080/.
+#
+#   scripts/web.sh [--build-only] [--port N] [--host ADDRESS]
+#
+# The libraries are built once from Debian's source packages (scripts/web_deps.sh, cached in
+# build/web-deps); the game with Debian's Emscripten into build/web; the page (index.html, the
+# web app manifest, the service worker, icons and the game's .js/.wasm/.data) is put together
+# in build/web/site, which is what is served. --host 0.0.0.0 lets a phone on the same network
+# open it. Nothing is downloaded apart from the source packages.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+serve=1
+port="${WEB_PORT:-8080}"
+host="${WEB_HOST:-127.0.0.1}"
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --build-only) serve=0 ;;
+    --port) port="$2"; shift ;;
+    --host) host="$2"; shift ;;
+    *) echo "usage: scripts/web.sh [--build-only] [--port N] [--host ADDRESS]" >&2; exit 2 ;;
+  esac
+  shift
+done
+
+bash scripts/setup.sh
+need=""
+for p in emscripten fonts-dejavu-core nlohmann-json3-dev libglm-dev libstb-dev tcl python3 xz-utils; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need="$need $p"
+done
+if [ -n "$need" ]; then
+  SUDO=""
+  [ "$(id -u)" = 0 ] || SUDO="sudo"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq $need
+fi
+export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
+
+prefix=$(bash scripts/web_deps.sh build/web-deps | tail -1)
+emcmake cmake -S . -B build/web -G Ninja -DCMAKE_BUILD_TYPE=Release -DCHONK_WEB_PREFIX="$prefix" \
+  -DCHONK_WARNINGS_AS_ERRORS=ON > build/web-configure.log 2>&1 || { tail -30 build/web-configure.log; exit 1; }
+cmake --build build/web -j "${WEB_JOBS:-3}"
+
+site=build/web/site
+rm -rf "$site" && mkdir -p "$site"
+cp build/web/chonkrun.js build/web/chonkrun.wasm build/web/chonkrun.data web/index.html \
+   web/manifest.webmanifest "$site/"
+python3 scripts/web_icon.py 192 "$site/icon-192.png"
+python3 scripts/web_icon.py 512 "$site/icon-512.png"
+# The service worker's cache is named after this build's files.
+build_id=$(cat "$site"/chonkrun.* "$site"/index.html | sha256sum | cut -c1-16)
+sed "s/@BUILD@/$build_id/" web/sw.js > "$site/sw.js"
+
+total=0
+for f in chonkrun.js chonkrun.wasm chonkrun.data; do
+  total=$((total + $(gzip -9 -c "$site/$f" | wc -c)))
+done
+echo "Web build in $site: download $(du -cb "$site"/chonkrun.{js,wasm,data} | tail -1 | cut -f1) bytes, $total bytes compressed (gzip -9)"
+
+[ "$serve" = 1 ] || exit 0
+echo "Serving Chonk Run on http://$host:$port/ (Ctrl-C stops)"
+exec python3 -m http.server "$port" --bind "$host" --directory "$site"
