@@ -11,6 +11,7 @@
 #include "game/ui/settings_panel.h"
 #include "game/ui/shop.h"
 #include "game/ui/upgrades.h"
+#include "game/ui/tutorial_focus.h"
 
 namespace chonk {
 
@@ -32,6 +33,9 @@ void registerUiTypes(eng::TypeRegistry& registry) {
     registry.add<NextUnlock>();
     registry.add<NextSkinUnlock>();
     registry.add<SettingsPanel>();
+    registry.add<FocusOnObject>();
+    registry.add<FocusPanel>();
+    registry.add<CutOutImage>();
 }
 
 }  // namespace chonk
