@@ -337,7 +337,9 @@ def focus_panel():
                          "raycastTarget": False}]),
         ]),
         obj("Arrow", [rt((110, 110), (0, FOCUS_HOLE / 2 + 80)), image("#FFE27A", "ui/arrow_down")]),
-        obj("Title", [rt((1000, 110), (0, FOCUS_HOLE / 2 + 200)), text("", 68)]),
+        # Narrow enough to stay on the screen beside a point off the middle (a longer hint is
+        # drawn smaller).
+        obj("Title", [rt((760, 110), (0, FOCUS_HOLE / 2 + 200)), text("", 64)]),
     ], active=False)
 
 
