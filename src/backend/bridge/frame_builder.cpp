@@ -500,16 +500,20 @@ void FrameBuilder::addScene(eng::Engine& engine, sdl::DrawList& out) {
     }
 }
 
-void FrameBuilder::addInterface(eng::Engine& engine, sdl::UiLayer& ui) {
-    std::vector<eng::UiDrawItem> items = engine.get<eng::Ui>().collect();
-    std::stable_sort(items.begin(), items.end(),
-                     [](const auto& a, const auto& b) { return a.sortingOrder < b.sortingOrder; });
-    const sdl::Font* font = renderer_ ? &renderer_->font() : nullptr;
-    for (const eng::UiDrawItem& d : items) {
-        const size_t first = ui.items.size();
-        addInterfaceItem(d, font, ui);
-        // The item's masks: a hidden mask graphic still marks its shape in the stencil.
-        const bool hiddenMask = d.writesMask && !d.showMaskGraphic;
+namespace {
+
+// Gives the backend items an interface item adds its stencil state when it goes out of scope:
+// the masks it is inside, and for a mask's own graphic the shape it marks (drawn in colour only
+// when the mask shows its graphic).
+struct MaskStamp {
+    MaskStamp(sdl::UiLayer& layer, const eng::UiDrawItem& item)
+        : hiddenMask(item.writesMask && !item.showMaskGraphic),
+          ui(layer),
+          d(item),
+          first(layer.items.size()) {}
+    MaskStamp(const MaskStamp&) = delete;
+    MaskStamp& operator=(const MaskStamp&) = delete;
+    ~MaskStamp() {
         for (size_t i = first; i < ui.items.size(); ++i) {
             sdl::UiItem& it = ui.items[i];
             it.stencilTest = static_cast<sdl::StencilTest>(std::clamp(d.stencilComp, 1, 8));
@@ -518,51 +522,62 @@ void FrameBuilder::addInterface(eng::Engine& engine, sdl::UiLayer& ui) {
             it.colorWrite = !hiddenMask;
         }
     }
-}
+    const bool hiddenMask;
+    sdl::UiLayer& ui;
+    const eng::UiDrawItem& d;
+    const size_t first;
+};
 
-void FrameBuilder::addInterfaceItem(const eng::UiDrawItem& d, const sdl::Font* font,
-                                    sdl::UiLayer& ui) {
-    const bool hiddenMask = d.writesMask && !d.showMaskGraphic;
-    if (!hiddenMask && d.color.a <= 0.002f) return;
-    Placed p;
-    p.center = {kHalfW + d.center.x, kHalfH - d.center.y};
-    p.size = d.size * glm::abs(d.scale);
-    p.rotation = -d.rotation;
-    p.color = d.color;
-    if (hiddenMask) p.color.a = 1;  // its shape only: no colour is written
-    if (p.size.x <= 0.01f || p.size.y <= 0.01f) return;
-    if (d.kind == eng::UiDrawItem::Kind::Text) {
-        if (d.text.empty()) return;
-        ui.items.push_back(textItem(d, p, font));
-        return;
-    }
-    if (d.isButton && d.pressed) p.size *= 0.95f;  // a held button sinks a little
-    // Fills: a bar fills by shrinking towards its origin (keeping its rounded ends);
-    // radial fills sweep.
-    float fill = 1.0f;
-    sdl::FillMethod method = sdl::FillMethod::Horizontal;
-    const bool filled = d.imageType == eng::Image::Type::Filled || d.fillAmount < 0.9999f;
-    if (filled) {
-        const float f = std::clamp(d.fillAmount, 0.0f, 1.0f);
-        if (f <= 0.0f) return;
-        using FM = eng::Image::FillMethod;
-        if (d.fillMethod == FM::Horizontal || d.fillMethod == FM::Vertical) {
-            const bool horizontal = d.fillMethod == FM::Horizontal;
-            const float full = horizontal ? p.size.x : p.size.y;
-            const float shown = full * f;
-            // Horizontal origin 0 = left; vertical origin 0 = bottom (+y down here).
-            const float sign = horizontal ? (d.fillOrigin == 0 ? -1.0f : 1.0f)
-                                          : (d.fillOrigin == 0 ? 1.0f : -1.0f);
-            const float shift = sign * (full - shown) * 0.5f;
-            const glm::vec2 offset = horizontal ? glm::vec2(shift, 0) : glm::vec2(0, shift);
-            p.center += turned(offset, p.rotation);
-            (horizontal ? p.size.x : p.size.y) = shown;
-        } else {
-            fill = f;
-            method = sdl::FillMethod::Radial360;
+}  // namespace
+
+void FrameBuilder::addInterface(eng::Engine& engine, sdl::UiLayer& ui) {
+    std::vector<eng::UiDrawItem> items = engine.get<eng::Ui>().collect();
+    std::stable_sort(items.begin(), items.end(),
+                     [](const auto& a, const auto& b) { return a.sortingOrder < b.sortingOrder; });
+    const sdl::Font* font = renderer_ ? &renderer_->font() : nullptr;
+    for (const eng::UiDrawItem& d : items) {
+        const MaskStamp stamp(ui, d);  // on whatever the item adds, however it leaves
+        if (!stamp.hiddenMask && d.color.a <= 0.002f) continue;
+        Placed p;
+        p.center = {kHalfW + d.center.x, kHalfH - d.center.y};
+        p.size = d.size * glm::abs(d.scale);
+        p.rotation = -d.rotation;
+        p.color = d.color;
+        if (stamp.hiddenMask) p.color.a = 1;  // its shape only: no colour is written
+        if (p.size.x <= 0.01f || p.size.y <= 0.01f) continue;
+        if (d.kind == eng::UiDrawItem::Kind::Text) {
+            if (d.text.empty()) continue;
+            ui.items.push_back(textItem(d, p, font));
+            continue;
         }
+        if (d.isButton && d.pressed) p.size *= 0.95f;  // a held button sinks a little
+        // Fills: a bar fills by shrinking towards its origin (keeping its rounded ends);
+        // radial fills sweep.
+        float fill = 1.0f;
+        sdl::FillMethod method = sdl::FillMethod::Horizontal;
+        const bool filled = d.imageType == eng::Image::Type::Filled || d.fillAmount < 0.9999f;
+        if (filled) {
+            const float f = std::clamp(d.fillAmount, 0.0f, 1.0f);
+            if (f <= 0.0f) continue;
+            using FM = eng::Image::FillMethod;
+            if (d.fillMethod == FM::Horizontal || d.fillMethod == FM::Vertical) {
+                const bool horizontal = d.fillMethod == FM::Horizontal;
+                const float full = horizontal ? p.size.x : p.size.y;
+                const float shown = full * f;
+                // Horizontal origin 0 = left; vertical origin 0 = bottom (+y down here).
+                const float sign = horizontal ? (d.fillOrigin == 0 ? -1.0f : 1.0f)
+                                              : (d.fillOrigin == 0 ? 1.0f : -1.0f);
+                const float shift = sign * (full - shown) * 0.5f;
+                const glm::vec2 offset = horizontal ? glm::vec2(shift, 0) : glm::vec2(0, shift);
+                p.center += turned(offset, p.rotation);
+                (horizontal ? p.size.x : p.size.y) = shown;
+            } else {
+                fill = f;
+                method = sdl::FillMethod::Radial360;
+            }
+        }
+        addSprite(ui, d.sprite, p, fill, method);
     }
-    addSprite(ui, d.sprite, p, fill, method);
 }
 
 // ---- adverts -------------------------------------------------------------------------------

@@ -37,11 +37,9 @@ class LocalAds;
 class Texture2D;
 struct CameraView;
 struct RenderSnapshot;
-struct UiDrawItem;
 namespace sdl {
-class Font;
 class GlRenderer;
-}  // namespace sdl
+}
 }  // namespace eng
 
 namespace chonkapp {
@@ -68,8 +66,6 @@ class FrameBuilder {
   private:
     void addScene(eng::Engine& engine, eng::sdl::DrawList& out);
     void addInterface(eng::Engine& engine, eng::sdl::UiLayer& ui);
-    void addInterfaceItem(const eng::UiDrawItem& d, const eng::sdl::Font* font,
-                          eng::sdl::UiLayer& ui);
     int textureFor(const std::shared_ptr<eng::Texture2D>& texture);
     void dropDeadTextures();
 
