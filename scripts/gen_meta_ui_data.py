@@ -3,7 +3,8 @@
 shop's preview stage (prefabs/ui/skin_preview_stage.json), written into --out DIR like every
 generator; with --scene, also its objects in the hand-written game scene (scenes/game.json,
 edited in place): the shop button, panel and cards, the upgrades row and its effects, the
-settings button and panel, and the next-unlock widget on the level-complete panel. The scene
+settings button and panel, the next-unlock widget on the level-complete panel, and the
+tutorial's focus panel with the interface manager's reference to it. The scene
 edit replaces the objects it wrote before, so running it again gives the same file.
 
     python3 scripts/gen_meta_ui_data.py [--out DIR] [--scene]
@@ -312,6 +313,51 @@ def next_unlock():
     ])
 
 
+# ---- tutorial focus --------------------------------------------------------------------------
+FOCUS_HOLE = 380  # canvas units across the hole round the marked point
+
+
+def focus_panel():
+    # Darkens the screen but for a round hole: the dark sheet and the hole's rim are cut-out
+    # images under the hole's mask, drawn everywhere except inside it. The panel lets every
+    # touch through to the touch field below (nothing in it is a raycast target).
+    base = "Canvas/FocusPanel"
+    rim = FOCUS_HOLE + 24
+    return obj("FocusPanel", [
+        rt((FOCUS_HOLE, FOCUS_HOLE), (0, 0)),
+        {"type": "CanvasGroup", "alpha": 0, "interactable": False, "blocksRaycasts": False},
+        {"type": "FocusPanel", "CG": base + ":CanvasGroup", "Title": base + "/Title:Text"},
+    ], [
+        obj("Hole", [rt((FOCUS_HOLE, FOCUS_HOLE), (0, 0)), image("#FFFFFF", "ui/circle"),
+                     {"type": "Mask", "showMaskGraphic": False}], [
+            obj("Dark", [rt((8000, 8000), (0, 0)),
+                         {"type": "CutOutImage", "color": "#000000B0", "raycastTarget": False}]),
+            obj("Rim", [rt((rim, rim), (0, 0)),
+                        {"type": "CutOutImage", "color": "#FFE27A", "sprite": "ui/circle",
+                         "raycastTarget": False}]),
+        ]),
+        obj("Arrow", [rt((110, 110), (0, FOCUS_HOLE / 2 + 80)), image("#FFE27A", "ui/arrow_down")]),
+        # Narrow enough to stay on the screen beside a point off the middle (a longer hint is
+        # drawn smaller).
+        obj("Title", [rt((760, 110), (0, FOCUS_HOLE / 2 + 200)), text("", 64)]),
+    ], active=False)
+
+
+def write_focus_panel(scene):
+    """The focus panel over the gameplay group (below the level panels), and the interface
+    manager's reference to it; replaces the panel written before."""
+    objects = scene["objects"]
+    canvas = next(o for o in objects if o["name"] == "Canvas")
+    kids = [c for c in canvas["children"] if c.get("name") != "FocusPanel"]
+    at = next(i for i, c in enumerate(kids) if c["name"] == "Gameplay") + 1
+    canvas["children"] = kids[:at] + [focus_panel()] + kids[at:]
+    managers = next(o for o in objects if o["name"] == "Managers")
+    ui = next(c for c in managers["children"] if c["name"] == "UIManager")
+    for c in ui["components"]:
+        if c["type"] == "UIManager":
+            c["Focus_Panel"] = "Canvas/FocusPanel:FocusPanel"
+
+
 # ---- writing ---------------------------------------------------------------------------------
 def find(o, name):
     if o.get("name") == name:
@@ -366,6 +412,7 @@ def write_scene(out):
     kids = strip(canvas["children"])
     at = next(i for i, c in enumerate(kids) if c["name"] == "Toast")
     canvas["children"] = kids[:at] + [shop_panel(), settings_panel()] + kids[at:]
+    write_focus_panel(scene)
     with open(scene_path, "w", newline="\n") as f:
         f.write(json.dumps(scene, indent=2) + "\n")
 

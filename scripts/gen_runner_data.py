@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the runner's designer data: the runner and camera rig prefabs, the food, gate, track
-and effect prefabs (the levels are described under design/levels/).
+and effect prefabs and the tutorial's focus point (the levels are described under design/levels/).
 
 Run from anywhere: python3 scripts/gen_runner_data.py. The output is committed; edit the tables
 below and run it again rather than editing the JSON by hand.
@@ -240,6 +240,17 @@ def narrower(length=8.0):
         ],
     }
 
+# ---- tutorial -----------------------------------------------------------------------------------
+
+def focus_point():
+    # A point of the track the tutorial points at (shown on level 2 only): placed beside the
+    # object it explains, with its distances (squared units), offset and hint patched in.
+    return {
+        "name": "FocusPoint",
+        "components": [{"type": "FocusOnObject", "DistanceToActive": 400.0,
+                        "DistanceToDeactive": 36.0, "Offset": [0, 1, 0], "Title": ""}],
+    }
+
 # ---- levels -------------------------------------------------------------------------------------
 
 def main(argv=None):
@@ -257,6 +268,7 @@ def main(argv=None):
     write("prefabs/gates/gate_pair.json", gate_pair())
     write("prefabs/track/floor_tile.json", floor_tile())
     write("prefabs/track/narrower.json", narrower())
+    write("prefabs/ui/focus_point.json", focus_point())
 
 
 if __name__ == "__main__":

@@ -500,19 +500,50 @@ void FrameBuilder::addScene(eng::Engine& engine, sdl::DrawList& out) {
     }
 }
 
+namespace {
+
+// Gives the backend items an interface item adds its stencil state when it goes out of scope:
+// the masks it is inside, and for a mask's own graphic the shape it marks (drawn in colour only
+// when the mask shows its graphic).
+struct MaskStamp {
+    MaskStamp(sdl::UiLayer& layer, const eng::UiDrawItem& item)
+        : hiddenMask(item.writesMask && !item.showMaskGraphic),
+          ui(layer),
+          d(item),
+          first(layer.items.size()) {}
+    MaskStamp(const MaskStamp&) = delete;
+    MaskStamp& operator=(const MaskStamp&) = delete;
+    ~MaskStamp() {
+        for (size_t i = first; i < ui.items.size(); ++i) {
+            sdl::UiItem& it = ui.items[i];
+            it.stencilTest = static_cast<sdl::StencilTest>(std::clamp(d.stencilComp, 1, 8));
+            it.stencilRef = d.stencilRef;
+            it.stencilWrite = d.writesMask;
+            it.colorWrite = !hiddenMask;
+        }
+    }
+    const bool hiddenMask;
+    sdl::UiLayer& ui;
+    const eng::UiDrawItem& d;
+    const size_t first;
+};
+
+}  // namespace
+
 void FrameBuilder::addInterface(eng::Engine& engine, sdl::UiLayer& ui) {
     std::vector<eng::UiDrawItem> items = engine.get<eng::Ui>().collect();
     std::stable_sort(items.begin(), items.end(),
                      [](const auto& a, const auto& b) { return a.sortingOrder < b.sortingOrder; });
     const sdl::Font* font = renderer_ ? &renderer_->font() : nullptr;
     for (const eng::UiDrawItem& d : items) {
-        if (d.writesMask && !d.showMaskGraphic) continue;
-        if (d.color.a <= 0.002f) continue;
+        const MaskStamp stamp(ui, d);  // on whatever the item adds, however it leaves
+        if (!stamp.hiddenMask && d.color.a <= 0.002f) continue;
         Placed p;
         p.center = {kHalfW + d.center.x, kHalfH - d.center.y};
         p.size = d.size * glm::abs(d.scale);
         p.rotation = -d.rotation;
         p.color = d.color;
+        if (stamp.hiddenMask) p.color.a = 1;  // its shape only: no colour is written
         if (p.size.x <= 0.01f || p.size.y <= 0.01f) continue;
         if (d.kind == eng::UiDrawItem::Kind::Text) {
             if (d.text.empty()) continue;

@@ -204,6 +204,18 @@ enum class IconShape : uint8_t { Circle, Star, Coin, Heart, Hand, Arrow, Lock };
 
 enum class TextAlign : uint8_t { Left, Center, Right };
 
+// Stencil comparisons of the interface's masks, numbered as shader stencil comparisons count.
+enum class StencilTest : uint8_t {
+    Never = 1,
+    Less,
+    Equal,
+    LessEqual,
+    Greater,
+    NotEqual,
+    GreaterEqual,
+    Always
+};
+
 struct UiItem {
     UiKind kind = UiKind::Rect;
     glm::vec2 center{540.0f, 960.0f};  // canvas units
@@ -223,6 +235,15 @@ struct UiItem {
     TextAlign align = TextAlign::Center;
     float outlineWidth = 0.0f;  // canvas units; 0 = no outline
     glm::vec4 outlineColor{0.0f, 0.0f, 0.0f, 1.0f};
+    // Masks. The item is drawn only where `stencilRef stencilTest stencil` holds (Always: no
+    // test). A mask item (stencilWrite) also marks its shape in the stencil: an outermost one
+    // (test Always) sets it to stencilRef + 1 on a stencil emptied first, a nested one adds one
+    // where its test passes; without colorWrite it leaves the picture alone. So Equal 1 draws
+    // inside an outermost mask and NotEqual 1 everywhere but inside it.
+    StencilTest stencilTest = StencilTest::Always;
+    int stencilRef = 0;
+    bool stencilWrite = false;
+    bool colorWrite = true;
 };
 
 struct UiLayer {

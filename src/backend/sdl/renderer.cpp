@@ -323,7 +323,7 @@ void GlRenderer::Impl::dropTarget() {
 
 namespace {
 
-// A framebuffer of a colour and a depth renderbuffer; false when the driver refuses it.
+// A framebuffer of a colour and a depth-stencil renderbuffer; false when the driver refuses it.
 bool makeTarget(int w, int h, int samples, GLuint& fbo, GLuint& color, GLuint& depth) {
     glGenFramebuffers(1, &fbo);
     glGenRenderbuffers(1, &color);
@@ -333,8 +333,9 @@ bool makeTarget(int w, int h, int samples, GLuint& fbo, GLuint& color, GLuint& d
     glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
     glBindRenderbuffer(GL_RENDERBUFFER, depth);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, w, h);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    // Depth with a stencil: the interface's masks draw through it.
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, w, h);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
     return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 }
@@ -1036,25 +1037,84 @@ void GlRenderer::drawLabels(const Frame& f) {
     drawUiVertices(f.viewProj);
 }
 
-// Interface layer on the letterboxed canvas, then the fader.
+namespace {
+
+bool sameStencil(const UiItem& a, const UiItem& b) {
+    return a.stencilTest == b.stencilTest && a.stencilRef == b.stencilRef &&
+           a.stencilWrite == b.stencilWrite && a.colorWrite == b.colorWrite;
+}
+
+bool stencilFree(const UiItem& it) {
+    return it.stencilTest == StencilTest::Always && !it.stencilWrite && it.colorWrite;
+}
+
+// The stencil and colour-write state a run of interface items is drawn with (see UiItem).
+void applyStencil(const UiItem& it) {
+    glColorMask(it.colorWrite, it.colorWrite, it.colorWrite, it.colorWrite);
+    if (stencilFree(it)) {
+        glDisable(GL_STENCIL_TEST);
+        return;
+    }
+    glEnable(GL_STENCIL_TEST);
+    glStencilMask(0xFF);
+    const bool outermost = it.stencilTest == StencilTest::Always;
+    if (it.stencilWrite && outermost) {
+        glClearStencil(0);
+        glClear(GL_STENCIL_BUFFER_BIT);
+    }
+    static constexpr GLenum kTests[] = {GL_NEVER,   GL_LESS,     GL_EQUAL,  GL_LEQUAL,
+                                        GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+    const GLenum test = kTests[std::clamp(int(it.stencilTest), 1, 8) - 1];
+    // An outermost mask sets its value, so overlapping parts of its shape mark it once; a
+    // nested one adds one where its test still passes, which also marks it once.
+    const int ref = it.stencilWrite && outermost ? it.stencilRef + 1 : it.stencilRef;
+    glStencilFunc(test, ref, 0xFF);
+    const GLenum pass = !it.stencilWrite ? GL_KEEP : outermost ? GL_REPLACE : GL_INCR;
+    glStencilOp(GL_KEEP, GL_KEEP, pass);
+    if (!it.stencilWrite) glStencilMask(0x00);
+}
+
+}  // namespace
+
+// Interface layer on the letterboxed canvas, then the fader. Items are drawn in runs of equal
+// stencil state (one run when nothing is masked).
 void GlRenderer::drawInterface(const Frame& f) {
     Impl& m = *impl_;
     glDisable(GL_DEPTH_TEST);
-    m.uiVerts.clear();
-    m.uiBatches.assign(1, {0, m.whiteTex});
     float scale = 1, ox = 0, oy = 0;
     canvasFit(f.vw, f.vh, scale, ox, oy);
-    for (const UiItem& it : f.dl.ui.items) m.pushUiItem(it, font_, scale, {ox, oy});
-    if (f.dl.ui.faderAlpha > 0.0f) {
+    const glm::mat4 matrix = glm::ortho(0.0f, float(f.vw), float(f.vh), 0.0f, -1.0f, 1.0f);
+    const std::vector<UiItem>& items = f.dl.ui.items;
+    bool fader = f.dl.ui.faderAlpha > 0.0f;
+    const auto pushFader = [&] {
         UiVertex proto{};
         proto.color = glm::vec4(0, 0, 0, std::clamp(f.dl.ui.faderAlpha, 0.0f, 1.0f));
         proto.params = glm::vec4(kModePlain, 0, 1, 0);
         proto.local = glm::vec4(0, 0, 1, 1);
         pushQuad(m.uiVerts, proto, {0, 0}, {float(f.vw), float(f.vh)}, {0, 0}, {1, 1},
                  [](glm::vec2 l) { return glm::vec3(l, 0.0f); });
+        fader = false;
+    };
+    const UiItem plain;
+    size_t at = 0;
+    do {
+        const UiItem& state = at < items.size() ? items[at] : plain;
+        m.uiVerts.clear();
+        m.uiBatches.assign(1, {0, m.whiteTex});
+        for (; at < items.size() && sameStencil(items[at], state); ++at)
+            m.pushUiItem(items[at], font_, scale, {ox, oy});
+        // The fader covers everything, unmasked: with the last run when that is unmasked too.
+        if (fader && at == items.size() && stencilFree(state)) pushFader();
+        applyStencil(state);
+        if (!m.uiVerts.empty()) drawUiVertices(matrix);
+    } while (at < items.size());
+    applyStencil(plain);
+    if (fader) {
+        m.uiVerts.clear();
+        m.uiBatches.assign(1, {0, m.whiteTex});
+        pushFader();
+        drawUiVertices(matrix);
     }
-    if (m.uiVerts.empty()) return;
-    drawUiVertices(glm::ortho(0.0f, float(f.vw), float(f.vh), 0.0f, -1.0f, 1.0f));
 }
 
 // A text item's glyphs: lines centred as a block on the item's centre, capitals centred on

@@ -4,9 +4,10 @@
 // mesh kind, texture and light state for the opaque ones, and one per run of equal state for
 // the sorted transparent ones, so a full level of ~1500 objects takes a few dozen calls.
 // Characters take one call each, particles one, 3D labels one, the interface one per change of
-// image texture. Meshes, characters, particles and labels wholly outside the camera's view (or
-// past the distance where fog hides everything) are left out on the CPU (see culling.h), and
-// round meshes that cover few pixels are drawn with fewer sides (MeshDetail in geometry.h).
+// image texture or of mask (stencil) state. Meshes, characters, particles and labels wholly outside
+// the camera's view (or past the distance where fog hides everything) are left out on the CPU (see
+// culling.h), and round meshes that cover few pixels are drawn with fewer sides (MeshDetail in
+// geometry.h).
 #pragma once
 
 #include "backend/sdl/draw_list.h"

@@ -18,6 +18,7 @@
 #include "game/ui/settings_panel.h"
 #include "game/ui/shop.h"
 #include "game/ui/upgrades.h"
+#include "game/ui/tutorial_focus.h"
 
 namespace chonk {
 
@@ -47,6 +48,9 @@ void registerUiTypes(eng::TypeRegistry& registry) {
     registry.add<LevelId_Text>();
     registry.add<WaveMotion>();
     // ---- end motion helpers ----
+    registry.add<FocusOnObject>();
+    registry.add<FocusPanel>();
+    registry.add<CutOutImage>();
 }
 
 }  // namespace chonk

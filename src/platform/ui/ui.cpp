@@ -221,7 +221,10 @@ void sendTo(const Ref<Object>& target, F fn) {
 }  // namespace
 
 // ---- module --------------------------------------------------------------------------------
-Ui::Ui(Engine& engine) : engine_(engine) {
+Ui::Ui(Engine& engine) : engine_(engine), defaultMaterial_(std::make_shared<Material>()) {
+    defaultMaterial_->name = "UI/Default";
+    defaultMaterial_->shader = "UI/Default";
+    defaultMaterial_->transparent = true;
     if (const Input* in = engine.find<Input>())
         setScreenSize(
             Vec2(static_cast<float>(in->screenWidth()), static_cast<float>(in->screenHeight())));
@@ -493,6 +496,9 @@ std::vector<UiDrawItem> Ui::collect() const {
             if (const auto* mk = o.getComponent<Mask>()) it.showMaskGraphic = mk->showMaskGraphic;
         it.stencilRef = n.maskDepth;
         it.stencilComp = n.maskDepth > 0 ? 3 : 8;
+        if (const MaterialRef mat = n.graphic->materialForRendering(defaultMaterial_))
+            if (mat->properties.has("_StencilComp"))
+                it.stencilComp = mat->properties.getInt("_StencilComp", it.stencilComp);
         n.graphic->modifyDrawItem(it);
         items.push_back(std::move(it));
     }

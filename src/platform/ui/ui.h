@@ -47,6 +47,7 @@
 #include "platform/core/module.h"
 #include "platform/base/ref.h"
 #include "platform/core/scene.h"
+#include "platform/render/render.h"
 
 #include <cstdint>
 #include <functional>
@@ -244,6 +245,13 @@ class Graphic : public Component {
     Color color{1, 1, 1, 1};
     bool raycastTarget = true;  // takes pointer presses (also when fully transparent)
 
+    // The material the interface draws the graphic with, given the interface's default one.
+    // Its "_StencilComp" property, when set, is the graphic's stencil comparison in place of
+    // the one its enclosing masks give (see UiDrawItem); graphic types that draw differently
+    // return a changed copy.
+    virtual MaterialRef materialForRendering(const MaterialRef& defaultMaterial) const {
+        return defaultMaterial;
+    }
     // A last say over how the graphic is drawn (e.g. an image drawn outside a mask).
     virtual void modifyDrawItem(UiDrawItem&) const {}
 
@@ -417,7 +425,9 @@ struct UiDrawItem {
 
     // Masks (stencil): a mask's own graphic writes the stencil (and is drawn only when
     // showMaskGraphic); graphics inside stencilRef masks compare against it with stencilComp
-    // (8 always, 3 equal, 6 not equal, as shader stencil comparisons count).
+    // (8 always, 3 equal, 6 not equal, as shader stencil comparisons count). A graphic whose
+    // material sets "_StencilComp" compares with that: 6 draws it everywhere but inside its
+    // masks (a dark overlay with a hole).
     bool writesMask = false;
     bool showMaskGraphic = true;
     int stencilRef = 0;
@@ -474,6 +484,9 @@ class Ui : public Module {
     // ---- snapshot ----
     // Every drawn graphic of the live root canvases in draw order.
     std::vector<UiDrawItem> collect() const;
+    // The material graphics are drawn with unless their type says otherwise ("UI/Default",
+    // no properties of its own).
+    const MaterialRef& defaultMaterial() const { return defaultMaterial_; }
 
     // ---- registration (Canvas calls these) ----
     void addCanvas(Canvas& c);
@@ -498,6 +511,7 @@ class Ui : public Module {
     float scale_ = 1;
     std::vector<Ref<Canvas>> canvases_;
     std::vector<Pointer> pointers_;
+    MaterialRef defaultMaterial_;
 };
 
 // Geometry shared by the module and RectTransform; `canvas` is the canvas size.

@@ -196,6 +196,47 @@ TEST_F(UiTest, FaderCoversEverythingLast) {
     EXPECT_NEAR(half.at(half.w / 2, half.h / 2).g, 128, 3);
 }
 
+// A hidden round mask with a dark sheet drawn outside it (not equal) and a marker drawn
+// inside it (equal): a real hole in the sheet, on the direct path and through the renderer's
+// own smaller target alike; a second, unmasked sheet after them is not cut.
+TEST_F(UiTest, MasksCutAHoleThroughTheStencil) {
+    const glm::vec4 kDark(0.05f, 0.05f, 0.1f, 1.0f);
+    const glm::vec2 hole(540, 700);
+    for (int renderWidth : {0, 270}) {
+        SCOPED_TRACE(renderWidth ? "smaller target" : "direct");
+        DrawList dl = ui();
+        if (renderWidth) {
+            dl.quality.renderWidth = renderWidth;
+            dl.quality.renderHeight =
+                renderWidth * dl.camera.viewportHeight / dl.camera.viewportWidth;
+        }
+        UiItem mask = uiIcon(IconShape::Circle, hole, {400, 400}, glm::vec4(1));
+        mask.stencilWrite = true;
+        mask.colorWrite = false;
+        UiItem sheet = uiRect({540, 960}, {4000, 4000}, kDark);
+        sheet.stencilTest = StencilTest::NotEqual;
+        sheet.stencilRef = 1;
+        UiItem marker = uiRect(hole + glm::vec2(0, 150), {600, 60}, kYellow);
+        marker.stencilTest = StencilTest::Equal;
+        marker.stencilRef = 1;
+        dl.ui.items = {mask, sheet, marker};
+        dl.ui.items.push_back(uiRect({540, 1700}, {300, 100}, kYellow));
+        const Frame f = draw(dl, renderWidth ? "ui_mask_small.png" : "ui_mask.png");
+        auto near = [&](glm::vec2 canvas, glm::vec4 c) {
+            const glm::ivec2 p = px(dl, canvas);
+            return colorDistance(f.at(p.x, p.y), rgb8(c)) <= 12;
+        };
+        EXPECT_TRUE(near(hole, kBg)) << "the hole shows what is under the sheet";
+        EXPECT_TRUE(near(hole + glm::vec2(120, -80), kBg));
+        EXPECT_TRUE(near(hole + glm::vec2(0, 320), kDark)) << "outside the hole";
+        EXPECT_TRUE(near({60, 100}, kDark));
+        EXPECT_TRUE(near(hole + glm::vec2(170, 170), kDark)) << "round: the square's corner";
+        EXPECT_TRUE(near(hole + glm::vec2(0, 150), kYellow)) << "inside the mask";
+        EXPECT_TRUE(near(hole + glm::vec2(280, 150), kDark)) << "the marker is cut outside";
+        EXPECT_TRUE(near({540, 1700}, kYellow)) << "unmasked items after the mask";
+    }
+}
+
 TEST_F(WindowTest, MissingFontMeansNoTextButNoCrash) {
     GlRenderer noFont;
     ASSERT_TRUE(noFont.init("/nonexistent/font.ttf"));

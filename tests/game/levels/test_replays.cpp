@@ -13,6 +13,9 @@
 //   # expect: knockbacks N      instead of either: the run neither wins nor fails; the runner is
 //                               thrown back by walls at least N times (walls never fail a level
 //                               by themselves).
+//   # expect: focus TITLE       the tutorial's focus on the object with hint TITLE starts
+//                               ("Focus On: " + TITLE) and later ends ("Focus Off: " + TITLE),
+//                               once each; the focus lines of several come in their order.
 #include "app/input_script.h"
 #include "game/flow/game_manager.h"
 #include "game/game_run.h"
@@ -30,9 +33,10 @@ struct Replay {
     std::string file;
     int level = 0;
     bool fail = false;
-    int knockbacks = -1;  // >= 0: an "expect: knockbacks" run
-    std::string reason;   // an "expect: reason" run: the failure's exact reason
-    int coins = -1;       // >= 0: the balance an "expect: coins" win ends with
+    int knockbacks = -1;             // >= 0: an "expect: knockbacks" run
+    std::string reason;              // an "expect: reason" run: the failure's exact reason
+    int coins = -1;                  // >= 0: the balance an "expect: coins" win ends with
+    std::vector<std::string> focus;  // "expect: focus" titles, in order
 };
 
 // Reads the script's "# expect:" lines into `r`.
@@ -42,11 +46,13 @@ void readExpectations(Replay& r) {
     const std::regex knockbacks(R"(#\s*expect:\s*knockbacks\s+(\d+)\s*)");
     const std::regex reason(R"(#\s*expect:\s*reason\s+(.*\S)\s*)");
     const std::regex coins(R"(#\s*expect:\s*coins\s+(\d+)\s*)");
+    const std::regex focus(R"(#\s*expect:\s*focus\s+(.*\S)\s*)");
     std::smatch m;
     while (std::getline(in, line)) {
         if (std::regex_match(line, m, knockbacks)) r.knockbacks = std::stoi(m[1]);
         if (std::regex_match(line, m, reason)) r.reason = m[1];
         if (std::regex_match(line, m, coins)) r.coins = std::stoi(m[1]);
+        if (std::regex_match(line, m, focus)) r.focus.push_back(m[1]);
     }
 }
 
@@ -135,6 +141,18 @@ TEST_P(LevelReplay, PlaysToItsEnd) {
             << "the game scene reloads into the next level";
         EXPECT_GE(r.coins, 0) << r.file << ": a winning script names the coins it ends with";
         EXPECT_EQ(h.services().store.getInt("Coins", 0), r.coins) << r.file;
+    }
+    if (!r.focus.empty()) {
+        std::vector<std::string> want, got;
+        for (const std::string& title : r.focus) {
+            want.push_back("Focus On: " + title);
+            want.push_back("Focus Off: " + title);
+        }
+        for (const auto& rec : h.services().trace.ofKind("log")) {
+            const std::string text = rec.value("text", "");
+            if (text.rfind("Focus O", 0) == 0) got.push_back(text);
+        }
+        EXPECT_EQ(got, want) << r.file << ": each focus starts and ends, one after another";
     }
 }
 
