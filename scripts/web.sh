@@ -42,11 +42,11 @@ prefix=$(bash scripts/web_deps.sh build/web-deps | tail -1)
 cmake -S . -B build/web-host -G Ninja -DCMAKE_BUILD_TYPE=Release -DCHONK_BUILD_TESTS=OFF \
   -DCHONK_BUILD_BENCHMARKS=OFF > build/web-host-configure.log 2>&1 \
   || { tail -30 build/web-host-configure.log; exit 1; }
-cmake --build build/web-host -j "${WEB_JOBS:-3}" --target bake_sounds bake_font
+cmake --build build/web-host -j "${WEB_JOBS:-$(nproc)}" --target bake_sounds bake_font
 emcmake cmake -S . -B build/web -G Ninja -DCMAKE_BUILD_TYPE=Release -DCHONK_WEB_PREFIX="$prefix" \
   -DCHONK_HOST_TOOLS_DIR="$PWD/build/web-host" \
   -DCHONK_WARNINGS_AS_ERRORS=ON > build/web-configure.log 2>&1 || { tail -30 build/web-configure.log; exit 1; }
-cmake --build build/web -j "${WEB_JOBS:-3}"
+cmake --build build/web -j "${WEB_JOBS:-$(nproc)}"
 
 site=build/web/site
 rm -rf "$site" && mkdir -p "$site"

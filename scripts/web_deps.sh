@@ -12,7 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$(realpath -m "${1:-build/web-deps}")"
 prefix="$root/prefix"
-jobs="${WEB_JOBS:-3}"
+jobs="${WEB_JOBS:-$(nproc)}"
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"  # emcc's optimiser needs it at -O1 and above
 
 # package=version of the Debian source packages.
