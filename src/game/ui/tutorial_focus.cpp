@@ -13,6 +13,26 @@
 namespace chonk {
 
 // ---- focus panel ---------------------------------------------------------------------------
+void FocusPanel::KeepTitleOnScreen() {
+    eng::Text* label = Title.get();
+    auto* rect = label ? label->object().getComponent<eng::RectTransform>() : nullptr;
+    if (!rect) return;
+    if (!titleHome_) {
+        titleAt_ = rect->anchoredPosition();
+        titleHome_ = true;
+    }
+    rect->setAnchoredPosition(titleAt_);
+    const eng::Rect box = ui().canvasBounds(rect->transform());
+    const float half = ui().canvasSize().x * 0.5f - kTitleMargin;
+    float shift = 0;
+    if (box.max.x - box.min.x <= 2 * half) {
+        if (box.min.x < -half) shift = -half - box.min.x;
+        if (box.max.x > half) shift = half - box.max.x;
+    }
+    // The shift is in canvas units; the title's parent is the panel, which is not scaled.
+    rect->setAnchoredPosition(titleAt_ + eng::Vec2(shift, 0));
+}
+
 void FocusPanel::Describe(eng::FieldList<FocusPanel>& f) {
     f.add("CG", &FocusPanel::CG)
         .add("Title", &FocusPanel::Title)
@@ -116,6 +136,7 @@ void FocusOnObject::OnFocus() {
     if (!cam) return;
     screenPos = cam->worldToScreenPoint(transform().position() + Offset);
     ui().setScreenPosition(panel->transform(), eng::Vec2(screenPos.x, screenPos.y));
+    if (FocusPanel* p = Panel()) p->KeepTitleOnScreen();
 }
 
 // ---- cut-out image -------------------------------------------------------------------------

@@ -36,11 +36,17 @@ class FocusPanel : public eng::Component {
     // Fades the panel out, then hides its object.
     void DisablePanel();
     void SetText(const std::string& t);
+    // Slides the title sideways, from where the designer put it, just enough to keep it whole
+    // on the screen (with a small margin) when the panel marks a point near a side.
+    void KeepTitleOnScreen();
 
     static void Describe(eng::FieldList<FocusPanel>& f);
 
   private:
     void FadeFrom(float from, float to, float seconds, bool hideAtEnd);
+    static constexpr float kTitleMargin = 24;  // canvas units
+    bool titleHome_ = false;
+    eng::Vec2 titleAt_{0, 0};  // the title's designed anchored position
 };
 
 class FocusOnObject : public eng::Component {

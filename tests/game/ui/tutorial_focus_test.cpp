@@ -215,3 +215,28 @@ TEST(TutorialFocus, CutOutImageDrawsOutsideItsMask) {
 }
 
 }  // namespace
+
+// A point near a side of the screen: the panel still marks it, and its title slides just
+// enough to stay whole on the screen; a point in the middle leaves the title where it was.
+TEST(TutorialFocus, TheTitleStaysOnTheScreenWhenThePointIsNearASide) {
+    for (const float side : {-5.0f, 0.0f, 5.0f}) {
+        FocusGame g(2);
+        FocusOnObject& f = g.point(200);
+        f.Title = "GREEN FATTENS, RED THINS";
+        f.transform().setPosition(g.runner() + Vec3(side, 0, std::sqrt(200.0f)));
+        g.h.run(0.1);
+        ASSERT_TRUE(f.isActive) << side;
+        eng::Ui& ui = g.h.engine().get<eng::Ui>();
+        const eng::Rect title = ui.canvasBounds(g.panel().Title->transform());
+        const float half = ui.canvasSize().x * 0.5f;
+        EXPECT_GE(title.min.x, -half) << side;
+        EXPECT_LE(title.max.x, half) << side;
+        const eng::Vec2 panelAt = ui.canvasPosition(g.panel().transform());
+        if (side == 0) {
+            EXPECT_NEAR((title.min.x + title.max.x) / 2, panelAt.x, 1.0f) << "centred";
+        } else {
+            // The panel is far enough to the side that the title would have left the screen.
+            EXPECT_GT(std::abs(panelAt.x) + (title.max.x - title.min.x) / 2, half) << side;
+        }
+    }
+}
