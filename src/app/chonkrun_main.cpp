@@ -21,6 +21,7 @@
 // option, 3 no display.
 #include "backend/bridge/frame_builder.h"
 #include "app/game_app.h"
+#include "app/pointer_ids.h"
 #include "app/local_services.h"
 #include "app/save_lock.h"
 #include "backend/bridge/sdl_audio_backend.h"
@@ -95,27 +96,9 @@ int parseOptions(int argc, char** argv, Options& o) {
     return 0;
 }
 
-// Maps the window's pointers (mouse 0, finger ids) onto the small ids the game takes, and
+// The window's pointers (mouse 0, finger ids) as the small ids the game takes; it also
 // remembers which of them the game has seen go down.
-class Pointers {
-  public:
-    int id(int64_t source) {
-        auto it = ids_.find(source);
-        if (it != ids_.end()) return it->second;
-        int next = 0;
-        while (
-            std::any_of(ids_.begin(), ids_.end(), [&](const auto& e) { return e.second == next; }))
-            ++next;
-        ids_[source] = next;
-        return next;
-    }
-    bool known(int64_t source) const { return ids_.count(source) != 0; }
-    void forget(int64_t source) { ids_.erase(source); }
-    void clear() { ids_.clear(); }
-
-  private:
-    std::map<int64_t, int> ids_;
-};
+using Pointers = chonkapp::PointerIds;
 
 void addPausedLayer(sdl::UiLayer& ui) {
     ui.items.push_back(sdl::uiRect({540, 960}, {4320, 7680}, glm::vec4(0.08f, 0.05f, 0.2f, 0.55f)));

@@ -11,6 +11,7 @@
 // web_storage.h); the game starts once it is loaded, and every commit of the store is copied
 // back. The game's trace goes to the console, one JSON object per line, as the simulator's.
 #include "app/game_app.h"
+#include "app/pointer_ids.h"
 #include "app/local_services.h"
 #include "app/web_device.h"
 #include "app/web_storage.h"
@@ -40,26 +41,8 @@ namespace sdl = eng::sdl;
 constexpr const char* kCanvas = "#canvas";
 constexpr int64_t kMouse = -1;  // touches have identifiers from 0 up
 
-// Maps the page's pointers (the mouse, touch identifiers) onto the small ids the game takes.
-class Pointers {
-  public:
-    int id(int64_t source) {
-        auto it = ids_.find(source);
-        if (it != ids_.end()) return it->second;
-        int next = 0;
-        while (
-            std::any_of(ids_.begin(), ids_.end(), [&](const auto& e) { return e.second == next; }))
-            ++next;
-        ids_[source] = next;
-        return next;
-    }
-    bool known(int64_t source) const { return ids_.count(source) != 0; }
-    void forget(int64_t source) { ids_.erase(source); }
-    void clear() { ids_.clear(); }
-
-  private:
-    std::map<int64_t, int> ids_;
-};
+// The page's pointers (the mouse, touch identifiers) as the small ids the game takes.
+using Pointers = chonkapp::PointerIds;
 
 class WebGame {
   public:
