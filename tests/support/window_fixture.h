@@ -22,11 +22,12 @@ namespace chonk_test {
 
 using namespace eng::sdl;
 
-inline std::string artifactDir() {
+// CHONK_ARTIFACT_DIR when set, else build/<preset>/artifacts/<folder>; made if missing.
+inline std::string artifactDir(const char* folder = "window") {
     const char* env = std::getenv("CHONK_ARTIFACT_DIR");
     std::filesystem::path dir =
         env && *env ? std::filesystem::path(env)
-                    : std::filesystem::path(CHONK_BINARY_DIR) / "artifacts" / "window";
+                    : std::filesystem::path(CHONK_BINARY_DIR) / "artifacts" / folder;
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     return dir.string();

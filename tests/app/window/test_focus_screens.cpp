@@ -8,6 +8,7 @@
 #include "backend/sdl/window.h"
 #include "game/ui/tutorial_focus.h"
 #include "harness.h"
+#include "window_fixture.h"
 #include "platform/core/engine.h"
 
 #include <gtest/gtest.h>
@@ -23,15 +24,8 @@ namespace sdl = eng::sdl;
 constexpr int kWidth = 540;
 constexpr int kHeight = 960;
 
-std::string artifactDir() {
-    const char* env = std::getenv("CHONK_ARTIFACT_DIR");
-    const std::filesystem::path dir =
-        env && *env ? std::filesystem::path(env)
-                    : std::filesystem::path(CHONK_BINARY_DIR) / "artifacts" / "screens";
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    return dir.string();
-}
+// Screenshots of the game's screens go beside the window tests' own.
+std::string artifactDir() { return chonk_test::artifactDir("screens"); }
 
 struct Shot {
     int w = 0, h = 0;

@@ -8,6 +8,7 @@
 // PNG in $CHONK_ARTIFACT_DIR (default <build dir>/artifacts/screens).
 #include "backend/bridge/frame_builder.h"
 #include "harness.h"
+#include "window_fixture.h"
 #include "game/player/player_controller.h"
 #include "platform/render/camera.h"
 #include "platform/render/render.h"
@@ -34,15 +35,8 @@ using chonkapp::FrameBuilder;
 constexpr int kWidth = 540;
 constexpr int kHeight = 960;
 
-std::string artifactDir() {
-    const char* env = std::getenv("CHONK_ARTIFACT_DIR");
-    const std::filesystem::path dir =
-        env && *env ? std::filesystem::path(env)
-                    : std::filesystem::path(CHONK_BINARY_DIR) / "artifacts" / "screens";
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    return dir.string();
-}
+// Screenshots of the game's screens go beside the window tests' own.
+std::string artifactDir() { return chonk_test::artifactDir("screens"); }
 
 struct Shot {
     int w = 0, h = 0;
