@@ -171,6 +171,7 @@ Object& Engine::cloneNode(const Object& src, Transform* parent, bool asTemplate,
     dst.transform_.localPosition_ = src.transform_.localPosition_;
     dst.transform_.localRotation_ = src.transform_.localRotation_;
     dst.transform_.localScale_ = src.transform_.localScale_;
+    dst.transform_.dropWorldCache();
     map.add(&src, &dst);
     map.add(&src.transform_, &dst.transform_);
     for (auto& sc : src.components_) {
@@ -220,6 +221,7 @@ Object& Engine::cloneTree(const Object& original, Transform* parent, bool worldP
     root.transform_.localPosition_ = original.transform_.position();
     root.transform_.localRotation_ = original.transform_.rotation();
     root.transform_.localScale_ = original.transform_.lossyScale();
+    root.transform_.dropWorldCache();
     if (parent) {
         if (worldPositionStays) {
             root.transform_.setParent(parent, true);
@@ -228,6 +230,7 @@ Object& Engine::cloneTree(const Object& original, Transform* parent, bool worldP
             root.transform_.localPosition_ = original.transform_.localPosition_;
             root.transform_.localRotation_ = original.transform_.localRotation_;
             root.transform_.localScale_ = original.transform_.localScale_;
+            root.transform_.dropWorldCache();
         }
     }
     for (auto& [s, d] : pairs) copyFields(s->type_, *s, *d, map);
@@ -264,6 +267,7 @@ std::vector<Object*> Engine::instantiateAll(const std::vector<Object*>& roots) {
         c.transform_.localPosition_ = r->transform_.position();
         c.transform_.localRotation_ = r->transform_.rotation();
         c.transform_.localScale_ = r->transform_.lossyScale();
+        c.transform_.dropWorldCache();
         out.push_back(&c);
     }
     for (auto& [s, d] : pairs) copyFields(s->type_, *s, *d, map);
@@ -373,6 +377,7 @@ void Engine::destroyNow(Object& o) {
         auto& ch = o.transform_.parent_->children_;
         ch.erase(std::remove(ch.begin(), ch.end(), &o.transform_), ch.end());
         o.transform_.parent_ = nullptr;
+        o.transform_.dropWorldCache();
     }
     listsDirty_ = true;
 }

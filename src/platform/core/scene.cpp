@@ -33,7 +33,16 @@ namespace {
 uint64_t gStampCounter = 0;
 }
 
-void Transform::touch() { stamp_ = ++gStampCounter; }
+void Transform::touch() {
+    stamp_ = ++gStampCounter;
+    dropWorldCache();
+}
+
+void Transform::dropWorldCache() {
+    if (!cached_) return;
+    cached_ = 0;
+    for (Transform* c : children_) c->dropWorldCache();
+}
 
 uint64_t Transform::writeStamp() const {
     uint64_t s = stamp_;
@@ -42,9 +51,12 @@ uint64_t Transform::writeStamp() const {
 }
 
 Mat4 Transform::localToWorld() const {
-    Mat4 m = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-             glm::scale(Mat4(1.0f), localScale_);
-    return parent_ ? parent_->localToWorld() * m : m;
+    if (cached_ & kWorldMatrix) return worldMatrix_;
+    const Mat4 m = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                   glm::scale(Mat4(1.0f), localScale_);
+    worldMatrix_ = parent_ ? parent_->localToWorld() * m : m;
+    cached_ |= kWorldMatrix;
+    return worldMatrix_;
 }
 
 Mat4 Transform::worldToLocal() const { return glm::inverse(localToWorld()); }
@@ -69,7 +81,12 @@ void Transform::setLocalPosition(const Vec3& p) {
 }
 
 Quat Transform::rotation() const {
-    return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
+    // A root caches too, so that a cached child always has a cached parent (dropWorldCache).
+    if (cached_ & kWorldRotation) return worldRotation_;
+    worldRotation_ =
+        parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
+    cached_ |= kWorldRotation;
+    return worldRotation_;
 }
 
 void Transform::setRotation(const Quat& q) {

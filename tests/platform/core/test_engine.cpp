@@ -320,3 +320,39 @@ TEST_F(EngineTest, ReplacedScenesAreFreedOnceEmpty) {
     EXPECT_NE(engine.find("Keeper"), nullptr);
     EXPECT_LE(engine.sceneCount(), 2u) << "one scene kept per load would make 201";
 }
+
+// World poses are cached: every way a parent chain can change must show at once in what a
+// descendant reports, including when only the descendant was read before (its parent's cache
+// never filled), after a re-parent, and in a clone placed by hand.
+TEST_F(EngineTest, WorldPoseFollowsEveryChangeAlongTheParentChain) {
+    Object& a = engine.createObject("A");
+    Object& b = engine.createObject("B", &a.transform());
+    Object& c = engine.createObject("C", &b.transform());
+    c.transform().setLocalPosition({0, 0, 1});
+    const auto near = [](Vec3 x, Vec3 y) { return glm::length(x - y) < 1e-5f; };
+
+    EXPECT_TRUE(near(c.transform().position(), {0, 0, 1}));
+    a.transform().setPosition({10, 0, 0});
+    EXPECT_TRUE(near(c.transform().position(), {10, 0, 1})) << "grandparent moved";
+    b.transform().setLocalScale({2, 2, 2});
+    EXPECT_TRUE(near(c.transform().position(), {10, 0, 2})) << "parent scaled";
+
+    // Only the rotation of C read: A's rotation is then cached too, so A's turn reaches C.
+    (void)c.transform().rotation();
+    a.transform().setEulerAngles({0, 90, 0});
+    EXPECT_TRUE(near(c.transform().forward(), {1, 0, 0})) << "grandparent turned";
+    EXPECT_TRUE(near(c.transform().position(), {12, 0, 0}));
+
+    Object& d = engine.createObject("D");
+    d.transform().setPosition({0, 5, 0});
+    c.transform().setParent(&d.transform(), false);
+    EXPECT_TRUE(near(c.transform().position(), {0, 5, 1})) << "re-parented, local pose kept";
+    d.transform().setPosition({0, 6, 0});
+    EXPECT_TRUE(near(c.transform().position(), {0, 6, 1})) << "new parent moved";
+
+    Object& copy = engine.instantiate(b, Vec3(0, 0, 0), Quat(1, 0, 0, 0));
+    EXPECT_TRUE(near(copy.transform().position(), {0, 0, 0}));
+    Object& e = engine.createObject("E", &copy.transform());
+    e.transform().setLocalPosition({1, 0, 0});
+    EXPECT_TRUE(near(e.transform().position(), {2, 0, 0})) << "clone keeps the copied scale";
+}
