@@ -108,6 +108,17 @@ bool convexOverlap(const btConvexShape& a, const btTransform& ta, const btConvex
     return r.distance <= a.getMargin() + b.getMargin();
 }
 
+// Whether two bounds lie apart by more than a centimetre along some axis. The bounds hold the
+// shapes with their margins, so shapes this far apart cannot pass the exact test, whose
+// rounding is far below that gap: skipping it changes no result.
+bool clearlyApart(const btVector3& loA, const btVector3& hiA, const btVector3& loB,
+                  const btVector3& hiB) {
+    constexpr btScalar kGap = btScalar(0.01);
+    for (int i = 0; i < 3; ++i)
+        if (loA[i] > hiB[i] + kGap || loB[i] > hiA[i] + kGap) return true;
+    return false;
+}
+
 }  // namespace
 
 void sortUnique(std::vector<PairKey>& v) {
@@ -123,12 +134,16 @@ static bool convexPairs(
     struct Part {
         const btConvexShape* shape;
         btTransform pose;
+        btVector3 lo, hi;  // bounds of the shape with its margin
     };
     thread_local std::vector<Part> partsA, partsB;
     partsA.clear();
     partsB.clear();
     auto collect = [](std::vector<Part>& out) {
-        return [&out](const btConvexShape* s, const btTransform& t) { out.push_back({s, t}); };
+        return [&out](const btConvexShape* s, const btTransform& t) {
+            Part& p = out.emplace_back(Part{s, t, {}, {}});
+            s->getAabb(t, p.lo, p.hi);
+        };
     };
     if (!forEachConvexPart(a, collect(partsA)) || !forEachConvexPart(b, collect(partsB)))
         return false;
@@ -137,6 +152,7 @@ static bool convexPairs(
             auto* x = static_cast<PhysicsColliderState*>(pa.shape->getUserPointer());
             auto* y = static_cast<PhysicsColliderState*>(pb.shape->getUserPointer());
             if (!x || !y || x == y) continue;
+            if (clearlyApart(pa.lo, pa.hi, pb.lo, pb.hi)) continue;
             if (!convexOverlap(*pa.shape, pa.pose, *pb.shape, pb.pose)) continue;
             bool seen = false;
             for (const auto& p : found) seen |= (p.first == x && p.second == y);
@@ -274,7 +290,8 @@ void Physics::Impl::testRecord(TriggerRecord& r, std::vector<PairKey>& added,
     thread_local std::vector<PairKey> now;
     now.clear();
     if (pairAllowed(*r.a, *r.b)) {  // a pair left over from a change of state is not
-        std::vector<std::pair<PhysicsColliderState*, PhysicsColliderState*>> found;
+        thread_local std::vector<std::pair<PhysicsColliderState*, PhysicsColliderState*>> found;
+        found.clear();
         if (!convexPairs(*r.a, *r.b, found)) {
             OverlapCollector collector;
             collector.out = &found;

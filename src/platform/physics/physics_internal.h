@@ -47,8 +47,12 @@ struct TriggerRecord {
 };
 
 struct PhysicsColliderState {
+    // Where the shape's fields are read from: one of the module's own collider types (read
+    // directly, the common and cheap case) or any other subclass (through Collider::shape).
+    enum class ShapeSource : uint8_t { Virtual, Box, Sphere, Capsule };
     Collider* comp = nullptr;
     uint32_t id = 0;
+    ShapeSource source = ShapeSource::Virtual;
     bool live = false;   // enabled and active at the last sync
     bool built = false;  // has a Bullet representation; the fields below describe it
     bool trigger = false;
@@ -86,6 +90,11 @@ struct PhysicsBodyState {
     float angularDrag = -1;
     RigidbodyConstraints constraints = RigidbodyConstraints::None;
     uint64_t stamp = 0;
+    // The transform's write stamp just after the module last wrote the body back (0: unknown),
+    // and Bullet's pose it wrote: while neither changed, the transform holds exactly that write
+    // and reads as stepTo, stepToRotation.
+    uint64_t writtenStamp = 0;
+    btTransform writtenPose = btTransform::getIdentity();
     // The pose before and after the last step that wrote this body back (drawing between steps).
     uint64_t motionStep = 0;  // that step's count; only the latest step's motion is drawn
     Vec3 stepFrom{0, 0, 0}, stepTo{0, 0, 0};
@@ -240,6 +249,7 @@ struct Physics::Impl {
     // Contacts as of the last step, sorted by key.
     std::vector<PairKey> triggerPairs, collisionPairs, areaPairs;
     std::vector<PairKey> scratchPairs;
+    std::vector<PhysicsBodyState*> writtenBodies;     // scratch of writeBack
     std::vector<PhysicsEvent> events;                 // this step's, in delivery order
     std::vector<PhysicsEvent> pendingEvents;          // exits owed to the next step
     std::vector<PhysicsEvent>* delivering = nullptr;  // the batch being delivered now
@@ -258,6 +268,7 @@ struct Physics::Impl {
     void refreshBody(PhysicsBodyState& b);  // one body, for calls on it between steps
     void syncBodyFields(PhysicsBodyState& b);
     void syncCollider(PhysicsColliderState& c);
+    bool colliderUnchanged(const PhysicsColliderState& c) const;
     void buildCollider(PhysicsColliderState& c, PhysicsBodyState* body, const ColliderShape& desc,
                        const Vec3& scale, int layer);
     void unbuildCollider(PhysicsColliderState& c, bool flush);

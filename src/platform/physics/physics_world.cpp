@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <typeinfo>
 
 namespace eng {
 
@@ -162,6 +163,12 @@ void Physics::Impl::addCollider(Collider& c) {
     auto s = std::make_unique<PhysicsColliderState>();
     s->comp = &c;
     s->id = nextId++;
+    using Source = PhysicsColliderState::ShapeSource;
+    const std::type_info& type = typeid(c);
+    s->source = type == typeid(BoxCollider)       ? Source::Box
+                : type == typeid(SphereCollider)  ? Source::Sphere
+                : type == typeid(CapsuleCollider) ? Source::Capsule
+                                                  : Source::Virtual;
     PhysicsAccess::state(c) = s.get();
     colliderById.emplace(s->id, s.get());
     colliders.push_back(std::move(s));
@@ -317,7 +324,39 @@ void Physics::Impl::applyConstraints(PhysicsBodyState& b) {
     rb.setAngularVelocity(rb.getAngularVelocity() * ang);
 }
 
+// True when nothing syncCollider looks at has changed since the collider was built or last
+// moved: most colliders, most steps. Reads the fields of the module's own collider types
+// directly rather than through the virtual Collider::shape.
+bool Physics::Impl::colliderUnchanged(const PhysicsColliderState& c) const {
+    if (!c.built || attachmentsDirty) return false;
+    const Collider& k = *c.comp;
+    const Object& o = k.object();
+    if (!k.enabled() || !o.activeInHierarchy()) return false;
+    if (k.isTrigger != c.trigger || o.layer() != c.layer || !(k.center == c.center)) return false;
+    using Source = PhysicsColliderState::ShapeSource;
+    switch (c.source) {
+        case Source::Box:
+            if (!(static_cast<const BoxCollider&>(k).size == c.desc.size)) return false;
+            break;
+        case Source::Sphere:
+            if (!(static_cast<const SphereCollider&>(k).radius == c.desc.radius)) return false;
+            break;
+        case Source::Capsule: {
+            const auto& capsule = static_cast<const CapsuleCollider&>(k);
+            if (!(capsule.radius == c.desc.radius) || !(capsule.height == c.desc.height) ||
+                capsule.direction != c.desc.direction)
+                return false;
+            break;
+        }
+        case Source::Virtual:
+            if (!(k.shape() == c.desc)) return false;
+            break;
+    }
+    return k.transform().writeStamp() == c.stamp;
+}
+
 void Physics::Impl::syncCollider(PhysicsColliderState& c) {
+    if (colliderUnchanged(c)) return;
     Collider& k = *c.comp;
     const Object& o = k.object();
     const bool live = k.enabled() && o.activeInHierarchy();
@@ -595,7 +634,8 @@ void Physics::Impl::step(double dt) {
 }
 
 void Physics::Impl::writeBack() {
-    std::vector<PhysicsBodyState*> written;
+    std::vector<PhysicsBodyState*>& written = writtenBodies;
+    written.clear();
     for (PhysicsBodyState* bp : writeOrder) {
         PhysicsBodyState& b = *bp;
         if (!b.inWorld) continue;
@@ -609,19 +649,33 @@ void Physics::Impl::writeBack() {
         const bool write = b.kinematic ? b.moved : rb.isActive();
         b.moved = false;
         if (!write) continue;
-        const btTransform& t = rb.getWorldTransform();
         Transform& tr = b.comp->transform();
-        b.stepFrom = tr.position();
-        b.stepFromRotation = tr.rotation();
+        // Untouched since the module's last write: the transform still reads as that write left
+        // it, so the pose before this step is the one written then, and writing the same pose
+        // again would change nothing (nor would the motion it records, which is none).
+        const bool untouched = b.writtenStamp != 0 && tr.writeStamp() == b.writtenStamp;
+        const btTransform& t = rb.getWorldTransform();
+        if (untouched && std::memcmp(&t, &b.writtenPose, sizeof(btTransform)) == 0) continue;
+        if (untouched) {
+            b.stepFrom = b.stepTo;
+            b.stepFromRotation = b.stepToRotation;
+        } else {
+            b.stepFrom = tr.position();
+            b.stepFromRotation = tr.rotation();
+        }
         tr.setPositionAndRotation(fromBt(t.getOrigin()), fromBt(t.getRotation()));
+        b.writtenPose = t;
         b.stepTo = tr.position();
         b.stepToRotation = tr.rotation();
+        b.writtenStamp = tr.writeStamp();
         b.motionStep = steps + 1;  // this step, counted once it has run
         written.push_back(&b);
     }
     // Stamps after every write: a parent's write moves its children's transforms too.
     for (PhysicsBodyState* b : written) {
         b->stamp = b->comp->transform().writeStamp();
+        // A later write above it (a parent out of order) leaves it not as written.
+        if (b->stamp != b->writtenStamp) b->writtenStamp = 0;
         for (PhysicsColliderState* c : b->colliders) c->stamp = c->comp->transform().writeStamp();
         placeAttached(*b);
     }
