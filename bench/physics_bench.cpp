@@ -146,13 +146,18 @@ struct LayerScene {
 };
 
 // ---- the same world, straight Bullet -----------------------------------------------------------
-// Collision groups standing in for our layer's pair rules: solids meet what moves, triggers
-// meet everything but the static ground, a brick's trigger never meets its own brick.
-constexpr int kGroupDynamic = 1, kGroupStatic = 2, kGroupKinematic = 4, kGroupTrigger = 8;
-constexpr int kMaskDynamic = kGroupDynamic | kGroupStatic | kGroupKinematic | kGroupTrigger;
-constexpr int kMaskStatic = kGroupDynamic;
-constexpr int kMaskKinematic = kGroupDynamic | kGroupTrigger;
-constexpr int kMaskTrigger = kGroupDynamic | kGroupKinematic | kGroupTrigger;
+// Collision groups standing in for our layer's pair rules, so both worlds hold the same pairs:
+// solids meet what moves under the simulation, a trigger meets whatever belongs to a body, a
+// trigger on a body also meets the static ground, and a brick's trigger never meets its own
+// brick. Two static things never pair.
+constexpr int kGroupDynamic = 1, kGroupStatic = 2, kGroupKinematic = 4, kGroupStaticTrigger = 8,
+              kGroupMovingTrigger = 16;
+constexpr int kMaskDynamic =
+    kGroupDynamic | kGroupStatic | kGroupKinematic | kGroupStaticTrigger | kGroupMovingTrigger;
+constexpr int kMaskStatic = kGroupDynamic | kGroupMovingTrigger;
+constexpr int kMaskKinematic = kGroupDynamic | kGroupStaticTrigger | kGroupMovingTrigger;
+constexpr int kMaskStaticTrigger = kGroupDynamic | kGroupKinematic | kGroupMovingTrigger;
+constexpr int kMaskMovingTrigger = kMaskDynamic;
 
 struct RawScene {
     btDefaultCollisionConfiguration config;
@@ -185,7 +190,9 @@ struct RawScene {
         t->setWorldTransform(at);
         t->setCollisionFlags(flags | btCollisionObject::CF_NO_CONTACT_RESPONSE);
         objects.emplace_back(t);
-        world.addCollisionObject(t, kGroupTrigger, kMaskTrigger);
+        const bool moving = flags & btCollisionObject::CF_KINEMATIC_OBJECT;
+        world.addCollisionObject(t, moving ? kGroupMovingTrigger : kGroupStaticTrigger,
+                                 moving ? kMaskMovingTrigger : kMaskStaticTrigger);
         return t;
     }
     RawScene() {
@@ -284,14 +291,16 @@ struct RawScene {
                 overlaps.emplace_back(std::min<const void*>(a, b), std::max<const void*>(a, b));
         }
         std::sort(overlaps.begin(), overlaps.end());
-        // Enter, stay and exit, as a game would hear them; the runner knocks the bricks.
-        for (const auto& p : overlaps) {
-            calls += 2;
-            if (std::binary_search(previous.begin(), previous.end(), p)) continue;
-            for (size_t i = 0; i < bricks.size(); ++i)
-                if (!bricks[i].knocked && ((p.first == bricks[i].trigger && p.second == runner) ||
-                                           (p.second == bricks[i].trigger && p.first == runner)))
-                    knock(bricks[i], static_cast<int>(i));
+        // Enter, stay and exit, as a game would hear them; the runner knocks the bricks it
+        // enters, in the bricks' order (the pairs are sorted by address, which varies by run).
+        calls += 2 * static_cast<int>(overlaps.size());
+        for (size_t i = 0; i < bricks.size(); ++i) {
+            if (bricks[i].knocked) continue;
+            const auto key = std::make_pair(std::min<const void*>(bricks[i].trigger, runner),
+                                            std::max<const void*>(bricks[i].trigger, runner));
+            if (std::binary_search(overlaps.begin(), overlaps.end(), key) &&
+                !std::binary_search(previous.begin(), previous.end(), key))
+                knock(bricks[i], static_cast<int>(i));
         }
         for (const auto& p : previous)
             if (!std::binary_search(overlaps.begin(), overlaps.end(), p)) calls += 2;
