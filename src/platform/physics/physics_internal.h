@@ -46,6 +46,34 @@ struct TriggerRecord {
     bool dirty = true;           // to be tested again at the next detection
 };
 
+// The bounds Bullet last worked out for a collision object, with everything they follow from:
+// its shape, the module's shape revision, its collision flags and its two poses.
+struct AabbCache {
+    const btCollisionShape* shape = nullptr;  // nullptr: nothing kept
+    uint64_t revision = 0;
+    int flags = 0;
+    btTransform pose = btTransform::getIdentity();
+    btTransform interpolated = btTransform::getIdentity();
+    btVector3 lo{0, 0, 0}, hi{0, 0, 0};
+};
+
+// Bullet's dynamics world, with one change to its bounds update (run at the start of each step
+// and again after it): an object whose shape, flags and poses are as when its bounds were last
+// worked out hands the broad phase those same bounds again instead of working them out anew.
+// The broad phase sees exactly the calls, in the order and with the values, of Bullet's own.
+class PhysicsDynamicsWorld : public btDiscreteDynamicsWorld {
+  public:
+    PhysicsDynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
+                         btConstraintSolver* solver, btCollisionConfiguration* config,
+                         const uint64_t& shapeRevision)
+        : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config),
+          shapeRevision_(shapeRevision) {}
+    void updateAabbs() override;
+
+  private:
+    const uint64_t& shapeRevision_;
+};
+
 struct PhysicsColliderState {
     // Where the shape's fields are read from: one of the module's own collider types (read
     // directly, the common and cheap case) or any other subclass (through Collider::shape).
@@ -66,6 +94,7 @@ struct PhysicsColliderState {
     std::unique_ptr<btCollisionObject> object;       // static colliders and triggers
     btTransform local = btTransform::getIdentity();  // pose in the body's frame
     std::vector<TriggerRecord*> triggerRecords;      // of `object`
+    AabbCache aabb;                                  // of `object`
 };
 
 struct PhysicsBodyState {
@@ -105,6 +134,7 @@ struct PhysicsBodyState {
     btQuaternion moveRot = btQuaternion::getIdentity();
     btTransform lastPose = btTransform::getIdentity();  // Bullet's pose at the last write-back
     std::vector<TriggerRecord*> triggerRecords;         // of `body`
+    AabbCache aabb;                                     // of `body`
 };
 
 struct PhysicsArea2DState {
@@ -206,7 +236,7 @@ struct Physics::Impl {
     std::unique_ptr<btCollisionDispatcher> dispatcher;
     std::unique_ptr<btDbvtBroadphase> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
-    std::unique_ptr<btDiscreteDynamicsWorld> world;
+    std::unique_ptr<PhysicsDynamicsWorld> world;
     PhysicsPairFilter filter{*this};
     btEmptyShape emptyShape;
     std::unique_ptr<btRigidBody> worldAnchor;  // static, never in the world: B of world joints

@@ -105,6 +105,52 @@ btCollisionShape* makeShape(const ColliderShape& d, const Vec3& scale) {
     return nullptr;
 }
 
+// ---- bounds ------------------------------------------------------------------------------------
+namespace {
+AabbCache* aabbCacheOf(const btCollisionObject& o) {
+    if (o.getUserIndex() == kBodyObject)
+        return &static_cast<PhysicsBodyState*>(o.getUserPointer())->aabb;
+    if (o.getUserIndex() == kColliderObject)
+        return &static_cast<PhysicsColliderState*>(o.getUserPointer())->aabb;
+    return nullptr;
+}
+bool sameBits(const btTransform& a, const btTransform& b) {
+    return std::memcmp(&a, &b, sizeof(btTransform)) == 0;
+}
+}  // namespace
+
+void PhysicsDynamicsWorld::updateAabbs() {
+    // The loop of btCollisionWorld::updateAabbs, object by object in the world's order.
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+        btCollisionObject* o = m_collisionObjects[i];
+        if (!m_forceUpdateAllAabbs && !o->isActive()) continue;
+        AabbCache* cache = aabbCacheOf(*o);
+        if (cache && cache->shape == o->getCollisionShape() && cache->revision == shapeRevision_ &&
+            cache->flags == o->getCollisionFlags() &&
+            sameBits(cache->pose, o->getWorldTransform()) &&
+            sameBits(cache->interpolated, o->getInterpolationWorldTransform())) {
+            m_broadphasePairCache->setAabb(o->getBroadphaseHandle(), cache->lo, cache->hi,
+                                           m_dispatcher1);
+            continue;
+        }
+        updateSingleAabb(o);
+        if (!cache) continue;
+        const btBroadphaseProxy* proxy = o->getBroadphaseHandle();
+        // An object Bullet found too large to simulate was switched off, not given bounds.
+        if (!proxy || o->getActivationState() == DISABLE_SIMULATION) {
+            cache->shape = nullptr;
+            continue;
+        }
+        cache->shape = o->getCollisionShape();
+        cache->revision = shapeRevision_;
+        cache->flags = o->getCollisionFlags();
+        cache->pose = o->getWorldTransform();
+        cache->interpolated = o->getInterpolationWorldTransform();
+        cache->lo = proxy->m_aabbMin;
+        cache->hi = proxy->m_aabbMax;
+    }
+}
+
 // ---- construction ----------------------------------------------------------------------------
 Physics::Impl::Impl(Engine& e) : engine(e) {
     config = std::make_unique<btDefaultCollisionConfiguration>();
@@ -112,8 +158,8 @@ Physics::Impl::Impl(Engine& e) : engine(e) {
     dispatcher->setNearCallback(&nearCallback);
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
-                                                      solver.get(), config.get());
+    world = std::make_unique<PhysicsDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
+                                                   config.get(), shapeRevision);
     world->setGravity(btVector3(0, btScalar(-9.81), 0));
     world->setForceUpdateAllAabbs(false);
     broadphase->getOverlappingPairCache()->setOverlapFilterCallback(&filter);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -713,6 +714,75 @@ TEST_F(PhysicsTest, RaycastAndOverlapSphereReportCompoundChildren) {
     ASSERT_EQ(near.size(), 1u);
     EXPECT_EQ(&near[0]->object(), &wheel);
     EXPECT_EQ(physics.overlapSphere(Vec3(1, 0, 0), 1.2f).size(), 2u);
+}
+
+// A collider left alone for a while and then changed in any field reaches the simulation at
+// the next sync: the shape, where it sits, whether it is a trigger, switched on, its layer.
+TEST_F(PhysicsTest, ASettledColliderChangedInAnyFieldIsSyncedAgain) {
+    struct Case {
+        const char* name;
+        std::function<Collider&(Object&)> build;
+        std::function<void(Collider&)> change;
+    };
+    auto boxOf = [](Object& o) -> Collider& { return o.addComponent<BoxCollider>(); };
+    auto capsuleOf = [](int direction, float height) {
+        return [=](Object& o) -> Collider& {
+            auto& c = o.addComponent<CapsuleCollider>();
+            c.radius = 0.25f;
+            c.height = height;
+            c.direction = direction;
+            return c;
+        };
+    };
+    const Case cases[] = {
+        {"box size", boxOf, [](Collider& c) { static_cast<BoxCollider&>(c).size = Vec3(4, 1, 1); }},
+        {"sphere radius", [](Object& o) -> Collider& { return o.addComponent<SphereCollider>(); },
+         [](Collider& c) { static_cast<SphereCollider&>(c).radius = 2; }},
+        {"capsule height", capsuleOf(0, 1),
+         [](Collider& c) { static_cast<CapsuleCollider&>(c).height = 4; }},
+        {"capsule direction", capsuleOf(1, 4),
+         [](Collider& c) { static_cast<CapsuleCollider&>(c).direction = 0; }},
+        {"center", boxOf, [](Collider& c) { c.center = Vec3(1.5f, 0, 0); }},
+    };
+    const Vec3 probe(1.5f, 0, 0);  // outside every collider before its change, inside after
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Object& o = make(k.name, Vec3(0, 5, 0));
+        Collider& c = k.build(o);
+        steps(5);
+        const Vec3 at = probe + Vec3(0, 5, 0);
+        EXPECT_TRUE(physics.overlapSphere(at, 0.05f).empty());
+        k.change(c);
+        steps(1);
+        const auto found = physics.overlapSphere(at, 0.05f);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0], &c);
+        engine.destroy(o);
+        steps(1);
+    }
+
+    // The flags: a box on its own, changed one flag at a time after resting.
+    Object& o = make("Flags", Vec3(0, 0, 0));
+    BoxCollider& b = box(o, Vec3(1, 1, 1));
+    steps(5);
+    auto seen = [&](uint32_t mask, bool hitTriggers) {
+        return physics.overlapSphere(Vec3(0, 0, 0), 0.1f, mask, hitTriggers).size() == 1;
+    };
+    EXPECT_TRUE(seen(kAllLayers, false));
+    b.isTrigger = true;
+    steps(1);
+    EXPECT_FALSE(seen(kAllLayers, false));
+    EXPECT_TRUE(seen(kAllLayers, true));
+    o.setLayer(layers::Water);
+    steps(1);
+    EXPECT_FALSE(seen(layerBit(layers::Default), true));
+    EXPECT_TRUE(seen(layerBit(layers::Water), true));
+    b.setEnabled(false);
+    steps(1);
+    EXPECT_FALSE(seen(kAllLayers, true));
+    b.setEnabled(true);
+    steps(1);
+    EXPECT_TRUE(seen(kAllLayers, true));
 }
 
 // ---- determinism -----------------------------------------------------------------------------
