@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -783,6 +784,45 @@ TEST_F(PhysicsTest, ASettledColliderChangedInAnyFieldIsSyncedAgain) {
     b.setEnabled(true);
     steps(1);
     EXPECT_TRUE(seen(kAllLayers, true));
+}
+
+// The motion a step gives a body runs from where its transform stood before the step to where
+// the step left it: a falling body's motions chain, and a parent moved by the game between
+// steps moves the start of its child's next motion too.
+TEST_F(PhysicsTest, StepMotionsStartWhereTheBodyStoodBeforeTheStep) {
+    Object& holder = make("Holder", Vec3(0, 10, 0));
+    Object& ball = make("Ball", Vec3(0, 10, 0), &holder.transform());
+    ball.addComponent<SphereCollider>();
+    body(ball);
+    Object& still = make("Still", Vec3(5, 0, 0));
+    box(still, Vec3(1, 1, 1));
+    body(still, true);
+    auto motionOf = [&](const Object& o) -> std::optional<Physics::StepMotion> {
+        for (const Physics::StepMotion& m : physics.stepMotions())
+            if (m.transform == &o.transform()) return m;
+        return std::nullopt;
+    };
+    steps(2);
+    Vec3 lastTo = ball.transform().position();
+    for (int i = 0; i < 3; ++i) {
+        steps(1);
+        const auto m = motionOf(ball);
+        ASSERT_TRUE(m.has_value());
+        EXPECT_EQ(m->from, lastTo);
+        EXPECT_EQ(m->to, ball.transform().position());
+        EXPECT_LT(m->to.y, m->from.y);
+        lastTo = m->to;
+    }
+    EXPECT_FALSE(motionOf(still).has_value());  // nothing moved it
+
+    holder.transform().setPosition(Vec3(3, 10, 0));
+    const Vec3 moved = ball.transform().position();
+    EXPECT_NE(moved, lastTo);
+    steps(1);
+    const auto m = motionOf(ball);
+    ASSERT_TRUE(m.has_value());
+    EXPECT_EQ(m->from, moved);
+    EXPECT_EQ(m->to, ball.transform().position());
 }
 
 // ---- determinism -----------------------------------------------------------------------------
