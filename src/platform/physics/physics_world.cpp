@@ -125,10 +125,13 @@ void PhysicsDynamicsWorld::updateAabbs() {
         btCollisionObject* o = m_collisionObjects[i];
         if (!m_forceUpdateAllAabbs && !o->isActive()) continue;
         AabbCache* cache = aabbCacheOf(*o);
+        // Bullet's bounds take in the pose the step started from only for dynamic bodies.
         if (cache && cache->shape == o->getCollisionShape() && cache->revision == shapeRevision_ &&
             cache->flags == o->getCollisionFlags() &&
             sameBits(cache->pose, o->getWorldTransform()) &&
-            sameBits(cache->interpolated, o->getInterpolationWorldTransform())) {
+            (o->getInternalType() != btCollisionObject::CO_RIGID_BODY ||
+             o->isStaticOrKinematicObject() ||
+             sameBits(cache->interpolated, o->getInterpolationWorldTransform()))) {
             m_broadphasePairCache->setAabb(o->getBroadphaseHandle(), cache->lo, cache->hi,
                                            m_dispatcher1);
             continue;
