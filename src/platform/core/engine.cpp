@@ -48,6 +48,7 @@ Object& Engine::newObject(std::string name, Transform* parent, bool isTemplate) 
     o->template_ = isTemplate;
     o->transform_.object_ = o;
     if (isTemplate) {
+        o->slot_ = templates_.size();
         templates_.push_back(o);
         o->activeInHierarchy_ = false;
     } else {
@@ -289,11 +290,15 @@ void Engine::destroyTemplate(Object& root) {
         auto& ch = root.transform_.parent_->children_;
         ch.erase(std::remove(ch.begin(), ch.end(), &root.transform_), ch.end());
     }
-    // One pass over the template list: erasing each object on its own would cost the number
-    // of objects times the number of templates (a large file refused at its end).
-    std::unordered_set<const Object*> gone(doomed.begin(), doomed.end());
-    for (Object* o : doomed) o->life_.kill();
-    std::erase_if(templates_, [&gone](const Object* o) { return gone.count(o) != 0; });
+    // Each template knows its place in the list, and the last one moves into a freed place: a
+    // stand-in destroyed during play costs its own objects, not the number of templates held.
+    for (Object* o : doomed) {
+        o->life_.kill();
+        Object* last = templates_.back();
+        templates_[o->slot_] = last;
+        last->slot_ = o->slot_;
+        templates_.pop_back();
+    }
     for (Object* o : doomed) delete o;
 }
 

@@ -307,7 +307,7 @@ class Object {
     bool destroyed_ = false;
     bool persistent_ = false;  // survives scene loads
     uint64_t id_ = 0;
-    size_t slot_ = 0;  // index in the engine's object table
+    size_t slot_ = 0;  // index in the engine's object table (templates: in its template list)
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
     LifeToken life_;
