@@ -45,9 +45,10 @@ void Transform::dropWorldCache() {
 }
 
 uint64_t Transform::writeStamp() const {
-    uint64_t s = stamp_;
-    for (const Transform* p = parent_; p; p = p->parent_) s = std::max(s, p->stamp_);
-    return s;
+    if (cached_ & kChainStamp) return chainStamp_;
+    chainStamp_ = parent_ ? std::max(stamp_, parent_->writeStamp()) : stamp_;
+    cached_ |= kChainStamp;
+    return chainStamp_;
 }
 
 Mat4 Transform::localToWorld() const {

@@ -116,9 +116,9 @@ class Transform {
     // A write by the transform's own setters: a new stamp, and the cached world pose of this
     // transform and its descendants is dropped.
     void touch();
-    // Drops the cached world pose here and below. A descendant's cache is only ever filled
-    // after its parent's (a world pose is built from the parent's), so a transform without a
-    // cache has none below it either and the walk stops there.
+    // Drops the cached world pose (and chain stamp) here and below. A descendant's cache is only
+    // ever filled after its parent's (a world pose is built from the parent's), so a transform
+    // without a cache has none below it either and the walk stops there.
     void dropWorldCache();
     Object* object_ = nullptr;
     Transform* parent_ = nullptr;
@@ -127,12 +127,14 @@ class Transform {
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1, 1, 1};
     uint64_t stamp_ = 0;
-    // The world matrix and rotation, computed on first use after a change: tweens, physics and
-    // drawing read an object's world pose many times a frame, and most objects sit still.
-    enum : uint8_t { kWorldMatrix = 1, kWorldRotation = 2 };
+    // The world matrix and rotation, and the newest stamp along the parent chain, computed on
+    // first use after a change: tweens, physics and drawing read them many times a frame, and
+    // most objects sit still.
+    enum : uint8_t { kWorldMatrix = 1, kWorldRotation = 2, kChainStamp = 4 };
     mutable uint8_t cached_ = 0;
     mutable Mat4 worldMatrix_{1.0f};
     mutable Quat worldRotation_{1, 0, 0, 0};
+    mutable uint64_t chainStamp_ = 0;
 };
 
 // ---- component -----------------------------------------------------------------------------

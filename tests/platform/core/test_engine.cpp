@@ -336,6 +336,10 @@ TEST_F(EngineTest, WorldPoseFollowsEveryChangeAlongTheParentChain) {
     EXPECT_TRUE(near(c.transform().position(), {10, 0, 1})) << "grandparent moved";
     b.transform().setLocalScale({2, 2, 2});
     EXPECT_TRUE(near(c.transform().position(), {10, 0, 2})) << "parent scaled";
+    const uint64_t stamp = c.transform().writeStamp();
+    a.transform().setLocalScale({1, 1, 1});
+    EXPECT_GT(c.transform().writeStamp(), stamp) << "a write above shows in the chain's stamp";
+    EXPECT_EQ(c.transform().writeStamp(), a.transform().writeStamp());
 
     // Only the rotation of C read: A's rotation is then cached too, so A's turn reaches C.
     (void)c.transform().rotation();
