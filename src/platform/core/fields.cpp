@@ -169,4 +169,47 @@ std::vector<std::string> TypeRegistry::names() const {
     return out;
 }
 
+// ---- CloneMap ------------------------------------------------------------------------------
+size_t CloneMap::indexOf(const void* key) const {
+    // Fibonacci hashing: the product's middle bits mix every bit of the address, so aligned
+    // addresses (low bits all zero) still spread over the table.
+    const uint64_t h =
+        static_cast<uint64_t>(reinterpret_cast<uintptr_t>(key)) * 0x9E3779B97F4A7C15ull;
+    const size_t mask = slots_.size() - 1;
+    size_t i = static_cast<size_t>(h >> 32) & mask;
+    while (slots_[i].key && slots_[i].key != key) i = (i + 1) & mask;
+    return i;
+}
+
+void CloneMap::rehash(size_t slots) {
+    std::vector<Slot> old;
+    old.swap(slots_);
+    slots_.assign(slots, Slot{});
+    for (const Slot& s : old)
+        if (s.key) slots_[indexOf(s.key)] = s;
+}
+
+void CloneMap::reserve(size_t entries) {
+    size_t want = 16;
+    while (want < entries * 2) want *= 2;
+    if (want > slots_.size()) rehash(want);
+}
+
+void CloneMap::add(const void* original, void* clone) {
+    if (!original) return;
+    if ((count_ + 1) * 2 > slots_.size()) reserve(count_ + 1);
+    Slot& s = slots_[indexOf(original)];
+    if (!s.key) {
+        s.key = original;
+        ++count_;
+    }
+    s.value = clone;
+}
+
+const CloneMap::Slot* CloneMap::find(const void* original) const {
+    if (slots_.empty() || !original) return nullptr;
+    const Slot& s = slots_[indexOf(original)];
+    return s.key ? &s : nullptr;
+}
+
 }  // namespace eng

@@ -48,23 +48,33 @@ std::string integerTypeText(size_t bytes, bool isSigned);
 // Maps originals to their clones while a template tree is copied.
 class CloneMap {
   public:
-    void add(const void* original, void* clone) { map_[original] = clone; }
-    void reserve(size_t entries) { map_.reserve(entries); }
+    void add(const void* original, void* clone);
+    void reserve(size_t entries);
     // Components are keyed by their Component base address, so any derived pointer works.
     template <class T>
     T* remap(T* original) const {
         if constexpr (std::is_base_of_v<Component, T>) {
-            auto it = map_.find(static_cast<const void*>(static_cast<const Component*>(original)));
-            return it == map_.end() ? original
-                                    : dynamic_cast<T*>(static_cast<Component*>(it->second));
+            const Slot* s = find(static_cast<const void*>(static_cast<const Component*>(original)));
+            return s ? dynamic_cast<T*>(static_cast<Component*>(s->value)) : original;
         } else {
-            auto it = map_.find(static_cast<const void*>(original));
-            return it == map_.end() ? original : static_cast<T*>(it->second);
+            const Slot* s = find(static_cast<const void*>(original));
+            return s ? static_cast<T*>(s->value) : original;
         }
     }
 
   private:
-    std::unordered_map<const void*, void*> map_;
+    // Open addressing over a power-of-two table, at most half full: a level's clone adds a few
+    // thousand entries and looks each reference up once, so one flat array beats a node per
+    // entry.
+    struct Slot {
+        const void* key = nullptr;
+        void* value = nullptr;
+    };
+    const Slot* find(const void* original) const;
+    size_t indexOf(const void* key) const;
+    void rehash(size_t slots);
+    std::vector<Slot> slots_;
+    size_t count_ = 0;
 };
 
 // What a field reader can ask of the loader.

@@ -505,15 +505,14 @@ const std::vector<std::string>& RenderWorld::knownMeshes() {
 }
 
 void RenderWorld::add(Component& c) {
-    if (std::find(drawables_.begin(), drawables_.end(), &c) != drawables_.end()) return;
+    if (!drawableSet_.insert(&c).second) return;
     drawables_.push_back(&c);
     if (auto* ps = dynamic_cast<ParticleSystem*>(&c)) particleSystems_.push_back(ps);
 }
 
 void RenderWorld::remove(Component& c) {
-    auto it = std::find(drawables_.begin(), drawables_.end(), &c);
-    if (it == drawables_.end()) return;
-    drawables_.erase(it);
+    if (!drawableSet_.erase(&c)) return;
+    drawables_.erase(std::find(drawables_.begin(), drawables_.end(), &c));
     if (auto* ps = dynamic_cast<ParticleSystem*>(&c))
         particleSystems_.erase(std::remove(particleSystems_.begin(), particleSystems_.end(), ps),
                                particleSystems_.end());

@@ -24,6 +24,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <unordered_set>
 #include <vector>
 
 namespace eng {
@@ -513,7 +514,9 @@ class RenderWorld : public Module {
     uint64_t particleSerial_ = 1;
     std::map<std::string, TextureRef, std::less<>> namedTextures_;
     std::map<std::string, MaterialRef, std::less<>> materials_;
-    std::vector<Component*> drawables_;             // registered while active and enabled
+    std::vector<Component*> drawables_;  // registered while active and enabled
+    // The same set for a constant-time "already registered?": a level registers a thousand.
+    std::unordered_set<const Component*> drawableSet_;
     std::vector<ParticleSystem*> particleSystems_;  // the drawables that simulate
 };
 

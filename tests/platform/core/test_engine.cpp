@@ -360,3 +360,24 @@ TEST_F(EngineTest, WorldPoseFollowsEveryChangeAlongTheParentChain) {
     e.transform().setLocalPosition({1, 0, 0});
     EXPECT_TRUE(near(e.transform().position(), {2, 0, 0})) << "clone keeps the copied scale";
 }
+
+// The clone map grows past what was reserved, keeps every entry through the growth, answers
+// a later add for the same original with the newer clone, and leaves unknown pointers alone.
+TEST_F(EngineTest, CloneMapKeepsEveryEntryThroughGrowthAndOverwrites) {
+    std::vector<Object*> originals, clones;
+    for (int i = 0; i < 300; ++i) {
+        originals.push_back(&engine.createObject("o"));
+        clones.push_back(&engine.createObject("c"));
+    }
+    CloneMap map;
+    map.reserve(4);
+    for (int i = 0; i < 300; ++i) map.add(originals[i], clones[i]);
+    map.add(originals[7], clones[8]);
+    int wrong = 0;
+    for (int i = 0; i < 300; ++i)
+        if (map.remap(originals[i]) != (i == 7 ? clones[8] : clones[i])) ++wrong;
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(map.remap(clones[3]), clones[3]) << "not an original: unchanged";
+    EXPECT_EQ(map.remap(static_cast<Object*>(nullptr)), nullptr);
+    EXPECT_EQ(CloneMap{}.remap(originals[0]), originals[0]) << "empty map";
+}
