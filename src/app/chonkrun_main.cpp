@@ -15,12 +15,20 @@
 // $MEMORY_PRESSURE_WATCH names), checked once a frame.
 //
 //   chonkrun [--level N] [--data DIR]     (no options are needed to play)
+//            [--input SCRIPT] [--quit-after SECONDS]
+//
+// --input plays an input script (see app/input_script.h) as the finger on the game clock, its
+// 1080 x 1920 pixels scaled to the window's; the player's own pointer still works beside it.
+// --quit-after closes the window after that many seconds of wall time, as the player would.
+// Together they let a soak run play the window program unattended (e.g. under the offscreen
+// driver) and read its frame times from the log.
 //
 // Exit codes: 0 closed by the player, 1 the game cannot start (its data is bad, or another copy
 // runs on the same save folder: the reason is shown in the window and on stderr), 2 bad
 // option, 3 no display.
 #include "backend/bridge/frame_builder.h"
 #include "app/game_app.h"
+#include "app/input_script.h"
 #include "app/pointer_ids.h"
 #include "app/local_services.h"
 #include "app/save_lock.h"
@@ -45,6 +53,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -55,13 +64,17 @@ using Clock = std::chrono::steady_clock;
 namespace sdl = eng::sdl;
 
 constexpr const char* kUsage =
-    "usage: chonkrun [--level N] [--data DIR]\n"
+    "usage: chonkrun [--level N] [--data DIR] [--input SCRIPT] [--quit-after SECONDS]\n"
     "  Plays Chonk Run in a window. Hold the left mouse button (or a finger) to run, drag to\n"
-    "  steer. --level N starts straight in level N, --data DIR reads the game data from DIR.\n";
+    "  steer. --level N starts straight in level N, --data DIR reads the game data from DIR.\n"
+    "  --input SCRIPT plays an input script as the finger, --quit-after SECONDS closes the\n"
+    "  window after that many seconds.\n";
 
 struct Options {
     int level = 0;
     std::filesystem::path dataDir = CHONK_DATA_DIR;
+    std::string inputScript;  // empty: none
+    double quitAfter = 0;     // seconds of wall time; 0: until the player closes the window
 };
 
 // 0: play; 1: --help shown; 2: bad option (message written).
@@ -88,6 +101,17 @@ int parseOptions(int argc, char** argv, Options& o) {
                 std::fprintf(stderr, "chonkrun: --data: no data folder at %s\n", argv[i]);
                 return 2;
             }
+        } else if (a == "--input" && hasValue) {
+            o.inputScript = argv[++i];
+        } else if (a == "--quit-after" && hasValue) {
+            char* end = nullptr;
+            const double s = std::strtod(argv[++i], &end);
+            if (!end || *end != '\0' || !(s > 0) || s > 1e7) {
+                std::fprintf(stderr, "chonkrun: --quit-after: expected seconds, got \"%s\"\n",
+                             argv[i]);
+                return 2;
+            }
+            o.quitAfter = s;
         } else {
             std::fprintf(stderr, "chonkrun: unknown option \"%s\"\n%s", a.c_str(), kUsage);
             return 2;
@@ -193,11 +217,29 @@ class FrameTimes {
 
 // The game running in its window: the window's events in, the game's frames advanced on the
 // wall clock, every frame drawn (with the paused layer over it while the window has no focus).
+// A script's finger on the game: its 1080 x 1920 pixels scaled to the game's screen.
+class ScaledPointer : public chonkapp::PointerTarget {
+  public:
+    ScaledPointer(chonkapp::GameApp& app, float sx, float sy) : app_(app), sx_(sx), sy_(sy) {}
+    void pointerDown(int id, float x, float y) override { app_.pointerDown(id, x * sx_, y * sy_); }
+    void pointerMove(int id, float x, float y) override { app_.pointerMove(id, x * sx_, y * sy_); }
+    void pointerUp(int id, float x, float y) override { app_.pointerUp(id, x * sx_, y * sy_); }
+
+  private:
+    chonkapp::GameApp& app_;
+    float sx_, sy_;
+};
+
 class WindowGame {
   public:
+    // `script` (may be empty) is played as the finger; `quitAfter` > 0 closes the window after
+    // that many seconds.
     WindowGame(chonkapp::LocalServices& services, sdl::GlWindow& window, sdl::GlRenderer& renderer,
-               chonkapp::SdlAudioBackend& sound, chonkapp::GameApp& app, int drawW, int drawH)
-        : services_(services),
+               chonkapp::SdlAudioBackend& sound, chonkapp::GameApp& app, int drawW, int drawH,
+               chonkapp::InputScriptPlayer script = {}, double quitAfter = 0)
+        : script_(std::move(script)),
+          quitAfter_(quitAfter),
+          services_(services),
           window_(window),
           renderer_(renderer),
           sound_(sound),
@@ -212,10 +254,15 @@ class WindowGame {
         eng::SceneManager& scenes = engine_.get<eng::SceneManager>();
         const int listener =
             scenes.addActiveSceneChanged([this](int, int to) { sceneLoaded_ = to; });
+        warmUp();
         last_ = Clock::now();
         Clock::time_point frameStart = last_;
+        const Clock::time_point began = last_;
         while (running_) {
             handleEvents();
+            if (quitAfter_ > 0 &&
+                std::chrono::duration<double>(Clock::now() - began).count() >= quitAfter_)
+                running_ = false;
             if (!running_) break;
             if (services_.device.pollLowMemory())
                 services_.log.write("Low memory: memory pressure on " +
@@ -240,6 +287,17 @@ class WindowGame {
     }
 
   private:
+    // Before the first frame: the first frame drawn once unseen, so that its textures are
+    // uploaded and the driver's shaders compiled at start-up, not in a frame the player sees.
+    void warmUp() {
+        if (drawW_ <= 0 || drawH_ <= 0) return;
+        const Clock::time_point start = Clock::now();
+        builder_.build(engine_, drawW_, drawH_, list_);
+        renderer_.warmUp(list_);
+        const double ms = std::chrono::duration<double>(Clock::now() - start).count() * 1000;
+        services_.log.write("Renderer ready in " + std::to_string(int(ms + 0.5)) + " ms");
+    }
+
     void handleEvents() {
         const float sx = drawW_ > 0 ? float(screenW_) / float(drawW_) : 1.0f;
         const float sy = drawH_ > 0 ? float(screenH_) / float(drawH_) : 1.0f;
@@ -320,6 +378,10 @@ class WindowGame {
         const Clock::time_point now = Clock::now();
         const double dt = std::chrono::duration<double>(now - last_).count();
         last_ = now;
+        if (!script_.events().empty()) {
+            ScaledPointer finger(app_, float(screenW_) / 1080.0f, float(screenH_) / 1920.0f);
+            script_.feed(engine_.time().time(), finger);
+        }
         app_.frame(dt);
         sound_.update(dt);
         const int fps = std::max(engine_.time().targetFrameRate(), 0);
@@ -333,6 +395,8 @@ class WindowGame {
         renderer_.render(list_);
     }
 
+    chonkapp::InputScriptPlayer script_;
+    const double quitAfter_;
     chonkapp::LocalServices& services_;
     sdl::GlWindow& window_;
     sdl::GlRenderer& renderer_;
@@ -402,13 +466,21 @@ int play(const Options& options, chonkapp::LocalServices& services, sdl::GlWindo
     engine.get<eng::Audio>().setBackend(&sound);
     engine.get<eng::RenderWorld>().setNativeScreenSize(drawW, drawH);
     std::string error;
+    chonkapp::InputScriptPlayer script;
+    if (!options.inputScript.empty() && !script.load(options.inputScript, error)) {
+        std::fprintf(stderr, "chonkrun: --input: %s\n", error.c_str());
+        engine.get<eng::Audio>().setBackend(nullptr);
+        return 2;
+    }
     if (!app.start(error)) {
         std::fprintf(stderr, "chonkrun: the game data cannot be loaded: %s\n", error.c_str());
         engine.get<eng::Audio>().setBackend(nullptr);
         showStartError(window, renderer, "The game data cannot be loaded: " + error);
         return 1;
     }
-    WindowGame(services, window, renderer, sound, app, drawW, drawH).run();
+    WindowGame(services, window, renderer, sound, app, drawW, drawH, std::move(script),
+               options.quitAfter)
+        .run();
     services.log.write("Chonk Run closed");
     engine.get<eng::Audio>().setBackend(nullptr);
     return 0;

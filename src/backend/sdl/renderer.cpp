@@ -3,6 +3,7 @@
 #include "backend/sdl/character.h"
 #include "backend/sdl/culling.h"
 #include "backend/sdl/geometry.h"
+#include "backend/sdl/sample_scene.h"
 #include "backend/sdl/shaders.h"
 
 #include <epoxy/gl.h>
@@ -585,6 +586,41 @@ void GlRenderer::clear(int vw, int vh, glm::vec4 color) {
     glDepthMask(GL_TRUE);
     glClearColor(color.r, color.g, color.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void GlRenderer::warmUp(const DrawList& first) {
+    if (!ready()) return;
+    const int vw = first.camera.viewportWidth, vh = first.camera.viewportHeight;
+    if (vw > 0 && vh > 0) {
+        DrawList sample = buildSampleScene(vw, vh, 300);
+        sample.quality = first.quality;
+        // A mipmapped texture, as the game's own are, on a mesh, the sky and an image.
+        const uint8_t px[4 * 4 * 4] = {};
+        const int texture = createTexture(4, 4, px);
+        if (!sample.meshes.empty()) sample.meshes.front().texture = texture;
+        sample.environment.sky.rampTexture = texture;
+        sample.ui.items.push_back(uiImage({540, 960}, {100, 100}, texture));
+        // An outermost mask, a nested one, an item inside both, and the fader.
+        UiItem mask = uiRect({540, 960}, {400, 400}, glm::vec4(1));
+        mask.stencilWrite = true;
+        mask.colorWrite = false;
+        sample.ui.items.push_back(mask);
+        UiItem nested = mask;
+        nested.stencilTest = StencilTest::Equal;
+        nested.stencilRef = 1;
+        sample.ui.items.push_back(nested);
+        UiItem masked = uiRect({540, 960}, {300, 300}, glm::vec4(1));
+        masked.stencilTest = StencilTest::Equal;
+        masked.stencilRef = 2;
+        sample.ui.items.push_back(masked);
+        sample.ui.faderAlpha = 0.5f;
+        render(sample);
+        destroyTexture(texture);
+    }
+    render(first);
+    glFinish();
+    drawCalls_ = 0;
+    stats_ = {};
 }
 
 std::vector<uint8_t> GlRenderer::readPixels(int& width, int& height) {

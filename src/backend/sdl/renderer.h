@@ -48,6 +48,14 @@ class GlRenderer {
     int drawnWidth() const { return drawnW_; }
     int drawnHeight() const { return drawnH_; }
     int drawnSamples() const { return drawnSamples_; }
+    // Draws, unseen, a sample frame of every kind of thing the renderer draws (meshes plain,
+    // textured and see-through, characters and their shadows, particles, labels, the interface
+    // with images, text, masks and the fader) at the viewport and quality of `first`, then
+    // `first` itself, and waits until the driver is done. A software driver compiles its shader
+    // variants on their first use, and textures are uploaded on theirs: calling this at start-up
+    // with the first frame keeps that work out of the frames the player sees. Nothing shows
+    // until the next render(), which clears the framebuffer.
+    void warmUp(const DrawList& first);
     // Clears to a colour only: the cheapest possible frame (a baseline for measurements).
     void clear(int viewportWidth, int viewportHeight, glm::vec4 color);
     // GL draw calls issued by the last render().

@@ -292,3 +292,38 @@ TEST_F(WindowTest, SampleLevelStaysWithinTheDrawCallBudget) {
 
 }  // namespace
 }  // namespace chonk_test
+
+namespace chonk_test {
+namespace {
+
+// The start-up warm-up draws unseen: the frames after it come out exactly as they would without
+// it, at either quality path, and the textures of the caller keep working.
+TEST_F(WindowTest, WarmUpLeavesTheFramesAfterItUnchanged) {
+    const uint8_t red[4] = {230, 40, 40, 255};
+    const int texture = renderer->createTexture(1, 1, red);
+    ASSERT_NE(texture, 0);
+    for (const int samples : {0, 4}) {
+        DrawList dl = scene();
+        dl.quality.msaaSamples = samples;
+        MeshInstance box = meshAt(MeshKind::Box, {0, 1, 0}, glm::vec3(1), glm::vec4(1));
+        box.texture = texture;
+        dl.meshes.push_back(box);
+        dl.ui.items.push_back(uiText("GO", {540, 300}, 90, glm::vec4(1)));
+        const Frame before = draw(dl);
+        const int calls = renderer->drawCalls();
+
+        DrawList first = dl;
+        first.ui.faderAlpha = 1.0f;  // a different frame, drawn unseen
+        renderer->warmUp(first);
+        EXPECT_EQ(renderer->drawCalls(), 0);
+        const Frame after = draw(dl);
+        EXPECT_EQ(renderer->drawCalls(), calls);
+        ASSERT_EQ(after.px.size(), before.px.size());
+        EXPECT_TRUE(after.px == before.px) << "samples " << samples;
+        const glm::vec2 c = project(dl.camera, {0, 1, -0.5f});
+        EXPECT_TRUE(looksRed(after.at(int(c.x), int(c.y)))) << "the caller's texture is gone";
+    }
+}
+
+}  // namespace
+}  // namespace chonk_test
