@@ -75,3 +75,29 @@ TEST(WindowStart, BadDataSeenFromTheSplashStopsTheStartWithFileAndField) {
               std::string::npos)
         << r.err;
 }
+
+// Unattended runs: --input plays a script as the finger and --quit-after closes the window, so
+// the program ends by itself with the closing summary in its log; bad values are refused.
+TEST(WindowStart, AScriptedRunEndsByItselfAndBadRunOptionsAreRefused) {
+    testutil::ScratchDir home("chonk-window-scripted");
+    const std::string script = (home / "play.input").string();
+    std::ofstream(script) << "0.5 down 540 1400\n1.5 move 700 1400\n2.0 up\n";
+    const WindowRun ok = runWindow(home, "--level 1 --input '" + script + "' --quit-after 3");
+    EXPECT_EQ(ok.rc, 0) << ok.err;
+    EXPECT_NE(ok.err.find("Renderer ready in"), std::string::npos) << ok.err;
+    EXPECT_NE(ok.err.find("Chonk Run closed"), std::string::npos) << ok.err;
+
+    const struct {
+        std::string args, says;
+    } refused[] = {
+        {"--quit-after 0", "--quit-after: expected seconds"},
+        {"--quit-after 2s", "--quit-after: expected seconds"},
+        {"--input '" + (home / "missing.input").string() + "' --quit-after 3",
+         "--input: " + (home / "missing.input").string() + ": cannot open the input script"},
+    };
+    for (const auto& r : refused) {
+        const WindowRun bad = runWindow(home, r.args);
+        EXPECT_EQ(bad.rc, 2) << r.args << "\n" << bad.err;
+        EXPECT_NE(bad.err.find(r.says), std::string::npos) << r.args << "\n" << bad.err;
+    }
+}
