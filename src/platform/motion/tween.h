@@ -293,11 +293,11 @@ class Tweens : public Module {
     // Far idle loops asleep (tween_run.cpp): how far beyond the quiet distance a tween is
     // when it may sleep now (0: it stays in the loop), and the sleeping machinery.
     float sleepMargin(uint32_t index, Slot& s);
-    float farBeyond(const Slot& s) const;  // <= 0: near, or no camera
+    float farBeyond(const Slot& s);  // <= 0: near, or no camera
     void sleep(uint32_t index, float margin);
     void wake(uint32_t index);  // back into the per-frame loop, its clock brought up to date
     void catchUp(uint32_t index, uint64_t upToPhase);
-    void watchCamera(double step);
+    void lookAtCamera();
     void recordStep(uint64_t phase, double step);
     void revisitSleepers(uint64_t phase, bool all);
     void mergeWoken();

@@ -152,6 +152,7 @@ struct Tweens::Pool {
     std::vector<std::unique_ptr<tw::AnyAccess[]>> access;
     uint32_t size = 0;
     // The main camera's position, looked up once a phase for the far idle loops.
+    uint64_t cameraPhase = ~uint64_t(0);
     bool hasCamera = false;
     Vec3 cameraAt{0, 0, 0};
     // Far idle loops asleep: a min-heap by the travel at which each must be looked at again.

@@ -584,7 +584,8 @@ bool laterKey(const Tweens::Pool::Sleeper& a, const Tweens::Pool::Sleeper& b) {
 }
 }  // namespace
 
-float Tweens::farBeyond(const Slot& s) const {
+float Tweens::farBeyond(const Slot& s) {
+    lookAtCamera();
     const Pool& p = *pool_;
     if (!p.hasCamera) return 0.0f;
     const Vec3 d = static_cast<Transform*>(s.object)->position() - p.cameraAt;
@@ -681,15 +682,18 @@ std::vector<uint32_t> Tweens::sleeping() const {
     return out;
 }
 
-void Tweens::watchCamera(double step) {
+// The main camera, looked up at most once a phase and only while far loops are looked at or
+// asleep (finding it may walk every object when no camera module is installed).
+void Tweens::lookAtCamera() {
     Pool& p = *pool_;
+    if (p.cameraPhase == p.phase) return;
+    p.cameraPhase = p.phase;
     const bool had = p.hasCamera;
     const Vec3 was = p.cameraAt;
     const Camera* cam = Camera::main(engine_);
     p.hasCamera = cam != nullptr;
     if (cam) p.cameraAt = cam->transform().position();
     if (had && p.hasCamera) p.travel += glm::length(p.cameraAt - was);
-    p.travel += kThingSpeed * std::max(step, 0.0);
 }
 
 void Tweens::recordStep(uint64_t phase, double step) {
@@ -752,8 +756,11 @@ void Tweens::tweenPhase(double dt) {
     Pool& pool = *pool_;
     const uint64_t phase = pool.phase;
     recordStep(phase, step);
-    watchCamera(step);
-    revisitSleepers(phase, !pool.hasCamera);
+    if (!pool.sleepers.empty()) {
+        lookAtCamera();
+        pool.travel += kThingSpeed * std::max(step, 0.0);
+        revisitSleepers(phase, !pool.hasCamera);
+    }
     mergeWoken();
 
     // Tweens made since the last phase join the end of the list; their first step is the time
