@@ -610,6 +610,7 @@ void Animator::OnEnable() {
     // Bone lookups start afresh: the model may have changed while switched off.
     for (auto it = bones_.begin(); it != bones_.end();)
         it = it->second.found ? std::next(it) : bones_.erase(it);
+    ++bonesGen_;
 }
 
 void Animator::OnDisable() {
@@ -647,6 +648,7 @@ void Animator::ensureAvatar() {
     loadedAvatar_ = avatarPath_;
     avatar_.reset();
     bones_.clear();
+    ++bonesGen_;
     if (avatarPath_.empty()) return;
     auto* lib = engine().find<AnimationLibrary>();
     std::string err = "no animation library is installed";
@@ -928,6 +930,7 @@ Transform* Animator::bone(const std::string& name) {
         if (!it->second.found) return nullptr;
         if (Transform* t = it->second.transform.get()) return t;
         bones_.erase(it);  // the bone object is gone: look again
+        ++bonesGen_;
     }
     BoneSlot slot;
     std::vector<Transform*> stack(transform().children().rbegin(), transform().children().rend());
@@ -947,7 +950,54 @@ Transform* Animator::bone(const std::string& name) {
     return found;
 }
 
+bool Animator::writeBoundPose() {
+    for (const BoundTrack& b : bound_)
+        if (b.slot->found && !b.slot->transform.get()) return false;  // a bone object is gone
+    const float t = clipTime(state_, stateTime_);
+    for (const BoundTrack& b : bound_) {
+        const BonePose p = sampleTrack(*b.track, t);
+        *b.pose = p;
+        if (!b.slot->found) continue;
+        Transform* bt = b.slot->transform.get();
+        bt->setLocalRotation(p.rotation);
+        if (p.hasPosition) bt->setLocalPosition(p.position);
+    }
+    return true;
+}
+
+void Animator::bindPose() {
+    bound_ok_ = false;
+    bound_.clear();
+    const AnimatorState& s = controller_->states[static_cast<size_t>(state_)];
+    if (s.clip) {
+        // As the full path builds it: the last track of a bone name wins, the root track is
+        // left out, and of clip bones the avatar maps to one model bone, the last by name.
+        std::map<std::string_view, const BoneTrack*> raw;
+        for (const BoneTrack& track : s.clip->tracks) raw[track.bone] = &track;
+        raw.erase(AnimationClip::kRootBone);
+        std::map<std::string, const BoneTrack*, std::less<>> mapped;
+        for (const auto& [name, track] : raw)
+            mapped[avatar_ ? avatar_->map(std::string(name)) : std::string(name)] = track;
+        if (mapped.size() != pose_.size()) return;
+        for (const auto& [name, track] : mapped) {
+            auto pi = pose_.find(name);
+            auto bi = bones_.find(name);
+            if (pi == pose_.end() || bi == bones_.end()) return;
+            bound_.push_back({track, &pi->second, &bi->second});
+        }
+    } else if (!pose_.empty()) {
+        return;
+    }
+    bound_ok_ = true;
+    boundSerial_ = stateSerial_;
+    boundBonesGen_ = bonesGen_;
+}
+
 void Animator::writePose() {
+    const bool mixing = fade_.active && fade_.duration > 0;
+    if (!mixing && bound_ok_ && boundSerial_ == stateSerial_ && boundBonesGen_ == bonesGen_ &&
+        writeBoundPose())
+        return;
     auto sampleState = [this](int state, float time, Pose& out) {
         const AnimatorState& s = controller_->states[static_cast<size_t>(state)];
         if (!s.clip) return;
@@ -1010,6 +1060,10 @@ void Animator::writePose() {
         }
     }
     written_.swap(written);
+    if (mixing)
+        bound_ok_ = false;
+    else
+        bindPose();
 }
 
 void Animator::tick(float dt) {

@@ -256,7 +256,23 @@ class Animator : public Component {
         bool found = false;
     };
     std::map<std::string, BoneSlot, std::less<>> bones_;
+    uint64_t bonesGen_ = 0;                       // bumped whenever an entry of bones_ goes away
     std::set<std::string, std::less<>> written_;  // bones written last frame
+    // The pose of a state playing without a crossfade, bound after one full writePose(): each
+    // clip track that makes it, in this model's bone-name order, with its entry in pose_ and
+    // bones_. While the state, the bones and their objects stay, a frame samples and writes
+    // through these alone (the same values, in the same order, as the full path).
+    struct BoundTrack {
+        const BoneTrack* track = nullptr;
+        BonePose* pose = nullptr;
+        BoneSlot* slot = nullptr;
+    };
+    bool writeBoundPose();  // false when the binding no longer holds
+    void bindPose();
+    std::vector<BoundTrack> bound_;
+    bool bound_ok_ = false;
+    uint64_t boundSerial_ = 0;  // stateSerial_ of the binding
+    uint64_t boundBonesGen_ = 0;
     std::set<std::string, std::less<>> warned_;
 };
 

@@ -49,7 +49,10 @@ Random& Tweens::random() {
 Tweens::Slot* Tweens::slotOf(const Tween& h) const {
     if (h.owner_ != this || h.index_ >= pool_->size) return nullptr;
     Slot& s = slot(h.index_);
-    return s.generation == h.generation_ && (s.flags & FAlive) ? &s : nullptr;
+    if (s.generation != h.generation_ || !(s.flags & FAlive)) return nullptr;
+    // Whatever the handle does next sees the tween as if it had played all along.
+    if (s.flags & FQuiet) const_cast<Tweens*>(this)->wake(h.index_);
+    return &s;
 }
 
 Tween Tweens::create(uint8_t kind, TweenTarget target, void* object, float duration) {
@@ -73,6 +76,7 @@ Tween Tweens::create(uint8_t kind, TweenTarget target, void* object, float durat
     s.life = target.life;
     LifeToken::retain(s.life);
     cold(idx).createdAt = engine_.time().time();
+    cold(idx).order = nextOrder_++;
     pending_.push_back(idx);
     return Tween(this, idx, gen);
 }
@@ -647,18 +651,23 @@ void forTopLevel(const std::vector<uint32_t>& list, F&& f) {
 }
 }  // namespace
 
+// Sleeping tweens (far idle loops) are woken before anything changes them, so that they meet
+// the change in the state they would have had; reading them needs no waking.
 int Tweens::kill(TweenTarget target, bool complete) {
     if (!target.key) return 0;
     int n = 0;
     auto visit = [&](uint32_t idx) {
         const Slot& s = slot(idx);
         if ((s.flags & FAlive) && !(s.flags & FInSequence) && holdsKey(idx, target.key)) {
+            if (s.flags & FQuiet) wake(idx);
             killTween(idx, complete, true);
             ++n;
         }
     };
     forTopLevel(active_, visit);
+    forTopLevel(pool_->woken, visit);
     forTopLevel(pending_, visit);
+    for (uint32_t idx : sleeping()) visit(idx);
     return n;
 }
 
@@ -673,7 +682,9 @@ int Tweens::complete(TweenTarget target) {
             ++n;
         }
     };
+    // Sleepers loop forever: complete() leaves them alone.
     forTopLevel(active_, visit);
+    forTopLevel(pool_->woken, visit);
     forTopLevel(pending_, visit);
     return n;
 }
@@ -682,11 +693,15 @@ void Tweens::pause(TweenTarget target) {
     if (!target.key) return;
     auto visit = [&](uint32_t idx) {
         Slot& s = slot(idx);
-        if ((s.flags & FAlive) && !(s.flags & FInSequence) && holdsKey(idx, target.key))
+        if ((s.flags & FAlive) && !(s.flags & FInSequence) && holdsKey(idx, target.key)) {
+            if (s.flags & FQuiet) wake(idx);
             s.flags |= FPaused;
+        }
     };
     forTopLevel(active_, visit);
+    forTopLevel(pool_->woken, visit);
     forTopLevel(pending_, visit);
+    for (uint32_t idx : sleeping()) visit(idx);
 }
 
 void Tweens::play(TweenTarget target) {
@@ -696,7 +711,9 @@ void Tweens::play(TweenTarget target) {
         if ((s.flags & FAlive) && !(s.flags & FInSequence) && holdsKey(idx, target.key))
             s.flags &= static_cast<uint32_t>(~FPaused);
     };
+    // Sleepers are never paused.
     forTopLevel(active_, visit);
+    forTopLevel(pool_->woken, visit);
     forTopLevel(pending_, visit);
 }
 
@@ -711,21 +728,28 @@ bool Tweens::isTweening(TweenTarget target) const {
         }
         return false;
     };
-    return test(active_) || test(pending_);
+    return test(active_) || test(pool_->woken) || test(pending_) || test(sleeping());
 }
 
 void Tweens::killAll(bool complete) {
     auto visit = [&](uint32_t idx) {
         const Slot& s = slot(idx);
-        if ((s.flags & FAlive) && !(s.flags & FInSequence)) killTween(idx, complete, true);
+        if ((s.flags & FAlive) && !(s.flags & FInSequence)) {
+            if (s.flags & FQuiet) wake(idx);
+            killTween(idx, complete, true);
+        }
     };
     forTopLevel(active_, visit);
+    forTopLevel(pool_->woken, visit);
     forTopLevel(pending_, visit);
+    for (uint32_t idx : sleeping()) visit(idx);
 }
 
 size_t Tweens::activeCount() const {
     size_t n = 0;
-    for (const auto* list : {&active_, &pending_})
+    const std::vector<uint32_t> asleep = sleeping();
+    const std::vector<uint32_t>& woken = pool_->woken;
+    for (const std::vector<uint32_t>* list : {&active_, &woken, &pending_, &asleep})
         for (uint32_t idx : *list) {
             const Slot& s = slot(idx);
             if ((s.flags & FAlive) && !(s.flags & FInSequence) && targetsAlive(idx)) ++n;

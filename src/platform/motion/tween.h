@@ -29,8 +29,11 @@
 //   Incremental (each loop continues from where the last ended).
 // - Idle loops far out of view cost nothing: an endless loop with no update or step callback,
 //   of a transform whose subtree holds only looks (no collider, body or interface element),
-//   more than 80 m from the main camera keeps its clock but does not write its target; within
-//   8 frames of coming nearer it is written again with exactly the value it would have had.
+//   more than 80 m from the main camera sleeps: it leaves the per-frame loop and is looked at
+//   again only once the camera could have come within 80 m (it is watched to travel that far;
+//   the thing itself is allowed to move at up to 60 m/s). It then plays on, written again with
+//   exactly the value it would have had; its clock is replayed step by step from the frame
+//   steps seen meanwhile. Any use of its handle, and kill/pause by target, wakes it first.
 // - setSpeedBased(): the duration argument is a speed (units, or degrees, per second); the
 //   duration becomes distance / speed when the tween starts.
 // - setRelative(): the end value is an offset from the start value.
@@ -287,8 +290,18 @@ class Tweens : public Module {
     bool rewindSequence(uint32_t index);
     bool rootAlive(uint32_t index) const;
     bool fastStep(uint32_t index, Slot& s, double delta);
-    // Far from the main camera: the tween's clock runs on, its target is not written.
-    bool quiet(uint32_t index, Slot& s);
+    // Far idle loops asleep (tween_run.cpp): how far beyond the quiet distance a tween is
+    // when it may sleep now (0: it stays in the loop), and the sleeping machinery.
+    float sleepMargin(uint32_t index, Slot& s);
+    float farBeyond(const Slot& s);  // <= 0: near, or no camera
+    void sleep(uint32_t index, float margin);
+    void wake(uint32_t index);  // back into the per-frame loop, its clock brought up to date
+    void catchUp(uint32_t index, uint64_t upToPhase);
+    void lookAtCamera();
+    void recordStep(uint64_t phase, double step);
+    void revisitSleepers(uint64_t phase, bool all);
+    void mergeWoken();
+    std::vector<uint32_t> sleeping() const;  // top-level tweens asleep
     double passLocal(uint32_t index, double pos) const;
     bool targetsAlive(uint32_t index) const;
     bool holdsKey(uint32_t index, const void* key) const;
@@ -307,6 +320,10 @@ class Tweens : public Module {
     std::vector<uint32_t> free_;
     double clock_ = 0;  // game time of the last phase
     bool inPhase_ = false;
+    uint64_t nextOrder_ = 0;  // creation order of tweens (active_ is sorted by it)
+    // The loop of the running phase (a tween woken from a callback joins it in order).
+    bool inLoop_ = false;
+    size_t loopAt_ = 0, loopCount_ = 0, loopOld_ = 0;
     std::unique_ptr<Random> ownRandom_;
 };
 

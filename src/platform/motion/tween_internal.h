@@ -61,7 +61,7 @@ enum Flag : uint32_t {
     FDelayDone = 1 << 17,     // the start delay is over (until then `pos` counts it)
     FQuietChecked = 1 << 18,  // whether its target may go quiet has been looked at
     FQuietable = 1 << 19,     // an idle loop whose target only shows (see Tweens::quiet)
-    FQuiet = 1 << 20,         // far from the camera: only its clock runs
+    FQuiet = 1 << 20,         // asleep, far from the camera (see Tweens::sleep)
 };
 
 template <class T>
@@ -125,6 +125,9 @@ struct Tweens::Cold {
     std::vector<SeqEntry> entries;
     float lastInsert = 0;  // where join() puts the next member
     double createdAt = 0;
+    uint64_t order = 0;      // creation order
+    uint64_t syncPhase = 0;  // asleep: the first phase its clock has not counted yet
+    uint32_t ticket = 0;     // bumped whenever it falls asleep or wakes (stale schedule entries)
 
     void reset() {
         onStart = nullptr;
@@ -148,10 +151,30 @@ struct Tweens::Pool {
     // float tweens reads one every frame.
     std::vector<std::unique_ptr<tw::AnyAccess[]>> access;
     uint32_t size = 0;
-    // The main camera's position, looked up once a frame for the quiet loops.
-    uint64_t cameraFrame = ~uint64_t(0);
+    // The main camera's position, looked up once a phase for the far idle loops.
+    uint64_t cameraPhase = ~uint64_t(0);
     bool hasCamera = false;
     Vec3 cameraAt{0, 0, 0};
+    // Far idle loops asleep: a min-heap by the travel at which each must be looked at again.
+    // `travel` adds up, phase by phase, how far the camera moved plus how far a thing moving at
+    // the allowed speed could have: no sleeper can have come near before its key is reached.
+    struct Sleeper {
+        double key = 0;
+        uint32_t index = 0;
+        uint32_t ticket = 0;
+    };
+    std::vector<Sleeper> sleepers;
+    double travel = 0;
+    uint64_t phase = 0;  // phases begun
+    // Steps of the phases since the oldest sleeper's clock was brought up to date, as runs of
+    // equal steps (one run while the frame step is fixed).
+    struct StepRun {
+        uint64_t first = 0;  // phase
+        double step = 0;
+    };
+    std::vector<StepRun> steps;
+    std::vector<uint32_t> woken;   // awake again, to join active_ at the next phase
+    std::vector<uint32_t> merged;  // scratch of mergeWoken
 
     uint32_t grow() {
         if (size == slots.size() * kChunk) addChunk();

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 
 namespace eng {
 
@@ -546,14 +548,23 @@ inline bool Tweens::fastStep(uint32_t index, Slot& s, double delta) {
 }
 
 // Idle loops of things far out of view (a level's food spinning and bobbing a hundred metres
-// ahead) do no work: their clock runs on exactly as if they played, and they are written again
-// on the first frame they are near, so they show just the state they would have had. Only
-// endless loops without update or step callbacks, of transforms whose subtree carries nothing
-// but looks (no collider, body or interface element: nothing reads them), go quiet. Whether
-// one is far is looked at every kQuietEvery frames (staggered by tween).
+// ahead) do no work: they sleep, out of the per-frame loop, and are looked at again only once
+// the camera could have come near. Their clock is then replayed with the very steps the loop
+// would have added, so they show just the state they would have had. Only endless loops
+// without update or step callbacks, of transforms whose subtree carries nothing but looks (no
+// collider, body or interface element: nothing reads them), sleep. Whether an awake one is far
+// is looked at every kQuietEvery frames (staggered by tween).
 namespace {
 constexpr float kQuietDistance = 80.0f;  // metres from the main camera
 constexpr uint64_t kQuietEvery = 8;
+// How fast a sleeping thing itself may move towards the camera (by its parents) and still be
+// looked at again before it is near; a moving camera is followed whatever its speed.
+constexpr double kThingSpeed = 60.0;  // m/s
+// Room left for the rounding of distances: a sleeper is looked at a little early.
+constexpr float kMarginSlack = 0.01f;
+// Runs of steps kept before every sleeper's clock is brought up to date (frame steps that
+// vary every frame make one run a frame).
+constexpr size_t kMaxStepRuns = 512;
 
 bool onlyLooks(const Transform& t) {
     const Object& o = t.object();
@@ -567,46 +578,194 @@ bool onlyLooks(const Transform& t) {
             return false;
     return true;
 }
+
+bool laterKey(const Tweens::Pool::Sleeper& a, const Tweens::Pool::Sleeper& b) {
+    return a.key > b.key;
+}
 }  // namespace
 
-bool Tweens::quiet(uint32_t index, Slot& s) {
+float Tweens::farBeyond(const Slot& s) {
+    lookAtCamera();
+    const Pool& p = *pool_;
+    if (!p.hasCamera) return 0.0f;
+    const Vec3 d = static_cast<Transform*>(s.object)->position() - p.cameraAt;
+    const float dd = glm::dot(d, d);
+    if (!(dd > kQuietDistance * kQuietDistance)) return 0.0f;
+    // Far: never less than a hair, so that it is looked at again soon when on the edge.
+    return std::max(std::sqrt(dd) - kQuietDistance - kMarginSlack, 1e-3f);
+}
+
+float Tweens::sleepMargin(uint32_t index, Slot& s) {
     constexpr uint32_t kNeeds = FStarted | FDelayDone;
     constexpr uint32_t kBars = FInSequence | FHasUpdate | FHasStep | FPaused;
     if ((s.flags & kNeeds) != kNeeds || (s.flags & kBars) || s.loops >= 0 || !s.object ||
         s.duration <= kMinDuration || s.kind < KPosition || s.kind > KScale)
-        return false;
+        return 0.0f;
     if (!(s.flags & FQuietChecked)) {
         s.flags |= FQuietChecked;
         if (onlyLooks(*static_cast<Transform*>(s.object))) s.flags |= FQuietable;
     }
-    if (!(s.flags & FQuietable)) return false;
-    const uint64_t frame = engine_.time().frameCount();
-    if ((frame + index) % kQuietEvery == 0) {
-        Pool& p = *pool_;
-        if (p.cameraFrame != frame) {
-            p.cameraFrame = frame;
-            const Camera* cam = Camera::main(engine_);
-            p.hasCamera = cam != nullptr;
-            if (cam) p.cameraAt = cam->transform().position();
+    if (!(s.flags & FQuietable)) return 0.0f;
+    if ((engine_.time().frameCount() + index) % kQuietEvery != 0) return 0.0f;
+    return farBeyond(s);
+}
+
+void Tweens::sleep(uint32_t index, float margin) {
+    Pool& p = *pool_;
+    Cold& c = cold(index);
+    slot(index).flags |= FQuiet;
+    c.syncPhase = p.phase + 1;  // its clock has counted the running phase
+    p.sleepers.push_back({p.travel + margin, index, ++c.ticket});
+    std::push_heap(p.sleepers.begin(), p.sleepers.end(), laterKey);
+}
+
+// The same clock arithmetic as advance(), phase by phase, without writing the target.
+void Tweens::catchUp(uint32_t index, uint64_t upToPhase) {
+    Cold& c = cold(index);
+    if (c.syncPhase >= upToPhase) return;
+    Slot& s = slot(index);
+    const std::vector<Pool::StepRun>& runs = pool_->steps;
+    size_t i = static_cast<size_t>(
+        std::upper_bound(runs.begin(), runs.end(), c.syncPhase,
+                         [](uint64_t ph, const Pool::StepRun& r) { return ph < r.first; }) -
+        runs.begin() - 1);
+    const double length = s.duration;
+    const double slack = endSlack(s.duration);
+    double pos = s.pos;
+    int32_t loop = s.loop;
+    for (uint64_t ph = c.syncPhase; ph < upToPhase; ++i) {
+        const uint64_t end =
+            i + 1 < runs.size() ? std::min(runs[i + 1].first, upToPhase) : upToPhase;
+        const double d = runs[i].step;
+        for (; ph < end; ++ph) {
+            pos += d;
+            while (pos >= length - slack) {
+                pos = std::max(0.0, pos - length);
+                ++loop;
+            }
         }
-        bool far = false;
-        if (p.hasCamera) {
-            const Vec3 d = static_cast<Transform*>(s.object)->position() - p.cameraAt;
-            far = glm::dot(d, d) > kQuietDistance * kQuietDistance;
-        }
-        s.flags = far ? (s.flags | FQuiet) : (s.flags & ~FQuiet);
     }
-    return s.flags & FQuiet;
+    s.pos = pos;
+    s.loop = loop;
+    c.syncPhase = upToPhase;
+}
+
+void Tweens::wake(uint32_t index) {
+    Pool& p = *pool_;
+    Slot& s = slot(index);
+    Cold& c = cold(index);
+    s.flags &= ~FQuiet;
+    ++c.ticket;
+    if (inLoop_ && c.order > cold(active_[loopAt_]).order) {
+        // Woken by a callback before the loop reached it: it still plays this phase, in its
+        // place among the tweens made before and after it.
+        catchUp(index, p.phase);
+        const auto first = active_.begin() + static_cast<std::ptrdiff_t>(loopAt_ + 1);
+        const auto last = active_.begin() + static_cast<std::ptrdiff_t>(loopOld_);
+        const auto at = std::upper_bound(
+            first, last, c.order, [this](uint64_t o, uint32_t i) { return o < cold(i).order; });
+        active_.insert(at, index);
+        ++loopOld_;
+        ++loopCount_;
+        return;
+    }
+    // In the loop past its place, it has had this phase; before the loop, it joins it.
+    catchUp(index, inLoop_ ? p.phase + 1 : p.phase);
+    p.woken.push_back(index);
+}
+
+std::vector<uint32_t> Tweens::sleeping() const {
+    std::vector<uint32_t> out;
+    for (const Pool::Sleeper& e : pool_->sleepers)
+        if ((slot(e.index).flags & FQuiet) && cold(e.index).ticket == e.ticket)
+            out.push_back(e.index);
+    return out;
+}
+
+// The main camera, looked up at most once a phase and only while far loops are looked at or
+// asleep (finding it may walk every object when no camera module is installed).
+void Tweens::lookAtCamera() {
+    Pool& p = *pool_;
+    if (p.cameraPhase == p.phase) return;
+    p.cameraPhase = p.phase;
+    const bool had = p.hasCamera;
+    const Vec3 was = p.cameraAt;
+    const Camera* cam = Camera::main(engine_);
+    p.hasCamera = cam != nullptr;
+    if (cam) p.cameraAt = cam->transform().position();
+    if (had && p.hasCamera) p.travel += glm::length(p.cameraAt - was);
+}
+
+void Tweens::recordStep(uint64_t phase, double step) {
+    Pool& p = *pool_;
+    if (p.sleepers.empty()) {
+        p.steps.clear();
+    } else if (p.steps.size() >= kMaxStepRuns) {
+        for (uint32_t idx : sleeping()) catchUp(idx, phase);
+        p.steps.clear();
+    }
+    if (p.steps.empty() || std::memcmp(&p.steps.back().step, &step, sizeof step) != 0)
+        p.steps.push_back({phase, step});
+}
+
+void Tweens::revisitSleepers(uint64_t phase, bool all) {
+    Pool& p = *pool_;
+    while (!p.sleepers.empty() && (all || p.sleepers.front().key <= p.travel)) {
+        std::pop_heap(p.sleepers.begin(), p.sleepers.end(), laterKey);
+        const Pool::Sleeper e = p.sleepers.back();
+        p.sleepers.pop_back();
+        Slot& s = slot(e.index);
+        Cold& c = cold(e.index);
+        if (!(s.flags & FQuiet) || c.ticket != e.ticket) continue;  // woken meanwhile
+        if (s.life && !s.life->alive) {
+            s.flags &= ~(FQuiet | FAlive);  // the target is gone: stop silently
+            releaseSlot(e.index);
+            continue;
+        }
+        catchUp(e.index, phase);
+        const float margin = farBeyond(s);
+        if (margin > 0) {
+            c.syncPhase = phase;
+            p.sleepers.push_back({p.travel + margin, e.index, ++c.ticket});
+            std::push_heap(p.sleepers.begin(), p.sleepers.end(), laterKey);
+        } else {
+            s.flags &= ~FQuiet;
+            ++c.ticket;
+            p.woken.push_back(e.index);
+        }
+    }
+}
+
+// Woken tweens join active_ in creation order.
+void Tweens::mergeWoken() {
+    Pool& p = *pool_;
+    if (p.woken.empty()) return;
+    auto byOrder = [this](uint32_t a, uint32_t b) { return cold(a).order < cold(b).order; };
+    std::sort(p.woken.begin(), p.woken.end(), byOrder);
+    p.merged.clear();
+    std::merge(active_.begin(), active_.end(), p.woken.begin(), p.woken.end(),
+               std::back_inserter(p.merged), byOrder);
+    active_.swap(p.merged);
+    p.woken.clear();
 }
 
 void Tweens::tweenPhase(double dt) {
     const double step = dt;
     clock_ = engine_.time().time();
     inPhase_ = true;
+    Pool& pool = *pool_;
+    const uint64_t phase = pool.phase;
+    recordStep(phase, step);
+    if (!pool.sleepers.empty()) {
+        lookAtCamera();
+        pool.travel += kThingSpeed * std::max(step, 0.0);
+        revisitSleepers(phase, !pool.hasCamera);
+    }
+    mergeWoken();
 
     // Tweens made since the last phase join the end of the list; their first step is the time
     // since they were made (zero for those made earlier in this frame).
-    const size_t oldCount = active_.size();
+    loopOld_ = active_.size();
     for (uint32_t idx : pending_) {
         Slot& s = slot(idx);
         if (s.flags & (FFree | FInSequence)) continue;
@@ -620,8 +779,10 @@ void Tweens::tweenPhase(double dt) {
     pending_.clear();
 
     size_t kept = 0;
-    const size_t count = active_.size();
-    for (size_t r = 0; r < count; ++r) {
+    loopCount_ = active_.size();
+    inLoop_ = true;
+    for (size_t r = 0; r < loopCount_; ++r) {
+        loopAt_ = r;
         const uint32_t idx = active_[r];
         Slot& s = slot(idx);
         bool keep = false;
@@ -632,7 +793,7 @@ void Tweens::tweenPhase(double dt) {
             keep = true;
         } else {
             double d = step;
-            if (r >= oldCount) d = std::max(0.0, clock_ - cold(idx).createdAt);
+            if (r >= loopOld_) d = std::max(0.0, clock_ - cold(idx).createdAt);
             if (!(s.flags & FDelayDone)) {
                 if (s.delay > 0) {
                     s.pos += d;  // the delay is counted in `pos` until it is over
@@ -646,15 +807,16 @@ void Tweens::tweenPhase(double dt) {
                 }
                 s.flags |= FDelayDone;
             }
-            if (quiet(idx, s)) {
-                // The same clock arithmetic as advance(), without writing the target.
+            if (const float margin = sleepMargin(idx, s); margin > 0) {
+                // This phase's step first, as advance() would count it; then it sleeps.
                 s.pos += d;
                 const double slack = endSlack(s.duration);
                 while (s.pos >= s.duration - slack) {
                     s.pos = std::max(0.0, s.pos - s.duration);
                     ++s.loop;
                 }
-                keep = true;
+                sleep(idx, margin);
+                continue;  // out of the loop, neither kept nor released
             } else if (fastStep(idx, s, d)) {
                 keep = s.flags & FAlive;  // top-level: its own flag is the root's
             } else {
@@ -667,7 +829,9 @@ void Tweens::tweenPhase(double dt) {
         else
             releaseSlot(idx);
     }
+    inLoop_ = false;
     active_.resize(kept);
+    pool.phase = phase + 1;
     inPhase_ = false;
 }
 

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include <filesystem>
 #include <fstream>
 
@@ -264,6 +267,39 @@ TEST_F(AnimationTest, BonesArePosedAndCrossfadedAndUnanimatedOnesRest) {
     engine.frame(0.05);
     EXPECT_NEAR(pitch(leg.transform()), 0.0f, 1e-3f);
     EXPECT_NEAR(hips.transform().localPosition().y, 0.9f, 1e-5f);
+}
+
+// Frame after frame in one state, the bones carry just what the clip gives at the state's
+// time, also when a bone's object is replaced by another of the same name.
+TEST_F(AnimationTest, ASteadyStatePosesEveryFrameAndFindsReplacedBones) {
+    Object& o = engine.createObject("Body");
+    Object* leg = &engine.createObject("UpperLeg.L", &o.transform());
+    Animator& a = animated(o);
+    a.play("Walk");
+    const AnimationClip* walk = a.controller()->clip("walk");
+    ASSERT_NE(walk, nullptr);
+    auto expectClipPose = [&](const char* when) {
+        Pose expected;
+        walk->sample(std::clamp(a.stateTime(), 0.0f, walk->length), expected);
+        const Quat want = expected.at("UpperLeg.L").rotation;
+        const Quat written = glm::normalize(want);  // as a transform keeps it
+        const Quat got = leg->transform().localRotation();
+        EXPECT_EQ(std::memcmp(&written, &got, sizeof got), 0) << when << " at " << a.stateTime();
+        const Quat posed = a.pose().at("UpperLeg.L").rotation;
+        EXPECT_EQ(std::memcmp(&want, &posed, sizeof want), 0) << when;
+    };
+    for (int i = 0; i < 6; ++i) {
+        engine.frame(0.05);
+        expectClipPose("first leg");
+    }
+    engine.destroy(*leg);
+    engine.frame(0.05);  // the leg is gone: nothing to write, nothing breaks
+    EXPECT_TRUE(a.pose().count("UpperLeg.L"));
+    leg = &engine.createObject("UpperLeg.L", &o.transform());
+    for (int i = 0; i < 6; ++i) {
+        engine.frame(0.05);
+        expectClipPose("second leg");
+    }
 }
 
 TEST_F(AnimationTest, ExitTimesConditionsRootMotionAndPlay) {
