@@ -1,5 +1,7 @@
 #include "app/game_app.h"
 
+#include <algorithm>
+
 #include "game/flow/levels_manager.h"
 #include "game/game_run.h"
 #include "game/register.h"
@@ -104,8 +106,22 @@ bool GameApp::checkData(std::string& error) {
     return game && checkLevelList(*game, error);
 }
 
+// The animation controllers (data/animations/*.json) are read now rather than by the first
+// animator that asks, which would be in a level's first frame. A file that does not read is
+// remembered with its error, as it would have been then.
+void GameApp::preloadAnimations() {
+    auto& library = engine_->get<eng::AnimationLibrary>();
+    std::error_code ec;
+    std::vector<std::string> names;
+    for (const auto& f : std::filesystem::directory_iterator(config_.dataDir / "animations", ec))
+        if (f.path().extension() == ".json") names.push_back(f.path().stem().string());
+    std::sort(names.begin(), names.end());
+    for (const std::string& n : names) (void)library.controller("animations/" + n);
+}
+
 bool GameApp::start(std::string& error) {
     if (!checkData(error)) return false;
+    preloadAnimations();
     eng::Engine& e = *engine_;
     auto& scenes = e.get<eng::SceneManager>();
     int index = 0;
