@@ -15,17 +15,22 @@ namespace {
 
 using benchsupport::LevelRun;
 
+// Starts the level the benchmark's argument names; a level that does not start ends the
+// benchmark with the reason.
+bool startLevel(benchmark::State& state, LevelRun& run) {
+    run.level = static_cast<int>(state.range(0));
+    if (run.start()) return true;
+    state.SkipWithError(run.error.c_str());
+    return false;
+}
+
 void BM_PlayLevel(benchmark::State& state) {
     double gameSeconds = 0, wallSeconds = 0;
     long frames = 0;
     for (auto _ : state) {
         state.PauseTiming();
         LevelRun run;
-        run.level = static_cast<int>(state.range(0));
-        if (!run.start()) {
-            state.SkipWithError(run.error.c_str());
-            return;
-        }
+        if (!startLevel(state, run)) return;
         state.ResumeTiming();
         const auto t0 = std::chrono::steady_clock::now();
         while (!run.over() && !run.overdue()) {
@@ -56,11 +61,7 @@ void BM_FirstFrame(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         LevelRun run;
-        run.level = static_cast<int>(state.range(0));
-        if (!run.start()) {
-            state.SkipWithError(run.error.c_str());
-            return;
-        }
+        if (!startLevel(state, run)) return;
         state.ResumeTiming();
         run.step();
         state.PauseTiming();

@@ -10,6 +10,7 @@
 // every step: ours through its own contact events, the raw one the way a plain Bullet program
 // does, from the contact manifolds of its trigger pairs. Each iteration builds a fresh scene
 // (untimed) and runs 250 steps (timed).
+#include "bench_support.h"
 #include "platform/core/engine.h"
 #include "platform/physics/physics.h"
 #include "platform/services/services.h"
@@ -339,36 +340,26 @@ void BM_LayerFrameWithPhysics(benchmark::State& state) { runSteps<LayerScene>(st
 BENCHMARK(BM_BulletStepSimulation)->Unit(benchmark::kMillisecond)->Iterations(12);
 BENCHMARK(BM_LayerFrameWithPhysics)->Unit(benchmark::kMillisecond)->Iterations(12);
 
-// Prints the runs as usual, then the layer's cost against Bullet's alone. Under
-// --benchmark_repetitions only the median aggregate is used; without, the single run.
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
-            const bool single = r.run_type == Run::RT_Iteration && r.repetitions <= 1;
-            if (!median && !single) continue;
-            if (auto it = r.counters.find("per_step"); it != r.counters.end())
-                perStep[r.run_name.function_name] = it->second.value;
-        }
-    }
-    std::map<std::string, double> perStep;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    // The layer's cost against Bullet's alone, from the median of the repetitions.
+    benchsupport::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto raw = reporter.perStep.find("BM_BulletStepSimulation");
-    const auto layer = reporter.perStep.find("BM_LayerFrameWithPhysics");
-    if (raw != reporter.perStep.end() && layer != reporter.perStep.end() && raw->second > 0) {
+    const auto perStep = [&reporter](const char* name) {
+        const auto* f = reporter.find(name);
+        if (!f) return 0.0;
+        const auto it = f->counters.find("per_step");
+        return it == f->counters.end() ? 0.0 : it->second;
+    };
+    const double raw = perStep("BM_BulletStepSimulation");
+    const double layer = perStep("BM_LayerFrameWithPhysics");
+    if (raw > 0 && layer > 0) {
         std::printf(
             "\nper physics step: Bullet alone %.1f us, our layer %.1f us, ratio %.3f "
             "(goal: at most 1.25)\n",
-            raw->second * 1e6, layer->second * 1e6, layer->second / raw->second);
+            raw * 1e6, layer * 1e6, layer / raw);
     }
     benchmark::Shutdown();
     return 0;

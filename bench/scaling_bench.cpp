@@ -10,6 +10,8 @@
 // The repeated levels are written to a scratch data folder that links to the real one. Each
 // run prints the cost per frame and, for the longer levels, the ratio against the plain level
 // measured in the same run (medians under --benchmark_repetitions).
+#include "bench_support.h"
+
 #include "app/game_app.h"
 #include "app/player_sample.h"
 #include "platform/core/data.h"
@@ -159,39 +161,22 @@ void copiesArgs(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_Level4Running)->Apply(copiesArgs);
 BENCHMARK(BM_Level4Idle)->Apply(copiesArgs);
 
-// Prints the runs as usual, then each longer level's cost per frame against the plain one.
-// Under --benchmark_repetitions only the median aggregate is used; without, the single run.
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
-            const bool single = r.run_type == Run::RT_Iteration && r.repetitions <= 1;
-            if (!median && !single) continue;
-            const std::string& name = r.run_name.function_name;
-            const std::string args = r.run_name.args;
-            cost[name][args] = r.GetAdjustedRealTime();
-        }
-    }
-    std::map<std::string, std::map<std::string, double>> cost;  // benchmark -> args -> us
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    // Each longer level's cost per frame against the plain one, from the medians.
+    benchsupport::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nper-frame cost against the plain level (goal: at most 1.3 at 8 copies)\n");
-    for (const auto& [name, byArgs] : reporter.cost) {
-        const auto plain = byArgs.find("copies:1");
-        if (plain == byArgs.end() || plain->second <= 0) continue;
+    for (const char* name : {"BM_Level4Idle", "BM_Level4Running"}) {
+        const auto* plain = reporter.find(std::string(name) + "/copies:1");
+        if (!plain || plain->wall <= 0) continue;
         for (int n : kCopies) {
-            const auto it = byArgs.find("copies:" + std::to_string(n));
-            if (it == byArgs.end()) continue;
-            std::printf("  %-18s x%d  %8.1f us  ratio %.2f\n", name.c_str(), n, it->second,
-                        it->second / plain->second);
+            const auto* f = reporter.find(std::string(name) + "/copies:" + std::to_string(n));
+            if (!f) continue;
+            std::printf("  %-18s x%d  %8.1f us  ratio %.2f\n", name, n, f->wall,
+                        f->wall / plain->wall);
         }
     }
     benchmark::Shutdown();
