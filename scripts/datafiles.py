@@ -47,3 +47,14 @@ def write_json(out, rel, doc):
 def json_writer(out):
     """write(rel, doc): writes doc as data file rel under out."""
     return lambda rel, doc: write_json(out, rel, doc)
+
+
+def find(o, name):
+    """The first object named `name` in the tree of `o` (itself included), depth first."""
+    if o.get("name") == name:
+        return o
+    for c in o.get("children", []):
+        r = find(c, name)
+        if r:
+            return r
+    return None

@@ -359,14 +359,7 @@ def write_focus_panel(scene):
 
 
 # ---- writing ---------------------------------------------------------------------------------
-def find(o, name):
-    if o.get("name") == name:
-        return o
-    for c in o.get("children", []):
-        r = find(c, name)
-        if r:
-            return r
-    return None
+find = datafiles.find
 
 
 def strip(children):

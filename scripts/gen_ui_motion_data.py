@@ -81,14 +81,7 @@ def obj(name, components, children=None):
 
 
 # ---- the scene's parts -----------------------------------------------------------------------
-def find(o, name):
-    if o.get("name") == name:
-        return o
-    for c in o.get("children", []):
-        r = find(c, name)
-        if r:
-            return r
-    return None
+find = datafiles.find
 
 
 def strip(o):
