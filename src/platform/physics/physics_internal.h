@@ -60,18 +60,36 @@ struct AabbCache {
 // Bullet's dynamics world, with one change to its bounds update (run at the start of each step
 // and again after it): an object whose shape, flags and poses are as when its bounds were last
 // worked out hands the broad phase those same bounds again instead of working them out anew.
-// The broad phase sees exactly the calls, in the order and with the values, of Bullet's own.
+// When those bounds still sit inside the object's leaf of the moving-objects tree, the hand-over
+// is done here with exactly the effect the broad phase's own update has for such bounds (the
+// proxy moves to the head of the current stage's list); anything else goes through the broad
+// phase. Either way the broad phase ends up exactly as after Bullet's own update.
 class PhysicsDynamicsWorld : public btDiscreteDynamicsWorld {
   public:
-    PhysicsDynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
+    PhysicsDynamicsWorld(btDispatcher* dispatcher, btDbvtBroadphase& broadphase,
                          btConstraintSolver* solver, btCollisionConfiguration* config,
                          const uint64_t& shapeRevision)
-        : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config),
+        : btDiscreteDynamicsWorld(dispatcher, &broadphase, solver, config),
+          broadphase_(broadphase),
           shapeRevision_(shapeRevision) {}
     void updateAabbs() override;
 
   private:
+    // The broad phase's update for bounds its tree already holds; false when it is not that case.
+    bool restage(btBroadphaseProxy* proxy, const btVector3& lo, const btVector3& hi);
+
+    btDbvtBroadphase& broadphase_;
     const uint64_t& shapeRevision_;
+};
+
+// Bullet's dispatcher, walking the broad phase's pairs itself: trigger pairs, which Bullet's
+// contacts skip (their exact test follows the step), cost a flag check instead of two calls.
+// Solid pairs are worked out by Bullet's own near phase, in the cache's order.
+class PhysicsDispatcher : public btCollisionDispatcher {
+  public:
+    using btCollisionDispatcher::btCollisionDispatcher;
+    void dispatchAllCollisionPairs(btOverlappingPairCache* pairs, const btDispatcherInfo& info,
+                                   btDispatcher* dispatcher) override;
 };
 
 struct PhysicsColliderState {

@@ -28,14 +28,17 @@ struct SleeperWaker : btBroadphaseAabbCallback {
     }
 };
 
+bool isTriggerPair(const btBroadphasePair& pair) {
+    const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    return (a->getCollisionFlags() | b->getCollisionFlags()) &
+           btCollisionObject::CF_NO_CONTACT_RESPONSE;
+}
+
 void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
                   const btDispatcherInfo& info) {
     // Trigger pairs are tested exactly after the step instead (physics_events.cpp).
-    const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
-    const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-    if ((a->getCollisionFlags() | b->getCollisionFlags()) &
-        btCollisionObject::CF_NO_CONTACT_RESPONSE)
-        return;
+    if (isTriggerPair(pair)) return;
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
 
@@ -119,6 +122,33 @@ bool sameBits(const btTransform& a, const btTransform& b) {
 }
 }  // namespace
 
+bool PhysicsDynamicsWorld::restage(btBroadphaseProxy* handle, const btVector3& lo,
+                                   const btVector3& hi) {
+    auto* proxy = static_cast<btDbvtProxy*>(handle);
+    btDbvtBroadphase& bp = broadphase_;
+    if (proxy->stage == btDbvtBroadphase::STAGECOUNT) return false;  // in the resting tree
+    const btDbvtVolume box = btDbvtVolume::FromMM(lo, hi);
+    if (!proxy->leaf->volume.Contain(box)) return false;
+    // Bounds still inside the tree's leaf: the tree and the pairs stay as they are, and the
+    // proxy only moves to the head of the current stage's list, counted as an update call.
+    ++bp.m_updates_call;
+    btDbvtProxy*& from = bp.m_stageRoots[proxy->stage];
+    if (proxy->links[0])
+        proxy->links[0]->links[1] = proxy->links[1];
+    else
+        from = proxy->links[1];
+    if (proxy->links[1]) proxy->links[1]->links[0] = proxy->links[0];
+    proxy->m_aabbMin = lo;
+    proxy->m_aabbMax = hi;
+    proxy->stage = bp.m_stageCurrent;
+    btDbvtProxy*& to = bp.m_stageRoots[bp.m_stageCurrent];
+    proxy->links[0] = nullptr;
+    proxy->links[1] = to;
+    if (to) to->links[0] = proxy;
+    to = proxy;
+    return true;
+}
+
 void PhysicsDynamicsWorld::updateAabbs() {
     // The loop of btCollisionWorld::updateAabbs, object by object in the world's order.
     for (int i = 0; i < m_collisionObjects.size(); ++i) {
@@ -132,8 +162,9 @@ void PhysicsDynamicsWorld::updateAabbs() {
             (o->getInternalType() != btCollisionObject::CO_RIGID_BODY ||
              o->isStaticOrKinematicObject() ||
              sameBits(cache->interpolated, o->getInterpolationWorldTransform()))) {
-            m_broadphasePairCache->setAabb(o->getBroadphaseHandle(), cache->lo, cache->hi,
-                                           m_dispatcher1);
+            if (!restage(o->getBroadphaseHandle(), cache->lo, cache->hi))
+                m_broadphasePairCache->setAabb(o->getBroadphaseHandle(), cache->lo, cache->hi,
+                                               m_dispatcher1);
             continue;
         }
         updateSingleAabb(o);
@@ -154,14 +185,27 @@ void PhysicsDynamicsWorld::updateAabbs() {
     }
 }
 
+void PhysicsDispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pairs,
+                                                  const btDispatcherInfo& info,
+                                                  btDispatcher* dispatcher) {
+    if (info.m_deterministicOverlappingPairs) {
+        btCollisionDispatcher::dispatchAllCollisionPairs(pairs, info, dispatcher);
+        return;
+    }
+    // The cache's own walk, in its order; the near phase neither adds nor removes pairs.
+    btBroadphasePairArray& all = pairs->getOverlappingPairArray();
+    for (int i = 0; i < all.size(); ++i)
+        if (!isTriggerPair(all[i])) defaultNearCallback(all[i], *this, info);
+}
+
 // ---- construction ----------------------------------------------------------------------------
 Physics::Impl::Impl(Engine& e) : engine(e) {
     config = std::make_unique<btDefaultCollisionConfiguration>();
-    dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
+    dispatcher = std::make_unique<PhysicsDispatcher>(config.get());
     dispatcher->setNearCallback(&nearCallback);
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world = std::make_unique<PhysicsDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
+    world = std::make_unique<PhysicsDynamicsWorld>(dispatcher.get(), *broadphase, solver.get(),
                                                    config.get(), shapeRevision);
     world->setGravity(btVector3(0, btScalar(-9.81), 0));
     world->setForceUpdateAllAabbs(false);
