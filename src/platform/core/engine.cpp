@@ -481,6 +481,64 @@ Scene& Engine::resetActiveScene(std::string name, int buildIndex) {
 }
 
 // ---- frame loop ----------------------------------------------------------------------------
+bool Engine::runsBefore(const Component* a, const Component* b) {
+    if (a->type().executionOrder != b->type().executionOrder)
+        return a->type().executionOrder < b->type().executionOrder;
+    return a->seq_ < b->seq_;
+}
+
+void Engine::sortByRunOrder(std::vector<Component*>::iterator first,
+                            std::vector<Component*>::iterator last) {
+    // Components are queued as they are made, so a list comes in creation order, or as a few
+    // stretches of it (components that waited for their object to be switched on rejoin the
+    // queue behind the newer ones). Each stretch is sorted stably by execution order alone, by
+    // a count of its few distinct orders in one pass; merging the stretches then gives the run
+    // order without a full sort.
+    const auto created = [](const Component* a, const Component* b) { return a->seq_ < b->seq_; };
+    auto done = first;  // [first, done) is in run order
+    while (done != last) {
+        auto end = std::is_sorted_until(done, last, created);
+        sortStretchByOrder(done, end);
+        std::inplace_merge(first, done, end, runsBefore);
+        done = end;
+    }
+}
+
+void Engine::sortStretchByOrder(std::vector<Component*>::iterator first,
+                                std::vector<Component*>::iterator last) {
+    constexpr size_t kMaxOrders = 16;
+    int orders[kMaxOrders];
+    size_t counts[kMaxOrders] = {};
+    size_t distinct = 0;
+    for (auto it = first; it != last; ++it) {
+        const int o = (*it)->type().executionOrder;
+        size_t k = 0;
+        while (k < distinct && orders[k] != o) ++k;
+        if (k == distinct) {
+            if (distinct == kMaxOrders) {
+                std::stable_sort(first, last, runsBefore);
+                return;
+            }
+            orders[distinct++] = o;
+        }
+        ++counts[k];
+    }
+    if (distinct <= 1) return;
+    // Where each order's share starts in the result, orders ascending.
+    size_t start[kMaxOrders];
+    for (size_t k = 0; k < distinct; ++k) {
+        start[k] = 0;
+        for (size_t j = 0; j < distinct; ++j)
+            if (orders[j] < orders[k]) start[k] += counts[j];
+    }
+    sortScratch_.assign(first, last);
+    for (Component* c : sortScratch_) {
+        size_t k = 0;
+        while (orders[k] != c->type().executionOrder) ++k;
+        *(first + static_cast<std::ptrdiff_t>(start[k]++)) = c;
+    }
+}
+
 void Engine::mergeAdded() {
     if (addedBehaviours_.empty()) return;
     const size_t sorted = behaviours_.size();
@@ -490,14 +548,9 @@ void Engine::mergeAdded() {
     phaseListsDirty_ = true;
     // The list is kept in this order, so only the newcomers need sorting: a level's clone adds
     // hundreds of components to a list of hundreds, and sorting it all anew cost more.
-    const auto order = [](const Component* a, const Component* b) {
-        if (a->type().executionOrder != b->type().executionOrder)
-            return a->type().executionOrder < b->type().executionOrder;
-        return a->seq_ < b->seq_;
-    };
     const auto middle = behaviours_.begin() + static_cast<std::ptrdiff_t>(sorted);
-    std::sort(middle, behaviours_.end(), order);
-    std::inplace_merge(behaviours_.begin(), middle, behaviours_.end(), order);
+    sortByRunOrder(middle, behaviours_.end());
+    std::inplace_merge(behaviours_.begin(), middle, behaviours_.end(), runsBefore);
 }
 
 void Engine::runPendingStarts() {
@@ -506,11 +559,7 @@ void Engine::runPendingStarts() {
     for (int pass = 0; pass < 4 && !pendingStart_.empty(); ++pass) {
         std::vector<Component*> batch;
         batch.swap(pendingStart_);
-        std::stable_sort(batch.begin(), batch.end(), [](const Component* a, const Component* b) {
-            if (a->type().executionOrder != b->type().executionOrder)
-                return a->type().executionOrder < b->type().executionOrder;
-            return a->seq_ < b->seq_;
-        });
+        sortByRunOrder(batch.begin(), batch.end());
         std::vector<Component*> waiting;
         for (Component* c : batch) {
             if (c->destroyed_ || c->started_) continue;

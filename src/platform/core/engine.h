@@ -163,6 +163,13 @@ class Engine {
     void wake(Object& o);  // Awake + OnEnable for the tree's components, ordered
     void runPendingStarts();
     void mergeAdded();
+    // The order the phases run components in: execution order, then creation.
+    static bool runsBefore(const Component* a, const Component* b);
+    void sortByRunOrder(std::vector<Component*>::iterator first,
+                        std::vector<Component*>::iterator last);
+    // Stably by execution order: a stretch already in creation order ends up in run order.
+    void sortStretchByOrder(std::vector<Component*>::iterator first,
+                            std::vector<Component*>::iterator last);
     // Calls `fn` on the started, live components whose type overrides phase `phase`
     // (0 FixedUpdate, 1 Update, 2 LateUpdate), in execution order.
     void runPhase(void (Component::*fn)(), int phase);
@@ -182,6 +189,7 @@ class Engine {
     std::vector<Object*> templates_;      // inert template objects (owned)
     std::vector<Component*> behaviours_;  // live components sorted by (order, seq)
     std::vector<Component*> addedBehaviours_;            // created since the last merge
+    std::vector<Component*> sortScratch_;                // of sortByRunOrder
     std::array<std::vector<Component*>, 3> phaseLists_;  // behaviours_ filtered per phase
     bool phaseListsDirty_ = true;
     std::vector<Component*> pendingStart_;

@@ -55,6 +55,19 @@ class EarlyProbe : public Probe {
     static void Describe(FieldList<EarlyProbe>& f) { f.inherit<Probe>(); }
 };
 
+// Its Start makes an object with a Probe "s1" and an EarlyProbe "s2", then switches `wake` on.
+class StartSpawner : public Component {
+    ENG_COMPONENT(StartSpawner)
+  public:
+    Ref<Object> wake;
+    void Start() override {
+        Object& o = engine().createObject("Spawned");
+        o.addComponent<Probe>().label = "s1";
+        o.addComponent<EarlyProbe>().label = "s2";
+        if (Object* w = wake.get()) w->setActive(true);
+    }
+};
+
 struct Calls {
     std::vector<std::string> list;
     Calls() { gCalls = &list; }
@@ -66,6 +79,15 @@ struct EngineTest : EngineFixture {
     EngineTest() {
         TypeRegistry::global().add<Probe>();
         TypeRegistry::global().add<EarlyProbe>();
+        TypeRegistry::global().add<StartSpawner>();
+    }
+    // The calls of one kind ("Start", "Update") since the list was last cleared.
+    std::vector<std::string> callsOf(const std::string& kind) const {
+        std::vector<std::string> out;
+        for (const std::string& c : calls.list)
+            if (c.size() > kind.size() && c.compare(c.size() - kind.size(), kind.size(), kind) == 0)
+                out.push_back(c);
+        return out;
     }
 };
 
@@ -84,6 +106,22 @@ TEST_F(EngineTest, LifecycleOrderStartBeforeFirstUpdateAndExecutionOrder) {
         "early.Awake", "early.OnEnable", "late.Awake",  "late.OnEnable",    "early.Start",
         "late.Start",  "early.Update",   "late.Update", "early.LateUpdate", "late.LateUpdate"};
     EXPECT_EQ(calls.list, expected);
+}
+
+// Components that waited for their object to be switched on rejoin the queue behind the ones
+// a Start has just made: whatever the queue's order, Starts and first Updates run by execution
+// order, then by creation.
+TEST_F(EngineTest, StartsRunInExecutionOrderThenCreationWhateverTheQueueOrder) {
+    Object& waiting = engine.createObject("Waiting");
+    waiting.setActive(false);
+    waiting.addComponent<Probe>().label = "w";
+    waiting.addComponent<EarlyProbe>().label = "we";
+    engine.createObject("S").addComponent<StartSpawner>().wake = Ref<Object>(&waiting);
+    engine.frame(1.0 / 60.0);
+    const std::vector<std::string> starts = {"we.Start", "s2.Start", "w.Start", "s1.Start"};
+    const std::vector<std::string> updates = {"we.Update", "s2.Update", "w.Update", "s1.Update"};
+    EXPECT_EQ(callsOf(".Start"), starts);
+    EXPECT_EQ(callsOf(".Update"), updates);
 }
 
 TEST_F(EngineTest, DeactivationAndDeferredDestroy) {
