@@ -504,16 +504,26 @@ const std::vector<std::string>& RenderWorld::knownMeshes() {
     return meshes;
 }
 
+namespace {
+// Whether a component is a particle system, read from its registered type and the bases its
+// type names (cheaper than a dynamic cast, which ran for every renderer of a level).
+ParticleSystem* asParticleSystem(Component& c) {
+    for (const TypeInfo* t = &c.type(); t; t = t->base)
+        if (t == &ParticleSystem::typeInfo()) return static_cast<ParticleSystem*>(&c);
+    return nullptr;
+}
+}  // namespace
+
 void RenderWorld::add(Component& c) {
-    if (!drawableSet_.insert(&c).second) return;
+    if (!drawableSet_.insert(&c)) return;
     drawables_.push_back(&c);
-    if (auto* ps = dynamic_cast<ParticleSystem*>(&c)) particleSystems_.push_back(ps);
+    if (auto* ps = asParticleSystem(c)) particleSystems_.push_back(ps);
 }
 
 void RenderWorld::remove(Component& c) {
     if (!drawableSet_.erase(&c)) return;
     drawables_.erase(std::find(drawables_.begin(), drawables_.end(), &c));
-    if (auto* ps = dynamic_cast<ParticleSystem*>(&c))
+    if (auto* ps = asParticleSystem(c))
         particleSystems_.erase(std::remove(particleSystems_.begin(), particleSystems_.end(), ps),
                                particleSystems_.end());
 }

@@ -14,6 +14,7 @@
 #include "platform/motion/curve.h"
 #include "platform/core/fields.h"
 #include "platform/base/math.h"
+#include "platform/base/pointer_set.h"
 #include "platform/core/module.h"
 #include "platform/base/random.h"
 #include "platform/core/scene.h"
@@ -24,7 +25,6 @@
 #include <string>
 #include <string_view>
 #include <variant>
-#include <unordered_set>
 #include <vector>
 
 namespace eng {
@@ -515,8 +515,9 @@ class RenderWorld : public Module {
     std::map<std::string, TextureRef, std::less<>> namedTextures_;
     std::map<std::string, MaterialRef, std::less<>> materials_;
     std::vector<Component*> drawables_;  // registered while active and enabled
-    // The same set for a constant-time "already registered?": a level registers a thousand.
-    std::unordered_set<const Component*> drawableSet_;
+    // The same set for a constant-time "already registered?": a level registers a thousand,
+    // and every component destroyed is asked about.
+    PointerSet drawableSet_;
     std::vector<ParticleSystem*> particleSystems_;  // the drawables that simulate
 };
 
