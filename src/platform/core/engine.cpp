@@ -175,6 +175,9 @@ Object& Engine::cloneNode(const Object& src, Transform* parent, bool asTemplate,
     dst.transform_.dropWorldCache();
     map.add(&src, &dst);
     map.add(&src.transform_, &dst.transform_);
+    // Sized once: a level's clone makes thousands of objects, most with a few components.
+    dst.components_.reserve(src.components_.size());
+    dst.transform_.children_.reserve(src.transform_.children_.size());
     for (auto& sc : src.components_) {
         if (sc->destroyed_) continue;
         Component& dc = dst.addComponentOfType(*sc->type_);
