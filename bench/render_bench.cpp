@@ -38,6 +38,9 @@ Rig& rig() {
     static Rig r = [] {
         Rig x;
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        // SDL would turn SIGINT and SIGTERM into quit events nobody reads here: let them stop
+        // the bench (Ctrl-C, timeout) as they stop any program.
+        setenv("SDL_NO_SIGNAL_HANDLERS", "1", 1);
         WindowOptions o;
         o.offscreen = true;
         o.width = kWidth;
