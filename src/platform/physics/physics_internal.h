@@ -315,6 +315,7 @@ struct Physics::Impl {
     void sync();                            // components and transforms -> Bullet
     void refreshBody(PhysicsBodyState& b);  // one body, for calls on it between steps
     void syncBodyFields(PhysicsBodyState& b);
+    // The full sync of one collider; sync() calls it only for colliders not found unchanged.
     void syncCollider(PhysicsColliderState& c);
     bool colliderUnchanged(const PhysicsColliderState& c) const;
     void buildCollider(PhysicsColliderState& c, PhysicsBodyState* body, const ColliderShape& desc,

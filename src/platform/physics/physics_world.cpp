@@ -330,7 +330,8 @@ void Physics::Impl::sync() {
         rebuildAll = false;
     }
     for (auto& b : bodies) syncBodyFields(*b);
-    for (auto& c : colliders) syncCollider(*c);
+    for (auto& c : colliders)
+        if (!colliderUnchanged(*c)) syncCollider(*c);
     attachmentsDirty = false;
     flushDirtyBodies();
     for (auto& b : bodies) {
@@ -417,6 +418,15 @@ void Physics::Impl::applyConstraints(PhysicsBodyState& b) {
     rb.setAngularVelocity(rb.getAngularVelocity() * ang);
 }
 
+namespace {
+// Bit-for-bit equality, cheaper than comparing floats. Values that compare equal as floats but
+// differ in bits (0 and -0) only send a collider down the full sync, which compares as floats.
+template <class T>
+bool sameValue(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+}  // namespace
+
 // True when nothing syncCollider looks at has changed since the collider was built or last
 // moved: most colliders, most steps. Reads the fields of the module's own collider types
 // directly rather than through the virtual Collider::shape.
@@ -425,19 +435,21 @@ bool Physics::Impl::colliderUnchanged(const PhysicsColliderState& c) const {
     const Collider& k = *c.comp;
     const Object& o = k.object();
     if (!k.enabled() || !o.activeInHierarchy()) return false;
-    if (k.isTrigger != c.trigger || o.layer() != c.layer || !(k.center == c.center)) return false;
+    if (k.isTrigger != c.trigger || o.layer() != c.layer || !sameValue(k.center, c.center))
+        return false;
     using Source = PhysicsColliderState::ShapeSource;
     switch (c.source) {
         case Source::Box:
-            if (!(static_cast<const BoxCollider&>(k).size == c.desc.size)) return false;
+            if (!sameValue(static_cast<const BoxCollider&>(k).size, c.desc.size)) return false;
             break;
         case Source::Sphere:
-            if (!(static_cast<const SphereCollider&>(k).radius == c.desc.radius)) return false;
+            if (!sameValue(static_cast<const SphereCollider&>(k).radius, c.desc.radius))
+                return false;
             break;
         case Source::Capsule: {
             const auto& capsule = static_cast<const CapsuleCollider&>(k);
-            if (!(capsule.radius == c.desc.radius) || !(capsule.height == c.desc.height) ||
-                capsule.direction != c.desc.direction)
+            if (!sameValue(capsule.radius, c.desc.radius) ||
+                !sameValue(capsule.height, c.desc.height) || capsule.direction != c.desc.direction)
                 return false;
             break;
         }
@@ -449,7 +461,6 @@ bool Physics::Impl::colliderUnchanged(const PhysicsColliderState& c) const {
 }
 
 void Physics::Impl::syncCollider(PhysicsColliderState& c) {
-    if (colliderUnchanged(c)) return;
     Collider& k = *c.comp;
     const Object& o = k.object();
     const bool live = k.enabled() && o.activeInHierarchy();
