@@ -180,8 +180,8 @@ TEST(PhysicsWorldExact, StepsExactlyAsBulletsOwnWorld) {
         ASSERT_EQ(stateOf(ours), stateOf(reference)) << "after step " << i;
         if (i == 199)  // just before the throw
             for (auto& o : ours.objects)
-                sleeping += o->getUserIndex() == kBodyObject &&
-                            o->getActivationState() == ISLAND_SLEEPING;
+                sleeping +=
+                    o->getUserIndex() == kBodyObject && o->getActivationState() == ISLAND_SLEEPING;
     }
     // The scene went through what the shortcuts are for: resting objects whose bounds were
     // handed over, sleepers, and live trigger pairs.
