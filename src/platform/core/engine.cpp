@@ -497,9 +497,16 @@ void Engine::sortByRunOrder(std::vector<Component*>::iterator first,
     // queue behind the newer ones). Each stretch is sorted stably by execution order alone, by
     // a count of its few distinct orders in one pass; merging the stretches then gives the run
     // order without a full sort.
+    // A list in many stretches (not one the engine makes) is sorted in full: merging each
+    // stretch into the rest would cost the square of its length.
+    constexpr int kMaxStretches = 8;
     const auto created = [](const Component* a, const Component* b) { return a->seq_ < b->seq_; };
     auto done = first;  // [first, done) is in run order
-    while (done != last) {
+    for (int stretches = 0; done != last; ++stretches) {
+        if (stretches == kMaxStretches) {
+            std::stable_sort(first, last, runsBefore);
+            return;
+        }
         auto end = std::is_sorted_until(done, last, created);
         sortStretchByOrder(done, end);
         std::inplace_merge(first, done, end, runsBefore);
