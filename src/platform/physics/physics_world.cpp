@@ -53,6 +53,13 @@ bool sameTransform(const btTransform& a, const btTransform& b) {
     return a.getOrigin() == b.getOrigin() && a.getBasis() == b.getBasis();
 }
 
+// Bit-for-bit equality, cheaper than comparing floats. Values equal as floats but different in
+// bits (0 and -0) only count as changed, which sends them down the path that compares as floats.
+template <class T>
+bool sameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
 int depthOf(const Transform& t) {
     int d = 0;
     for (const Transform* p = t.parent(); p; p = p->parent()) ++d;
@@ -116,9 +123,6 @@ AabbCache* aabbCacheOf(const btCollisionObject& o) {
     if (o.getUserIndex() == kColliderObject)
         return &static_cast<PhysicsColliderState*>(o.getUserPointer())->aabb;
     return nullptr;
-}
-bool sameBits(const btTransform& a, const btTransform& b) {
-    return std::memcmp(&a, &b, sizeof(btTransform)) == 0;
 }
 }  // namespace
 
@@ -418,15 +422,6 @@ void Physics::Impl::applyConstraints(PhysicsBodyState& b) {
     rb.setAngularVelocity(rb.getAngularVelocity() * ang);
 }
 
-namespace {
-// Bit-for-bit equality, cheaper than comparing floats. Values that compare equal as floats but
-// differ in bits (0 and -0) only send a collider down the full sync, which compares as floats.
-template <class T>
-bool sameValue(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
-}  // namespace
-
 // True when nothing syncCollider looks at has changed since the collider was built or last
 // moved: most colliders, most steps. Reads the fields of the module's own collider types
 // directly rather than through the virtual Collider::shape.
@@ -435,21 +430,21 @@ bool Physics::Impl::colliderUnchanged(const PhysicsColliderState& c) const {
     const Collider& k = *c.comp;
     const Object& o = k.object();
     if (!k.enabled() || !o.activeInHierarchy()) return false;
-    if (k.isTrigger != c.trigger || o.layer() != c.layer || !sameValue(k.center, c.center))
+    if (k.isTrigger != c.trigger || o.layer() != c.layer || !sameBits(k.center, c.center))
         return false;
     using Source = PhysicsColliderState::ShapeSource;
     switch (c.source) {
         case Source::Box:
-            if (!sameValue(static_cast<const BoxCollider&>(k).size, c.desc.size)) return false;
+            if (!sameBits(static_cast<const BoxCollider&>(k).size, c.desc.size)) return false;
             break;
         case Source::Sphere:
-            if (!sameValue(static_cast<const SphereCollider&>(k).radius, c.desc.radius))
+            if (!sameBits(static_cast<const SphereCollider&>(k).radius, c.desc.radius))
                 return false;
             break;
         case Source::Capsule: {
             const auto& capsule = static_cast<const CapsuleCollider&>(k);
-            if (!sameValue(capsule.radius, c.desc.radius) ||
-                !sameValue(capsule.height, c.desc.height) || capsule.direction != c.desc.direction)
+            if (!sameBits(capsule.radius, c.desc.radius) ||
+                !sameBits(capsule.height, c.desc.height) || capsule.direction != c.desc.direction)
                 return false;
             break;
         }
@@ -746,7 +741,7 @@ void Physics::Impl::writeBack() {
         btRigidBody& rb = *b.body;
         // Whatever moved the body since the last step (the step, the game), its trigger pairs
         // are tested again.
-        if (std::memcmp(&rb.getWorldTransform(), &b.lastPose, sizeof(btTransform)) != 0) {
+        if (!sameBits(rb.getWorldTransform(), b.lastPose)) {
             b.lastPose = rb.getWorldTransform();
             markMoved(b.triggerRecords);
         }
@@ -759,7 +754,7 @@ void Physics::Impl::writeBack() {
         // again would change nothing (nor would the motion it records, which is none).
         const bool untouched = b.writtenStamp != 0 && tr.writeStamp() == b.writtenStamp;
         const btTransform& t = rb.getWorldTransform();
-        if (untouched && std::memcmp(&t, &b.writtenPose, sizeof(btTransform)) == 0) continue;
+        if (untouched && sameBits(t, b.writtenPose)) continue;
         if (untouched) {
             b.stepFrom = b.stepTo;
             b.stepFromRotation = b.stepToRotation;
