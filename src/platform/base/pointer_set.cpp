@@ -1,16 +1,6 @@
 #include "platform/base/pointer_set.h"
 
-#include <cstdint>
-
 namespace eng {
-
-size_t PointerSet::home(const void* p) const {
-    // Fibonacci hashing: the product's middle bits mix every bit of the address, so aligned
-    // addresses (low bits all zero) still spread over the table.
-    const uint64_t h =
-        static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p)) * 0x9E3779B97F4A7C15ull;
-    return static_cast<size_t>(h >> 32) & (slots_.size() - 1);
-}
 
 size_t PointerSet::find(const void* p) const {
     const size_t mask = slots_.size() - 1;

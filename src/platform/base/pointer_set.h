@@ -4,9 +4,19 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace eng {
+
+// Where an address lands in a power-of-two table of `mask + 1` slots. Fibonacci hashing: the
+// product's middle bits mix every bit of the address, so aligned addresses (low bits all zero)
+// still spread over the table. Shared by the flat tables keyed by address.
+inline size_t addressSlot(const void* p, size_t mask) {
+    const uint64_t h =
+        static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p)) * 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>(h >> 32) & mask;
+}
 
 class PointerSet {
   public:
@@ -18,7 +28,7 @@ class PointerSet {
     size_t size() const { return count_; }
 
   private:
-    size_t home(const void* p) const;  // where a probe for `p` starts
+    size_t home(const void* p) const { return addressSlot(p, slots_.size() - 1); }
     size_t find(const void* p) const;  // `p`'s slot, or the empty slot its probe ends on
     void grow();
 

@@ -1,5 +1,7 @@
 #include "platform/core/fields.h"
 
+#include "platform/base/pointer_set.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -171,12 +173,8 @@ std::vector<std::string> TypeRegistry::names() const {
 
 // ---- CloneMap ------------------------------------------------------------------------------
 size_t CloneMap::indexOf(const void* key) const {
-    // Fibonacci hashing: the product's middle bits mix every bit of the address, so aligned
-    // addresses (low bits all zero) still spread over the table.
-    const uint64_t h =
-        static_cast<uint64_t>(reinterpret_cast<uintptr_t>(key)) * 0x9E3779B97F4A7C15ull;
     const size_t mask = slots_.size() - 1;
-    size_t i = static_cast<size_t>(h >> 32) & mask;
+    size_t i = addressSlot(key, mask);
     while (slots_[i].key && slots_[i].key != key) i = (i + 1) & mask;
     return i;
 }
