@@ -13,20 +13,15 @@ import sys
 sys.dont_write_bytecode = True  # keep scripts/ free of caches
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import datafiles  # noqa: E402
-import gen_runner_data as base  # noqa: E402
+from data_builders import TILE_LENGTH, TRACK_WIDTH, box, mesh  # noqa: E402
 
-TILE = base.TILE_LENGTH
-WIDTH = base.TRACK_WIDTH
+TILE = TILE_LENGTH
+WIDTH = TRACK_WIDTH
 
 # The bonus jump always ends at this height: the deck's top is built there.
 PLATFORM_HEIGHT = 90.0
 # The glide down takes 2 s: about the running speed over this distance.
 GLIDE_DISTANCE = 14.0
-
-
-def box(size, center=(0, 0, 0), trigger=False):
-    return {"type": "BoxCollider", "isTrigger": trigger, "size": list(size),
-            "center": list(center)}
 
 
 def solid(name, x0, x1, y0, y1, z0, z1, color):
@@ -35,7 +30,7 @@ def solid(name, x0, x1, y0, y1, z0, z1, color):
     return {"name": name, "position": [round((x0 + x1) / 2, 4), round((y0 + y1) / 2, 4),
                                        round((z0 + z1) / 2, 4)],
             "components": [box((sx, sy, sz))],
-            "children": [base.mesh("Look", "box", color, scale=(sx, sy, sz))]}
+            "children": [mesh("Look", "box", color, scale=(sx, sy, sz))]}
 
 
 # ---- cheese walls ------------------------------------------------------------------------------
@@ -76,19 +71,19 @@ def cheese_wall(hole_x, is_left, max_fat):
             continue  # would cut into the big hole
         if not (left + r < x < right - r):
             continue
-        eyes.append(base.mesh("Eye_%d" % i, "cylinder", CHEESE_DARK,
-                              position=(round(x, 3), y, z0 - 0.01), scale=(r * 2, 0.02, r * 2),
-                              rotation=(90, 0, 0)))
+        eyes.append(mesh("Eye_%d" % i, "cylinder", CHEESE_DARK,
+                         position=(round(x, 3), y, z0 - 0.01), scale=(r * 2, 0.02, r * 2),
+                         rotation=(90, 0, 0)))
     rim = [
-        base.mesh("RimLeft", "box", CHEESE_DARK, position=(h0 - 0.06, HOLE_HEIGHT / 2, z0 - 0.01),
-                  scale=(0.12, HOLE_HEIGHT, 0.02)),
-        base.mesh("RimRight", "box", CHEESE_DARK, position=(h1 + 0.06, HOLE_HEIGHT / 2, z0 - 0.01),
-                  scale=(0.12, HOLE_HEIGHT, 0.02)),
-        base.mesh("RimTop", "box", CHEESE_DARK, position=(0, HOLE_HEIGHT + 0.06, z0 - 0.01),
-                  scale=(HOLE_WIDTH + 0.24, 0.12, 0.02)),
-        base.mesh("Rind", "box", CHEESE_RIND, position=((left + right) / 2, WALL_HEIGHT + 0.04,
-                                                        (z0 + z1) / 2),
-                  scale=(right - left, 0.08, WALL_DEPTH)),
+        mesh("RimLeft", "box", CHEESE_DARK, position=(h0 - 0.06, HOLE_HEIGHT / 2, z0 - 0.01),
+             scale=(0.12, HOLE_HEIGHT, 0.02)),
+        mesh("RimRight", "box", CHEESE_DARK, position=(h1 + 0.06, HOLE_HEIGHT / 2, z0 - 0.01),
+             scale=(0.12, HOLE_HEIGHT, 0.02)),
+        mesh("RimTop", "box", CHEESE_DARK, position=(0, HOLE_HEIGHT + 0.06, z0 - 0.01),
+             scale=(HOLE_WIDTH + 0.24, 0.12, 0.02)),
+        mesh("Rind", "box", CHEESE_RIND, position=((left + right) / 2, WALL_HEIGHT + 0.04,
+                                                   (z0 + z1) / 2),
+             scale=(right - left, 0.08, WALL_DEPTH)),
     ]
     return {
         "name": "CheeseWall",
@@ -107,18 +102,18 @@ def fan():
     """The bonus spring pad: a round pad on a spring over a fan, with an advert icon and a
     beam of light up to the platform while its bonus is still there. Its trigger is tagged
     "Fan": the runner's own trigger handler offers the advert."""
-    coils = [base.mesh("Coil_%d" % i, "torus", "#BDC3C7", position=(0, 0.12 + 0.09 * i, 0),
-                       scale=(0.9, 0.4, 0.9)) for i in range(3)]
-    blades = [base.mesh("Blade_%d" % i, "wedge", "#566573", position=(0, 0.06, 0),
-                        scale=(0.35, 0.03, 0.55), rotation=(0, i * 90 + 45, 0)) for i in range(4)]
+    coils = [mesh("Coil_%d" % i, "torus", "#BDC3C7", position=(0, 0.12 + 0.09 * i, 0),
+                  scale=(0.9, 0.4, 0.9)) for i in range(3)]
+    blades = [mesh("Blade_%d" % i, "wedge", "#566573", position=(0, 0.06, 0),
+                   scale=(0.35, 0.03, 0.55), rotation=(0, i * 90 + 45, 0)) for i in range(4)]
     icon = {"name": "AdIcon", "position": [0, 2.3, 0], "children": [
-        base.mesh("Frame", "box", "#FFFFFF", scale=(0.9, 0.62, 0.06)),
-        base.mesh("Screen", "box", "#27AE60", position=(0, 0, -0.035), scale=(0.8, 0.52, 0.02)),
-        base.mesh("Play", "wedge", "#FFFFFF", position=(0.03, 0, -0.05), scale=(0.26, 0.28, 0.02),
-                  rotation=(0, 0, -90)),
-        base.mesh("UpArrow", "cone", "#F4D03F", position=(0, 0.62, 0), scale=(0.36, 0.4, 0.36)),
-        base.mesh("Beam", "cylinder", "#AEE9FF55", position=(0, 14, 0), scale=(1.1, 26, 1.1),
-                  transparent=True),
+        mesh("Frame", "box", "#FFFFFF", scale=(0.9, 0.62, 0.06)),
+        mesh("Screen", "box", "#27AE60", position=(0, 0, -0.035), scale=(0.8, 0.52, 0.02)),
+        mesh("Play", "wedge", "#FFFFFF", position=(0.03, 0, -0.05), scale=(0.26, 0.28, 0.02),
+             rotation=(0, 0, -90)),
+        mesh("UpArrow", "cone", "#F4D03F", position=(0, 0.62, 0), scale=(0.36, 0.4, 0.36)),
+        mesh("Beam", "cylinder", "#AEE9FF55", position=(0, 14, 0), scale=(1.1, 26, 1.1),
+             transparent=True),
     ]}
     return {
         "name": "Fan",
@@ -128,11 +123,11 @@ def fan():
             {"type": "SpringJump", "AdIcon": "AdIcon"},
         ],
         "children": [
-            base.mesh("Base", "cylinder", "#34495E", position=(0, 0.05, 0), scale=(1.5, 0.1, 1.5)),
-            base.mesh("Grille", "ring", "#85929E", position=(0, 0.11, 0), scale=(1.45, 0.04, 1.45)),
+            mesh("Base", "cylinder", "#34495E", position=(0, 0.05, 0), scale=(1.5, 0.1, 1.5)),
+            mesh("Grille", "ring", "#85929E", position=(0, 0.11, 0), scale=(1.45, 0.04, 1.45)),
         ] + blades + coils + [
-            base.mesh("Pad", "cylinder", "#E74C3C", position=(0, 0.42, 0), scale=(1.2, 0.08, 1.2)),
-            base.mesh("PadRing", "torus", "#FFFFFF", position=(0, 0.47, 0), scale=(1.2, 0.3, 1.2)),
+            mesh("Pad", "cylinder", "#E74C3C", position=(0, 0.42, 0), scale=(1.2, 0.08, 1.2)),
+            mesh("PadRing", "torus", "#FFFFFF", position=(0, 0.47, 0), scale=(1.2, 0.3, 1.2)),
             icon,
         ],
     }
@@ -150,23 +145,23 @@ def raised_platform(length):
         "name": "Deck", "layer": "Ground", "position": [0, h, length / 2],
         "components": [box((WIDTH, 1, length), center=(0, -0.5, 0))],
         "children": [
-            base.mesh("Surface", "box", "#C39BD3", position=(0, -0.1, 0),
-                      scale=(WIDTH, 0.2, length)),
-            base.mesh("StripeLeft", "box", "#F4D03F", position=(-WIDTH / 2 + 0.1, 0.005, 0),
-                      scale=(0.12, 0.01, length)),
-            base.mesh("StripeRight", "box", "#F4D03F", position=(WIDTH / 2 - 0.1, 0.005, 0),
-                      scale=(0.12, 0.01, length)),
+            mesh("Surface", "box", "#C39BD3", position=(0, -0.1, 0),
+                 scale=(WIDTH, 0.2, length)),
+            mesh("StripeLeft", "box", "#F4D03F", position=(-WIDTH / 2 + 0.1, 0.005, 0),
+                 scale=(0.12, 0.01, length)),
+            mesh("StripeRight", "box", "#F4D03F", position=(WIDTH / 2 - 0.1, 0.005, 0),
+                 scale=(0.12, 0.01, length)),
         ],
     }
     pillars = []
     for i, z in enumerate([length * 0.2, length * 0.8]):
         for side in (-1, 1):
-            pillars.append(base.mesh("Pillar_%d_%s" % (i, "L" if side < 0 else "R"), "cylinder",
-                                     "#D7BDE2", position=(side * (WIDTH / 2 + 0.9), h / 2, z),
-                                     scale=(0.9, h, 0.9)))
-            pillars.append(base.mesh("Arm_%d_%s" % (i, "L" if side < 0 else "R"), "box",
-                                     "#D7BDE2", position=(side * (WIDTH / 2 + 0.45), h - 1.0, z),
-                                     scale=(1.0, 0.5, 0.6)))
+            pillars.append(mesh("Pillar_%d_%s" % (i, "L" if side < 0 else "R"), "cylinder",
+                                "#D7BDE2", position=(side * (WIDTH / 2 + 0.9), h / 2, z),
+                                scale=(0.9, h, 0.9)))
+            pillars.append(mesh("Arm_%d_%s" % (i, "L" if side < 0 else "R"), "box",
+                                "#D7BDE2", position=(side * (WIDTH / 2 + 0.45), h - 1.0, z),
+                                scale=(1.0, 0.5, 0.6)))
     drop = {
         "name": "Drop", "position": [0, h, length - 0.5],
         "components": [
@@ -176,12 +171,12 @@ def raised_platform(length):
         "children": [
             # On the track below: the glide ends on the floor.
             {"name": "LandingPoint", "position": [0, -h, GLIDE_DISTANCE + 0.5]},
-            base.mesh("EdgeStripe", "box", "#FFFFFF", position=(0, 0.01, 0.2),
-                      scale=(WIDTH, 0.01, 0.3)),
-            base.mesh("Flag", "wedge", "#F1C40F", position=(WIDTH / 2 - 0.3, 1.6, 0.2),
-                      scale=(0.05, 0.5, 0.7), rotation=(0, 90, 0)),
-            base.mesh("FlagPole", "cylinder", "#ECF0F1", position=(WIDTH / 2 - 0.3, 0.9, 0.2),
-                      scale=(0.06, 1.8, 0.06)),
+            mesh("EdgeStripe", "box", "#FFFFFF", position=(0, 0.01, 0.2),
+                 scale=(WIDTH, 0.01, 0.3)),
+            mesh("Flag", "wedge", "#F1C40F", position=(WIDTH / 2 - 0.3, 1.6, 0.2),
+                 scale=(0.05, 0.5, 0.7), rotation=(0, 90, 0)),
+            mesh("FlagPole", "cylinder", "#ECF0F1", position=(WIDTH / 2 - 0.3, 0.9, 0.2),
+                 scale=(0.06, 1.8, 0.06)),
         ],
     }
     return {"name": "RaisedPlatform", "children": [deck, drop] + pillars}

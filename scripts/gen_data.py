@@ -28,6 +28,7 @@ import datafiles  # noqa: E402
 import gen_cheese_platforms_data  # noqa: E402
 import gen_env_data  # noqa: E402
 import gen_finale_data  # noqa: E402
+import gen_game_scene_data  # noqa: E402
 import gen_meta_ui_data  # noqa: E402
 import gen_poles_trampolines_data  # noqa: E402
 import gen_runner_data  # noqa: E402
@@ -45,6 +46,7 @@ GENERATORS = [
     (gen_meta_ui_data, False),
     (gen_wrestling_data, False),
     (gen_env_data, False),
+    (gen_game_scene_data, False),
 ]
 
 

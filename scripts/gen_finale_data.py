@@ -21,26 +21,24 @@ zone starts (the "FinishGame" trigger), with its Level component pointing into i
 The level's own floor tiles cover the first FINISH_RUN_LENGTH units of the finale (the finish
 run); the finale brings the runway the character flies down from there on.
 """
+import functools
 import math
 import sys
 
 sys.dont_write_bytecode = True  # keep scripts/ free of caches
+import data_builders  # noqa: E402
 import datafiles  # noqa: E402
 
-TILE = 7.94
-WIDTH = 6.0
+TILE = data_builders.TILE_LENGTH
+WIDTH = data_builders.TRACK_WIDTH
 FINISH_RUN_LENGTH = 3.5 * TILE  # the level's tiles past the "FinishGame" trigger (centred tiles)
 RUNWAY_LENGTH = 240.0         # flights go up to 200 units, the bounce 20 more, then the slide
 RUNWAY_DEPTH = 10.0
 RUNWAY_TOP = 0.06  # the multiplier platforms' slabs (scripts/gen_track_dial_data.py)
 
 
-def mesh(name, mesh_name, color, position=(0, 0, 0), scale=(1, 1, 1), rotation=None):
-    o = {"name": name, "position": list(position), "scale": list(scale),
-         "components": [{"type": "MeshRenderer", "mesh": mesh_name, "color": color}]}
-    if rotation:
-        o["rotation"] = list(rotation)
-    return o
+# The finale's meshes leave the renderer's transparency at its default (opaque).
+mesh = functools.partial(data_builders.mesh, transparent=None)
 
 
 def r3(v):

@@ -1,20 +1,19 @@
 #!/usr/bin/env python3
 """The main menu's meta game: the runner's skin materials (materials/skin_N.json) and the
 shop's preview stage (prefabs/ui/skin_preview_stage.json), written into --out DIR like every
-generator; with --scene, also its objects in the hand-written game scene (scenes/game.json,
-edited in place): the shop button, panel and cards, the upgrades row and its effects, the
-settings button and panel, the next-unlock widget on the level-complete panel, and the
-tutorial's focus panel with the interface manager's reference to it. The scene
-edit replaces the objects it wrote before, so running it again gives the same file.
+generator; and its objects in the game scene, laid over the scene's hand-written base by
+gen_game_scene_data.py (overlay_scene): the shop button, panel and cards, the upgrades row and
+its effects, the settings button and panel, the next-unlock widget on the level-complete
+panel, and the tutorial's focus panel with the interface manager's reference to it.
 
-    python3 scripts/gen_meta_ui_data.py [--out DIR] [--scene]
+    python3 scripts/gen_meta_ui_data.py [--out DIR]
 """
-import json
-import os
 import sys
 
 sys.dont_write_bytecode = True
 import datafiles  # noqa: E402
+from data_builders import image, obj, stretch, text  # noqa: E402
+from data_builders import rect as rt  # noqa: E402
 
 # name, price, shirt, shorts, shoes, skin, hair, hat style, hat colour
 # Hat styles: 0 none, 1 cap, 2 top hat, 3 party hat, 4 crown, 5 afro, 6 headband.
@@ -35,47 +34,10 @@ UPGRADES = [  # name, title
 
 MENU_ITEMS = ["Title", "Tagline", "ShopButton", "SettingsButton"]
 
-WRITTEN = {"ShopButton", "SettingsButton", "UpgradesRow", "MainMenuBG", "ShopPanel",
-           "SettingsPanel", "NextUnlock", "SkinPreviewStage", "ShopManager", "UpgradeEffects"}
-
-
-def rt(size, pos, anchor=(0.5, 0.5), pivot=None):
-    r = {"type": "RectTransform", "anchorMin": list(anchor), "anchorMax": list(anchor),
-         "sizeDelta": list(size), "anchoredPosition": list(pos)}
-    if pivot:
-        r["pivot"] = list(pivot)
-    return r
-
-
-def stretch():
-    return {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1],
-            "sizeDelta": [0, 0], "anchoredPosition": [0, 0]}
-
-
-def image(color, sprite=None, raycast=False, **extra):
-    i = {"type": "Image", "color": color, "raycastTarget": raycast}
-    if sprite:
-        i["sprite"] = sprite
-    i.update(extra)
-    return i
-
-
-def text(value, size, color="#FFFFFF"):
-    return {"type": "Text", "text": value, "fontSize": size, "color": color,
-            "alignment": "MiddleCenter", "raycastTarget": False}
 
 
 def button(target, method):
     return {"type": "Button", "onClick": [{"target": target, "method": method}]}
-
-
-def obj(name, components, children=None, active=True):
-    o = {"name": name, "components": components}
-    if children:
-        o["children"] = children
-    if not active:
-        o["active"] = False
-    return o
 
 
 def material(i):
@@ -343,41 +305,28 @@ def focus_panel():
     ], active=False)
 
 
-def write_focus_panel(scene):
-    """The focus panel over the gameplay group (below the level panels), and the interface
-    manager's reference to it; replaces the panel written before."""
-    objects = scene["objects"]
-    canvas = next(o for o in objects if o["name"] == "Canvas")
-    kids = [c for c in canvas["children"] if c.get("name") != "FocusPanel"]
+def add_focus_panel(canvas):
+    """The focus panel over the gameplay group (below the level panels); the interface
+    manager in the scene's base names it (Focus_Panel)."""
+    kids = canvas["children"]
     at = next(i for i, c in enumerate(kids) if c["name"] == "Gameplay") + 1
     canvas["children"] = kids[:at] + [focus_panel()] + kids[at:]
-    managers = next(o for o in objects if o["name"] == "Managers")
-    ui = next(c for c in managers["children"] if c["name"] == "UIManager")
-    for c in ui["components"]:
-        if c["type"] == "UIManager":
-            c["Focus_Panel"] = "Canvas/FocusPanel:FocusPanel"
 
 
-# ---- writing ---------------------------------------------------------------------------------
+# ---- the game scene --------------------------------------------------------------------------
 find = datafiles.find
 
 
-def strip(children):
-    return [c for c in children if c.get("name") not in WRITTEN]
-
-
-def write_scene(out):
-    scene_path = os.path.join(out, "scenes", "game.json")
-    with open(scene_path) as f:
-        scene = json.load(f)
+def overlay_scene(scene):
+    """Adds the meta game's objects to the game scene's base (a parsed scenes/game.json)."""
     objects = scene["objects"]
     camera = next(o for o in objects if o["name"] == "Main Camera")
-    camera["children"] = strip(camera.get("children", [])) + [
+    camera["children"] = camera.get("children", []) + [
         {"name": "SkinPreviewStage", "prefab": "prefabs/ui/skin_preview_stage",
          "position": [0, 1.15, 8.5], "rotation": [-20, 0, 0]}]
 
     managers = next(o for o in objects if o["name"] == "Managers")
-    managers["children"] = strip(managers["children"]) + [
+    managers["children"] = managers["children"] + [
         obj("ShopManager", [{
             "type": "ShopManager",
             "ShopBtn": "Canvas/MainMenu/ShopButton",
@@ -392,7 +341,7 @@ def write_scene(out):
 
     canvas = next(o for o in objects if o["name"] == "Canvas")
     menu = find(canvas, "MainMenu")
-    menu["children"] = [main_menu_bg()] + strip(menu["children"]) + [
+    menu["children"] = [main_menu_bg()] + menu["children"] + [
         shop_button(), settings_button(), upgrades_row()]
     hint = find(menu, "HoldAndDrag")
     for c in hint["components"]:
@@ -400,28 +349,19 @@ def write_scene(out):
             c["anchoredPosition"] = [0, -530]  # clear of the upgrades row
 
     complete = find(canvas, "LevelCompletePanel")
-    complete["children"] = strip(complete["children"]) + [next_unlock()]
+    complete["children"] = complete["children"] + [next_unlock()]
 
-    kids = strip(canvas["children"])
+    kids = canvas["children"]
     at = next(i for i, c in enumerate(kids) if c["name"] == "Toast")
     canvas["children"] = kids[:at] + [shop_panel(), settings_panel()] + kids[at:]
-    write_focus_panel(scene)
-    with open(scene_path, "w", newline="\n") as f:
-        f.write(json.dumps(scene, indent=2) + "\n")
+    add_focus_panel(canvas)
 
 
 def main(argv=None):
-    argv = list(sys.argv[1:] if argv is None else argv)
-    scene = "--scene" in argv
-    if scene:
-        argv.remove("--scene")
-    out = datafiles.parse_args(argv, __doc__).out
-    write = datafiles.json_writer(out)
+    write = datafiles.json_writer(datafiles.parse_args(argv, __doc__).out)
     for i in range(len(SKINS)):
         write("materials/skin_%d.json" % i, material(i))
     write("prefabs/ui/skin_preview_stage.json", preview_stage())
-    if scene:
-        write_scene(out)
 
 
 if __name__ == "__main__":

@@ -19,28 +19,23 @@ import sys
 sys.dont_write_bytecode = True  # keep scripts/ free of caches
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import datafiles  # noqa: E402
-import gen_runner_data as base  # noqa: E402
+from data_builders import TILE_LENGTH, TRACK_WIDTH, box, mesh  # noqa: E402
 
-TILE = base.TILE_LENGTH
-WIDTH = base.TRACK_WIDTH
-
-
-def box(size, center=(0, 0, 0), trigger=False):
-    return {"type": "BoxCollider", "isTrigger": trigger, "size": list(size),
-            "center": list(center)}
+TILE = TILE_LENGTH
+WIDTH = TRACK_WIDTH
 
 
 def depth(length, z):
     """The dark bottom of a gap, far below the track."""
-    return base.mesh("Depth", "box", "#1B2631", position=(0, -9, z), scale=(WIDTH, 0.2, length))
+    return mesh("Depth", "box", "#1B2631", position=(0, -9, z), scale=(WIDTH, 0.2, length))
 
 
 def gap_edges(length):
     """Thin kerbs marking where the track stops at both ends of a gap."""
-    return [base.mesh("EdgeNear", "box", "#F4D03F", position=(0, -0.05, 0.05),
-                      scale=(WIDTH, 0.1, 0.1)),
-            base.mesh("EdgeFar", "box", "#F4D03F", position=(0, -0.05, length - 0.05),
-                      scale=(WIDTH, 0.1, 0.1))]
+    return [mesh("EdgeNear", "box", "#F4D03F", position=(0, -0.05, 0.05),
+                 scale=(WIDTH, 0.1, 0.1)),
+            mesh("EdgeFar", "box", "#F4D03F", position=(0, -0.05, length - 0.05),
+                 scale=(WIDTH, 0.1, 0.1))]
 
 
 # ---- poles --------------------------------------------------------------------------------------
@@ -55,10 +50,10 @@ def pole(tiles):
     length = tiles * TILE
     posts = []
     for i, z in enumerate([0.15, length - 0.15]):
-        posts.append(base.mesh("Post_%d" % i, "box", "#6E4B2A", position=(0, -4.6, z),
-                               scale=(0.3, 9.0, 0.3)))
-    stripes = [base.mesh("Stripe_%d" % i, "box", "#E74C3C", position=(0, 0.003, z),
-                         scale=(POLE_WIDTH + 0.01, 0.006, 0.25))
+        posts.append(mesh("Post_%d" % i, "box", "#6E4B2A", position=(0, -4.6, z),
+                          scale=(0.3, 9.0, 0.3)))
+    stripes = [mesh("Stripe_%d" % i, "box", "#E74C3C", position=(0, 0.003, z),
+                    scale=(POLE_WIDTH + 0.01, 0.006, 0.25))
                for i, z in enumerate([x * 2.0 + 1.0 for x in range(int(length / 2.0))])]
     return {
         "name": "Pole",
@@ -92,17 +87,17 @@ def trampoline(name, x, z):
     TrampolineBouncer) is a flat volume over the bed; the manager on it switches the runner to
     the bounce animation the first time it is touched. The animator plays the bed's dip on the
     run's "Play" trigger."""
-    legs = [base.mesh("Leg_%d" % i, "cylinder", "#34495E",
-                      position=(sx * 0.7, -1.2, sz * 0.7), scale=(0.08, 1.5, 0.08))
+    legs = [mesh("Leg_%d" % i, "cylinder", "#34495E",
+                 position=(sx * 0.7, -1.2, sz * 0.7), scale=(0.08, 1.5, 0.08))
             for i, (sx, sz) in enumerate([(-1, -1), (1, -1), (-1, 1), (1, 1)])]
     return {
         "name": name, "position": [x, -BED_TOP, z],
         "components": [{"type": "Animator", "controller": "animations/trampoline"}],
         "children": [
-            base.mesh("Frame", "cylinder", "#2980B9", position=(0, BED_TOP - 0.12, 0),
-                      scale=(BED + 0.4, 0.07, BED + 0.4)),
-            base.mesh("Bed", "cylinder", "#17202A", position=(0, BED_TOP - 0.03, 0),
-                      scale=(BED, 0.03, BED)),
+            mesh("Frame", "cylinder", "#2980B9", position=(0, BED_TOP - 0.12, 0),
+                 scale=(BED + 0.4, 0.07, BED + 0.4)),
+            mesh("Bed", "cylinder", "#17202A", position=(0, BED_TOP - 0.03, 0),
+                 scale=(BED, 0.03, BED)),
             {"name": "Bouncer", "tag": "TrampolineBouncer",
              "components": [box((BED, 1.2, BED), center=(0, BED_TOP + 0.4, 0), trigger=True),
                             {"type": "TrampolineManager", "Flag": True}]},
@@ -165,23 +160,23 @@ def trampoline_animator():
 def fan():
     """The bonus spring pad: a trigger tagged Fan over a pad with a spinning-fan look and an
     advert icon floating over it until its bonus is taken."""
-    blades = [base.mesh("Blade_%d" % i, "box", "#ECF0F1", position=(0, 0.32, 0),
-                        rotation=(0, a, 0), scale=(1.5, 0.03, 0.22)) for i, a in
+    blades = [mesh("Blade_%d" % i, "box", "#ECF0F1", position=(0, 0.32, 0),
+                   rotation=(0, a, 0), scale=(1.5, 0.03, 0.22)) for i, a in
               enumerate([0, 60, 120])]
     return {
         "name": "Fan", "tag": "Fan",
         "components": [box((1.8, 1.6, 1.8), center=(0, 0.8, 0), trigger=True),
                        {"type": "SpringJump", "AdIcon": "AdIcon"}],
         "children": [
-            base.mesh("Pad", "cylinder", "#7F8C8D", position=(0, 0.15, 0),
-                      scale=(1.8, 0.15, 1.8)),
-            base.mesh("Grill", "cylinder", "#2C3E50", position=(0, 0.31, 0),
-                      scale=(1.6, 0.01, 1.6)),
+            mesh("Pad", "cylinder", "#7F8C8D", position=(0, 0.15, 0),
+                 scale=(1.8, 0.15, 1.8)),
+            mesh("Grill", "cylinder", "#2C3E50", position=(0, 0.31, 0),
+                 scale=(1.6, 0.01, 1.6)),
             {"name": "Blades", "children": blades},
             {"name": "AdIcon", "position": [0, 2.2, 0], "children": [
-                base.mesh("Badge", "box", "#F1C40F", scale=(0.9, 0.55, 0.08)),
-                base.mesh("Play", "wedge", "#FFFFFF", position=(0.0, 0.0, -0.06),
-                          rotation=(0, 0, -90), scale=(0.25, 0.04, 0.3))]},
+                mesh("Badge", "box", "#F1C40F", scale=(0.9, 0.55, 0.08)),
+                mesh("Play", "wedge", "#FFFFFF", position=(0.0, 0.0, -0.06),
+                     rotation=(0, 0, -90), scale=(0.25, 0.04, 0.3))]},
         ],
     }
 

@@ -11,9 +11,8 @@ import sys
 
 sys.dont_write_bytecode = True  # keep scripts/ free of caches
 import datafiles  # noqa: E402
+from data_builders import TILE_LENGTH, TRACK_WIDTH, mesh  # noqa: E402
 
-TILE_LENGTH = 7.94   # floor tiles, along +Z
-TRACK_WIDTH = 6.0    # walkable width of a tile
 RAMP_WIDTH = 2.5     # half-width of the runner's corridor (a bit narrower than the track)
 
 STATES = [
@@ -26,14 +25,6 @@ STATES = [
 SKIN_COUNT = 6  # the shop's skins; their materials are written by gen_meta_ui_data.py
 
 
-def mesh(name, mesh_name, color, position=(0, 0, 0), scale=(1, 1, 1), rotation=None,
-         transparent=False):
-    o = {"name": name, "position": list(position), "scale": list(scale),
-         "components": [{"type": "MeshRenderer", "mesh": mesh_name, "color": color,
-                         "transparent": transparent}]}
-    if rotation:
-        o["rotation"] = list(rotation)
-    return o
 # ---- runner -------------------------------------------------------------------------------------
 
 def runner():

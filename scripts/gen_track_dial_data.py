@@ -22,6 +22,7 @@ import sys
 
 sys.dont_write_bytecode = True  # keep scripts/ free of caches
 import datafiles  # noqa: E402
+from data_builders import image, rect, text  # noqa: E402
 
 
 def r(v, nd=2):
@@ -109,23 +110,6 @@ ZONE_COLORS = {"1x": "#6C7A89", "2x": "#4FA3E0", "3x": "#3CC5A8", "4x": "#7BD151
                "5x": "#F2C94C", "6x": "#F2994A", "7x": "#EB5757"}
 
 
-def rect(size, pos, pivot=None, anchor=(0.5, 0.5)):
-    c = {"type": "RectTransform", "anchorMin": list(anchor), "anchorMax": list(anchor),
-         "sizeDelta": list(size), "anchoredPosition": r(pos)}
-    if pivot:
-        c["pivot"] = list(pivot)
-    return c
-
-
-def text(value, size, color="#FFFFFF"):
-    return {"type": "Text", "text": value, "fontSize": size, "color": color,
-            "alignment": "MiddleCenter", "raycastTarget": False}
-
-
-def image(color, sprite="ui/rounded"):
-    return {"type": "Image", "color": color, "raycastTarget": False, "sprite": sprite}
-
-
 def zone(tag, index):
     step = 2 * SWING / len(ZONE_ORDER)
     angle = SWING - step * (index + 0.5)  # degrees, positive = left of upright
@@ -133,7 +117,7 @@ def zone(tag, index):
     pos = (PIVOT[0] - ZONE_RADIUS * math.sin(a), PIVOT[1] + ZONE_RADIUS * math.cos(a))
     return {
         "name": "Zone_" + tag, "tag": tag, "rotation": [0, 0, round(angle, 3)],
-        "components": [rect(ZONE_SIZE, pos), image(ZONE_COLORS[tag]),
+        "components": [rect(ZONE_SIZE, r(pos)), image(ZONE_COLORS[tag], "ui/rounded"),
                        {"type": "BoxCollider2D", "isTrigger": True,
                         "size": list(ZONE_SIZE)}],
         "children": [{"name": "Label", "components": [rect(ZONE_SIZE, (0, 0)),

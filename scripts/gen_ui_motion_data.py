@@ -1,29 +1,18 @@
 #!/usr/bin/env python3
-"""The interface's motion, as designer data in the hand-written game scene (scenes/game.json,
-edited in place under --out DIR): the level number label of the top bar; the main menu's
-title and tagline swaying against each other and the hold-and-drag hint's arrows patrolling;
-the upgrade arrows bobbing on the upgrades row; the end panels' dimmers fading in, their headers and buttons popping in, their lines shown one
-after another, the level-fail panel's level number, and the level-complete panel's flashing
-banner and coin total counting up with a filling ring.
-
-The edit first removes every motion component and every object it added before, so running it
-again gives the same file. Run it after gen_meta_ui_data.py --scene, which rebuilds the upgrades
-row that the upgrade arrows are drawn over.
-
-    python3 scripts/gen_ui_motion_data.py [--out DIR] --scene
+"""The interface's motion in the game scene, laid over the scene's hand-written base by
+gen_game_scene_data.py (overlay_scene), after the meta game's objects: the level number label
+of the top bar; the main menu's title and tagline swaying against each other and the
+hold-and-drag hint's arrows patrolling; the upgrade arrows bobbing on the upgrades row that
+gen_meta_ui_data.py lays out; the end panels' dimmers fading in, their headers and buttons
+popping in, their lines shown one after another, the level-fail panel's level number, and the
+level-complete panel's flashing banner and coin total counting up with a filling ring.
 """
-import json
-import os
 import sys
 
 sys.dont_write_bytecode = True
 import datafiles  # noqa: E402
-
-MOTION_TYPES = {"AnimationHandler", "EnableWithDelay", "EnableLater", "UIUpdate", "LevelId_Text",
-                "WaveMotion"}
-ADDED = {"LevelNumber", "Banner", "Total", "UpgradeArrows"}
-# Objects given an opacity group for their fade; it goes with the motion components.
-FADED = {"Dim"}
+from data_builders import image, obj, stretch, text  # noqa: E402
+from data_builders import rect as rt  # noqa: E402
 
 # ---- curves (time, value, in tangent, out tangent) -------------------------------------------
 POP = {"keys": [[0, 0, 0, 3.2], [0.65, 1.12, 0, 0], [1, 1, 0, 0]]}  # overshoots, then settles
@@ -55,45 +44,8 @@ def shown_in_turn(entries):
             "ObjectsToShow": [{"obj": path, "time": t} for path, t in entries]}
 
 
-def rt(size, pos, anchor=(0.5, 0.5)):
-    return {"type": "RectTransform", "anchorMin": list(anchor), "anchorMax": list(anchor),
-            "sizeDelta": list(size), "anchoredPosition": list(pos)}
-
-
-def text(value, size, color="#FFFFFF", align="MiddleCenter"):
-    return {"type": "Text", "text": value, "fontSize": size, "color": color, "alignment": align,
-            "raycastTarget": False}
-
-
-def image(color, sprite=None, **extra):
-    i = {"type": "Image", "color": color, "raycastTarget": False}
-    if sprite:
-        i["sprite"] = sprite
-    i.update(extra)
-    return i
-
-
-def obj(name, components, children=None):
-    o = {"name": name, "components": components}
-    if children:
-        o["children"] = children
-    return o
-
-
 # ---- the scene's parts -----------------------------------------------------------------------
 find = datafiles.find
-
-
-def strip(o):
-    """Removes, throughout the tree, the motion components and the objects added here."""
-    if "components" in o:
-        o["components"] = [c for c in o["components"]
-                           if c["type"] not in MOTION_TYPES
-                           and not (c["type"] == "CanvasGroup" and o["name"] in FADED)]
-    if "children" in o:
-        o["children"] = [c for c in o["children"] if c["name"] not in ADDED]
-        for c in o["children"]:
-            strip(c)
 
 
 def add(o, *components):
@@ -135,9 +87,7 @@ def upgrade_arrows(canvas):
         rt((40, 40), (x + 92, UPGRADE_LEVEL_Y)), image("#2ED573", "ui/arrow_up"),
         anim("UpgradingArrow", 0.8, curve=out_and_back(2.5), loop=True,
              rect="%s/Arrow_%d:RectTransform" % (base, i))]) for i, x in enumerate(UPGRADE_XS)]
-    menu["children"].append(obj("UpgradeArrows", [
-        {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0],
-         "anchoredPosition": [0, 0]}], arrows))
+    menu["children"].append(obj("UpgradeArrows", [stretch()], arrows))
 
 
 def level_fail_panel(canvas):
@@ -189,30 +139,16 @@ def level_complete_panel(canvas):
     add(panel, shown_in_turn([(path + "/Header", 0.0), (path + "/Total", 0.35)]))
 
 
-def write_scene(out):
-    scene_path = os.path.join(out, "scenes", "game.json")
-    with open(scene_path) as f:
-        scene = json.load(f)
+def overlay_scene(scene):
+    """Adds the interface's motion to the game scene (a parsed scenes/game.json)."""
     canvas = next(o for o in scene["objects"] if o["name"] == "Canvas")
-    strip(canvas)
     top_bar(canvas)
     main_menu(canvas)
     upgrade_arrows(canvas)
     level_fail_panel(canvas)
     level_complete_panel(canvas)
-    with open(scene_path, "w", newline="\n") as f:
-        f.write(json.dumps(scene, indent=2) + "\n")
-
-
-def main(argv=None):
-    argv = list(sys.argv[1:] if argv is None else argv)
-    scene = "--scene" in argv
-    if scene:
-        argv.remove("--scene")
-    out = datafiles.parse_args(argv, __doc__).out
-    if scene:
-        write_scene(out)
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit("gen_ui_motion_data.py writes no file of its own: gen_game_scene_data.py (run by "
+             "gen_data.py) lays its motion over the game scene")

@@ -12,30 +12,15 @@ import sys
 
 sys.dont_write_bytecode = True  # keep scripts/ free of caches
 import datafiles  # noqa: E402
-import gen_runner_data as base  # noqa: E402
+from data_builders import TILE_LENGTH, TRACK_WIDTH, box, mesh  # noqa: E402
 
-TILE = base.TILE_LENGTH
-WIDTH = base.TRACK_WIDTH
+TILE = TILE_LENGTH
+WIDTH = TRACK_WIDTH
 FLOOR_COLOR = "#7FB3D5"
 
 # Fat needed by the walls unless a level says otherwise.
 BRICK_FAT = 40
 STEEL_FAT = 100
-
-
-def mesh(name, mesh_name, color, position=(0, 0, 0), scale=(1, 1, 1), rotation=None,
-         transparent=False):
-    o = {"name": name, "position": list(position), "scale": list(scale),
-         "components": [{"type": "MeshRenderer", "mesh": mesh_name, "color": color,
-                         "transparent": transparent}]}
-    if rotation:
-        o["rotation"] = list(rotation)
-    return o
-
-
-def box(size, center=(0, 0, 0), trigger=False):
-    return {"type": "BoxCollider", "isTrigger": trigger, "size": list(size),
-            "center": list(center)}
 
 
 # ---- walls --------------------------------------------------------------------------------------

@@ -20,9 +20,8 @@ import sys
 sys.dont_write_bytecode = True  # keep scripts/ free of caches
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import datafiles  # noqa: E402
-import gen_runner_data as base  # noqa: E402
+from data_builders import TILE_LENGTH, image, mesh, rect  # noqa: E402
 
-TILE_LENGTH = base.TILE_LENGTH
 RECEIVE_MARGIN = 0.15
 
 
@@ -252,26 +251,16 @@ RANK_FRAME = {"Normal": "#E8EEF5", "Rare": "#B48CFF", "Legendary": "#FFC83D"}
 RANK_EDGE = {"Normal": "#8A9BB0", "Rare": "#6A3FD0", "Legendary": "#E07B00"}
 
 
-def rect(size, pos=(0, 0), anchor=(0.5, 0.5)):
-    return {"type": "RectTransform", "anchorMin": list(anchor), "anchorMax": list(anchor),
-            "sizeDelta": list(size), "anchoredPosition": list(pos)}
-
-
-def image(color, sprite="ui/rounded", raycast=False, extra=None):
-    c = {"type": "Image", "color": color, "raycastTarget": raycast, "sprite": sprite}
-    c.update(extra or {})
-    return c
-
-
 def card_template(rank):
     # Sized in card units: the hand places cards at scale 120.
     return {"name": "Card_" + rank, "components": [
         rect((2.6, 3.5)),
-        image(RANK_EDGE[rank], raycast=True),
+        image(RANK_EDGE[rank], "ui/rounded", raycast=True),
         {"type": "Button", "interactable": False, "targetGraphic": ".:Image"},
         {"type": "CardData", "ComboImage": "Face:Image", "ComboTitle": "Title:Text"}],
         "children": [
-            {"name": "Inner", "components": [rect((2.36, 3.26)), image(RANK_FRAME[rank])]},
+            {"name": "Inner", "components": [rect((2.36, 3.26)),
+                                             image(RANK_FRAME[rank], "ui/rounded")]},
             {"name": "Face", "components": [rect((1.7, 1.7), (0, 0.35)),
                                             image("#FFFFFF", sprite="ui/star")]},
             {"name": "Title", "components": [rect((2.3, 0.6), (0, -1.15)),
@@ -297,16 +286,6 @@ def burst(name, color, pieces, radius, size, sprite, duration):
 
 
 # ---- the ring, the enemy, the gates -----------------------------------------------------------
-def mesh(name, mesh_name, color, position=(0, 0, 0), scale=(1, 1, 1), rotation=None,
-         transparent=False):
-    o = {"name": name, "position": list(position), "scale": list(scale),
-         "components": [{"type": "MeshRenderer", "mesh": mesh_name, "color": color,
-                         "transparent": transparent}]}
-    if rotation:
-        o["rotation"] = list(rotation)
-    return o
-
-
 def enemy(color, name="Enemy"):
     """A wrestler; `name` is its path from the root of the file it is written in."""
     return {"name": name, "components": [

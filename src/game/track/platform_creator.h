@@ -1,7 +1,7 @@
 // A level-building tool: lays a straight run of identical floor tiles along +Z.
 //
-// `CreatePlatform` clones `Floor` `Length` times under `Holder`, tile i at local Z = i x 7.94
-// (the tiles' length), X and Y 0, scale 1, each clone named exactly like the template.
+// `CreatePlatform` clones `Floor` `Length` times under `Holder`, tile i at local Z = i x
+// kTileLength, X and Y 0, scale 1, each clone named exactly like the template.
 // `DeletePlatform` removes every child of `Holder` at once. Nothing in the running game calls
 // these: the level generator (chonkrun-levelgen) and a designer do, so the destroys are
 // immediate, as an editing tool's are, not at the end of the frame.
@@ -15,7 +15,9 @@ namespace chonk {
 class PlatformCreator : public eng::Component {
     ENG_COMPONENT(PlatformCreator)
   public:
-    static constexpr float kTileLength = 7.94f;  // a floor tile's length along Z
+    // A floor tile's length along Z: the one figure of it. The level tools read it, and so do
+    // the data generators (scripts/data_builders.py), so keep it a plain literal.
+    static constexpr float kTileLength = 7.94f;
 
     eng::Ref<eng::Object> Floor;      // designer: the floor tile template
     eng::Ref<eng::Transform> Holder;  // designer: parent of the laid tiles
