@@ -26,22 +26,18 @@
 // Exit codes: 0 closed by the player, 1 the game cannot start (its data is bad, or another copy
 // runs on the same save folder: the reason is shown in the window and on stderr), 2 bad
 // option, 3 no display.
-#include "backend/bridge/frame_builder.h"
-#include "app/game_app.h"
+#include "app/game_host.h"
 #include "app/input_script.h"
-#include "app/pointer_ids.h"
 #include "app/local_services.h"
 #include "app/save_lock.h"
 #include "backend/bridge/sdl_audio_backend.h"
-#include "platform/audio/audio.h"
-#include "platform/core/engine.h"
-#include "platform/core/scene_manager.h"
-#include "platform/ui/input.h"
-#include "platform/render/render.h"
 #include "backend/sdl/audio.h"
+#include "backend/sdl/draw_list.h"
 #include "backend/sdl/renderer.h"
 #include "backend/sdl/window.h"
 #include "platform/base/paths.h"
+#include "platform/core/engine.h"
+#include "platform/core/scene_manager.h"
 
 #include <SDL2/SDL.h>
 
@@ -50,7 +46,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -118,20 +113,6 @@ int parseOptions(int argc, char** argv, Options& o) {
         }
     }
     return 0;
-}
-
-// The window's pointers (mouse 0, finger ids) as the small ids the game takes; it also
-// remembers which of them the game has seen go down.
-using Pointers = chonkapp::PointerIds;
-
-void addPausedLayer(sdl::UiLayer& ui) {
-    ui.items.push_back(sdl::uiRect({540, 960}, {4320, 7680}, glm::vec4(0.08f, 0.05f, 0.2f, 0.55f)));
-    sdl::UiItem title = sdl::uiText("PAUSED", {540, 900}, 150, glm::vec4(1));
-    title.outlineWidth = 8;
-    title.outlineColor = glm::vec4(0.24f, 0.17f, 0.55f, 1);
-    ui.items.push_back(title);
-    ui.items.push_back(sdl::uiText("Click the window to carry on", {540, 1040}, 54,
-                                   glm::vec4(1, 0.89f, 0.48f, 1)));
 }
 
 // The message cut into lines that fit the 1080-wide canvas at the error screen's text size,
@@ -215,62 +196,36 @@ class FrameTimes {
     double total_ = 0, longest_ = 0;
 };
 
-// The game running in its window: the window's events in, the game's frames advanced on the
-// wall clock, every frame drawn (with the paused layer over it while the window has no focus).
-// A script's finger on the game: its 1080 x 1920 pixels scaled to the game's screen.
-class ScaledPointer : public chonkapp::PointerTarget {
-  public:
-    ScaledPointer(chonkapp::GameApp& app, float sx, float sy) : app_(app), sx_(sx), sy_(sy) {}
-    void pointerDown(int id, float x, float y) override { app_.pointerDown(id, x * sx_, y * sy_); }
-    void pointerMove(int id, float x, float y) override { app_.pointerMove(id, x * sx_, y * sy_); }
-    void pointerUp(int id, float x, float y) override { app_.pointerUp(id, x * sx_, y * sy_); }
-
-  private:
-    chonkapp::GameApp& app_;
-    float sx_, sy_;
-};
-
+// The game in its window: the window's events handed to the host, and its frames run on the
+// wall clock, every one drawn and shown (paused or not) and paced by window_.swap(). The
+// log learns of long frames and of the time a new scene took to show.
 class WindowGame {
   public:
-    // `script` (may be empty) is played as the finger; `quitAfter` > 0 closes the window after
-    // that many seconds.
-    WindowGame(chonkapp::LocalServices& services, sdl::GlWindow& window, sdl::GlRenderer& renderer,
-               chonkapp::SdlAudioBackend& sound, chonkapp::GameApp& app, int drawW, int drawH,
-               chonkapp::InputScriptPlayer script = {}, double quitAfter = 0)
-        : script_(std::move(script)),
-          quitAfter_(quitAfter),
-          services_(services),
-          window_(window),
-          renderer_(renderer),
-          sound_(sound),
-          app_(app),
-          engine_(app.engine()),
-          drawW_(drawW),
-          drawH_(drawH),
-          builder_(&renderer) {}
+    // `quitAfter` > 0 closes the window after that many seconds.
+    WindowGame(chonkapp::LocalServices& services, sdl::GlWindow& window, chonkapp::GameHost& host,
+               double quitAfter)
+        : quitAfter_(quitAfter), services_(services), window_(window), host_(host) {}
 
-    // Until the window is closed. Every frame, paused or not, is paced by window_.swap().
+    // Until the window is closed.
     void run() {
-        eng::SceneManager& scenes = engine_.get<eng::SceneManager>();
+        eng::SceneManager& scenes = host_.engine().get<eng::SceneManager>();
         const int listener =
             scenes.addActiveSceneChanged([this](int, int to) { sceneLoaded_ = to; });
-        warmUp();
-        last_ = Clock::now();
-        Clock::time_point frameStart = last_;
-        const Clock::time_point began = last_;
+        host_.warmUp();
+        Clock::time_point frameStart = Clock::now();
+        const Clock::time_point began = frameStart;
         while (running_) {
             handleEvents();
             if (quitAfter_ > 0 &&
                 std::chrono::duration<double>(Clock::now() - began).count() >= quitAfter_)
                 running_ = false;
             if (!running_) break;
-            if (services_.device.pollLowMemory())
-                services_.log.write("Low memory: memory pressure on " +
-                                    services_.device.memoryPressureSource());
-            if (!paused_) advance();
-            draw();
+            host_.frame();
+            if (host_.targetFrameRate() != window_.targetFrameRate())
+                window_.setTargetFrameRate(host_.targetFrameRate());
+            host_.draw();
             window_.swap();
-            if (paused_) SDL_Delay(50);  // nothing moves: no need to spin
+            if (host_.paused()) SDL_Delay(50);  // nothing moves: no need to spin
             const Clock::time_point end = Clock::now();
             const double seconds = std::chrono::duration<double>(end - frameStart).count();
             timings_.frame(seconds, services_.log);
@@ -287,130 +242,42 @@ class WindowGame {
     }
 
   private:
-    // Before the first frame: the first frame drawn once unseen, so that its textures are
-    // uploaded and the driver's shaders compiled at start-up, not in a frame the player sees.
-    void warmUp() {
-        if (drawW_ <= 0 || drawH_ <= 0) return;
-        const Clock::time_point start = Clock::now();
-        builder_.build(engine_, drawW_, drawH_, list_);
-        renderer_.warmUp(list_);
-        const double ms = std::chrono::duration<double>(Clock::now() - start).count() * 1000;
-        services_.log.write("Renderer ready in " + std::to_string(int(ms + 0.5)) + " ms");
-    }
-
     void handleEvents() {
-        const float sx = drawW_ > 0 ? float(screenW_) / float(drawW_) : 1.0f;
-        const float sy = drawH_ > 0 ? float(screenH_) / float(drawH_) : 1.0f;
-        const bool advert = services_.ads.overlayActive();
         for (const sdl::WindowEvent& ev : window_.pollEvents()) {
-            const float x = ev.x * sx, y = ev.y * sy;
             switch (ev.type) {
                 case sdl::WindowEventType::Quit:
                     running_ = false;
                     break;
                 case sdl::WindowEventType::FocusLost:
-                    pause();
+                    host_.pause("the window lost focus");
                     break;
                 case sdl::WindowEventType::FocusGained:
-                    resume();
+                    host_.resume();
                     break;
                 case sdl::WindowEventType::Resize:
-                    resize(ev.width, ev.height);
+                    host_.resize(ev.width, ev.height);
                     break;
                 case sdl::WindowEventType::LowMemory:
-                    services_.log.write("Low memory: the system asks for memory back");
-                    services_.device.notifyLowMemory();
+                    host_.lowMemory();
                     break;
                 case sdl::WindowEventType::PointerDown:
-                    if (paused_) break;
-                    if (advert) {
-                        closeAdvertIfHit(ev);
-                        break;
-                    }
-                    app_.pointerDown(pointers_.id(ev.pointerId), x, y);
+                    host_.pointerDown(ev.pointerId, ev.x, ev.y);
                     break;
                 case sdl::WindowEventType::PointerMove:
-                    if (!paused_ && pointers_.known(ev.pointerId))
-                        app_.pointerMove(pointers_.id(ev.pointerId), x, y);
+                    host_.pointerMove(ev.pointerId, ev.x, ev.y);
                     break;
                 case sdl::WindowEventType::PointerUp:
-                    if (pointers_.known(ev.pointerId)) {
-                        app_.pointerUp(pointers_.id(ev.pointerId), x, y);
-                        pointers_.forget(ev.pointerId);
-                    }
+                    host_.pointerUp(ev.pointerId, ev.x, ev.y);
                     break;
             }
         }
     }
 
-    void pause() {
-        if (!paused_) services_.log.write("Paused: the window lost focus");
-        paused_ = true;
-        engine_.get<eng::Input>().releaseAll();
-        pointers_.clear();
-        sound_.setPaused(true);
-    }
-
-    void resume() {
-        paused_ = false;
-        sound_.setPaused(false);
-        last_ = Clock::now();  // the pause is not game time
-    }
-
-    void resize(int width, int height) {
-        if (width <= 0 || height <= 0) return;
-        drawW_ = width;
-        drawH_ = height;
-        screenW_ = drawW_;
-        screenH_ = drawH_;
-        app_.setScreenSize(screenW_, screenH_);
-        engine_.get<eng::RenderWorld>().setNativeScreenSize(drawW_, drawH_);
-    }
-
-    // The advert takes the screen: only its close button answers.
-    void closeAdvertIfHit(const sdl::WindowEvent& ev) {
-        const glm::vec2 c = chonkapp::FrameBuilder::viewportToCanvas({ev.x, ev.y}, drawW_, drawH_);
-        if (chonkapp::FrameBuilder::hitsAdvertClose(c)) services_.ads.skip();
-    }
-
-    // One game frame of the wall time since the last, at the frame rate the game asks for.
-    void advance() {
-        const Clock::time_point now = Clock::now();
-        const double dt = std::chrono::duration<double>(now - last_).count();
-        last_ = now;
-        if (!script_.events().empty()) {
-            ScaledPointer finger(app_, float(screenW_) / 1080.0f, float(screenH_) / 1920.0f);
-            script_.feed(engine_.time().time(), finger);
-        }
-        app_.frame(dt);
-        sound_.update(dt);
-        const int fps = std::max(engine_.time().targetFrameRate(), 0);
-        if (fps != window_.targetFrameRate()) window_.setTargetFrameRate(fps);
-    }
-
-    void draw() {
-        if (drawW_ <= 0 || drawH_ <= 0) return;
-        builder_.build(engine_, drawW_, drawH_, list_);
-        if (paused_) addPausedLayer(list_.ui);
-        renderer_.render(list_);
-    }
-
-    chonkapp::InputScriptPlayer script_;
     const double quitAfter_;
     chonkapp::LocalServices& services_;
     sdl::GlWindow& window_;
-    sdl::GlRenderer& renderer_;
-    chonkapp::SdlAudioBackend& sound_;
-    chonkapp::GameApp& app_;
-    eng::Engine& engine_;
-    int drawW_, drawH_;
-    // The size the game was given; window pixels are scaled to it.
-    int screenW_ = drawW_, screenH_ = drawH_;
-    chonkapp::FrameBuilder builder_;
-    sdl::DrawList list_;
-    Pointers pointers_;
-    bool running_ = true, paused_ = false;
-    Clock::time_point last_;
+    chonkapp::GameHost& host_;
+    bool running_ = true;
     FrameTimes timings_;
     int sceneLoaded_ = -1;  // build index of a scene activated in this frame
 };
@@ -455,34 +322,29 @@ int openDisplay(chonkapp::LocalServices& services, std::unique_ptr<sdl::GlWindow
 // the game data cannot be loaded.
 int play(const Options& options, chonkapp::LocalServices& services, sdl::GlWindow& window,
          sdl::GlRenderer& renderer, chonkapp::SdlAudioBackend& sound) {
-    const int drawW = window.drawableWidth(), drawH = window.drawableHeight();
-    chonkapp::GameConfig cfg;
-    cfg.dataDir = options.dataDir;
-    cfg.level = options.level;
-    cfg.screenWidth = drawW;
-    cfg.screenHeight = drawH;
-    chonkapp::GameApp app(services.view(), cfg);
-    eng::Engine& engine = app.engine();
-    engine.get<eng::Audio>().setBackend(&sound);
-    engine.get<eng::RenderWorld>().setNativeScreenSize(drawW, drawH);
+    chonkapp::HostConfig cfg;
+    cfg.game.dataDir = options.dataDir;
+    cfg.game.level = options.level;
+    cfg.game.screenWidth = window.drawableWidth();
+    cfg.game.screenHeight = window.drawableHeight();
+    cfg.clock = [] {
+        return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
+    };
+    chonkapp::GameHost host(services, services.view(), renderer, sound, cfg);
     std::string error;
     chonkapp::InputScriptPlayer script;
     if (!options.inputScript.empty() && !script.load(options.inputScript, error)) {
         std::fprintf(stderr, "chonkrun: --input: %s\n", error.c_str());
-        engine.get<eng::Audio>().setBackend(nullptr);
         return 2;
     }
-    if (!app.start(error)) {
+    host.playScript(std::move(script));
+    if (!host.start(error)) {
         std::fprintf(stderr, "chonkrun: the game data cannot be loaded: %s\n", error.c_str());
-        engine.get<eng::Audio>().setBackend(nullptr);
         showStartError(window, renderer, "The game data cannot be loaded: " + error);
         return 1;
     }
-    WindowGame(services, window, renderer, sound, app, drawW, drawH, std::move(script),
-               options.quitAfter)
-        .run();
+    WindowGame(services, window, host, options.quitAfter).run();
     services.log.write("Chonk Run closed");
-    engine.get<eng::Audio>().setBackend(nullptr);
     return 0;
 }
 

@@ -10,20 +10,14 @@
 // frame rate the game asks for. Saved progress lives in the browser's IndexedDB (see
 // web_storage.h); the game starts once it is loaded, and every commit of the store is copied
 // back. The game's trace goes to the console, one JSON object per line, as the simulator's.
-#include "app/game_app.h"
-#include "app/pointer_ids.h"
+#include "app/game_host.h"
 #include "app/local_services.h"
 #include "app/web_device.h"
 #include "app/web_storage.h"
-#include "backend/bridge/frame_builder.h"
 #include "backend/bridge/sdl_audio_backend.h"
 #include "backend/sdl/audio.h"
 #include "backend/sdl/renderer.h"
 #include "backend/sdl/window.h"
-#include "platform/audio/audio.h"
-#include "platform/core/engine.h"
-#include "platform/render/render.h"
-#include "platform/ui/input.h"
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -31,7 +25,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
-#include <map>
 #include <memory>
 #include <string>
 
@@ -41,9 +34,7 @@ namespace sdl = eng::sdl;
 constexpr const char* kCanvas = "#canvas";
 constexpr int64_t kMouse = -1;  // touches have identifiers from 0 up
 
-// The page's pointers (the mouse, touch identifiers) as the small ids the game takes.
-using Pointers = chonkapp::PointerIds;
-
+// The game on the page: the page's events handed to the host, one frame an animation frame.
 class WebGame {
   public:
     // False when the game cannot run (no WebGL 2, bad data); the reason is on the console.
@@ -79,46 +70,32 @@ class WebGame {
 
         eng::Services view = services_->view();
         view.vibration = vibration_.get();
-        chonkapp::GameConfig cfg;
-        cfg.dataDir = "/data";
-        cfg.screenWidth = drawW_;
-        cfg.screenHeight = drawH_;
-        app_ = std::make_unique<chonkapp::GameApp>(view, cfg);
-        eng::Engine& engine = app_->engine();
-        engine.get<eng::Audio>().setBackend(sound_.get());
-        engine.get<eng::RenderWorld>().setNativeScreenSize(drawW_, drawH_);
+        chonkapp::HostConfig cfg;
+        cfg.game.dataDir = "/data";
+        cfg.game.screenWidth = drawW_;
+        cfg.game.screenHeight = drawH_;
+        cfg.clock = [] { return emscripten_get_now() / 1000.0; };
+        cfg.pausedHint = "Tap to carry on";
+        host_ = std::make_unique<chonkapp::GameHost>(*services_, view, *renderer_, *sound_, cfg);
         std::string error;
-        if (!app_->start(error)) {
+        if (!host_->start(error)) {
             services_->log.write("The game data cannot be loaded: " + error);
-            engine.get<eng::Audio>().setBackend(nullptr);
-            app_.reset();
+            host_.reset();
             return false;
         }
-        builder_ = std::make_unique<chonkapp::FrameBuilder>(renderer_.get());
         listen();
-        last_ = emscripten_get_now();
         return true;
     }
 
     // One animation frame.
     void tick() {
         window_->pollEvents();  // SDL's own queue; the page's events come through listen()
-        const double now = emscripten_get_now();
-        const int fps = std::max(app_->engine().time().targetFrameRate(), 0);
         // Animation frames come at the display's rate; a lower rate the game asks for skips
-        // some (a millisecond early counts, as frames jitter).
-        if (fps > 0 && now - last_ < 1000.0 / fps - 1.0) return;
-        if (fitCanvas()) resize();
-        if (!paused_) {
-            const double dt = (now - last_) / 1000.0;
-            app_->frame(dt);
-            sound_->update(dt);
-        }
-        last_ = now;
-        if (drawW_ > 0 && drawH_ > 0) {
-            builder_->build(app_->engine(), drawW_, drawH_, list_);
-            renderer_->render(list_);
-        }
+        // some.
+        if (!host_->frameDue()) return;
+        if (fitCanvas()) host_->resize(drawW_, drawH_);
+        host_->frame();
+        host_->draw();
         if (!drawn_) {
             drawn_ = true;
             EM_ASM({
@@ -148,55 +125,21 @@ class WebGame {
         return true;
     }
 
-    void resize() {
-        app_->setScreenSize(drawW_, drawH_);
-        app_->engine().get<eng::RenderWorld>().setNativeScreenSize(drawW_, drawH_);
-    }
-
     // A point on the canvas in page pixels, in the game's screen pixels.
-    void toScreen(double x, double y, float& sx, float& sy) const {
-        sx = cssW_ > 0 ? float(x * drawW_ / cssW_) : 0.0f;
-        sy = cssH_ > 0 ? float(y * drawH_ / cssH_) : 0.0f;
-    }
+    float toScreenX(double x) const { return cssW_ > 0 ? float(x * drawW_ / cssW_) : 0.0f; }
+    float toScreenY(double y) const { return cssH_ > 0 ? float(y * drawH_ / cssH_) : 0.0f; }
 
     void down(int64_t source, double x, double y) {
-        if (paused_) return;
-        float sx, sy;
-        toScreen(x, y, sx, sy);
-        if (services_->ads.overlayActive()) {
-            // The advert takes the screen: only its close button answers.
-            const glm::vec2 c = chonkapp::FrameBuilder::viewportToCanvas({sx, sy}, drawW_, drawH_);
-            if (chonkapp::FrameBuilder::hitsAdvertClose(c)) services_->ads.skip();
-            return;
-        }
-        app_->pointerDown(pointers_.id(source), sx, sy);
+        host_->pointerDown(source, toScreenX(x), toScreenY(y));
     }
     void move(int64_t source, double x, double y) {
-        if (paused_ || !pointers_.known(source)) return;
-        float sx, sy;
-        toScreen(x, y, sx, sy);
-        app_->pointerMove(pointers_.id(source), sx, sy);
+        host_->pointerMove(source, toScreenX(x), toScreenY(y));
     }
     void up(int64_t source, double x, double y) {
-        if (!pointers_.known(source)) return;
-        float sx, sy;
-        toScreen(x, y, sx, sy);
-        app_->pointerUp(pointers_.id(source), sx, sy);
-        pointers_.forget(source);
+        host_->pointerUp(source, toScreenX(x), toScreenY(y));
     }
-
-    void pause() {
-        if (!paused_) services_->log.write("Paused: the page is hidden");
-        paused_ = true;
-        app_->engine().get<eng::Input>().releaseAll();
-        pointers_.clear();
-        sound_->setPaused(true);
-    }
-    void resume() {
-        paused_ = false;
-        sound_->setPaused(false);
-        last_ = emscripten_get_now();  // the pause is not game time
-    }
+    void pause() { host_->pause("the page is hidden"); }
+    void resume() { host_->resume(); }
 
     // The page's touches and mouse on the canvas (moves and releases anywhere on the page, so
     // a drag that leaves the canvas still ends), and its visibility. Handled events are not
@@ -253,14 +196,10 @@ class WebGame {
     std::unique_ptr<sdl::GlRenderer> renderer_;
     sdl::SdlAudio player_;
     std::unique_ptr<chonkapp::SdlAudioBackend> sound_;
-    std::unique_ptr<chonkapp::GameApp> app_;
-    std::unique_ptr<chonkapp::FrameBuilder> builder_;
-    sdl::DrawList list_;
-    Pointers pointers_;
+    std::unique_ptr<chonkapp::GameHost> host_;
     int drawW_ = 0, drawH_ = 0;
     double cssW_ = 0, cssH_ = 0;
-    double last_ = 0;
-    bool paused_ = false, drawn_ = false;
+    bool drawn_ = false;
 };
 
 WebGame* g_game = nullptr;
