@@ -6,7 +6,9 @@
 #   bash scripts/fuzz.sh [BUILD_DIR] [SECONDS_EACH] [SEED]
 #
 # A run is a fixed number of cases from a fixed seed (about SECONDS_EACH at the usual speed),
-# so two runs of the same code test the same inputs; the time is also a cap.
+# so two runs of the same code test the same inputs; three times SECONDS_EACH is also a cap.
+# CTest's fuzz.loader_script_store (label fuzz) runs it for CHONK_FUZZ_SECONDS (2) each; a long
+# run is e.g. `bash scripts/fuzz.sh build/fuzz 600`. FUZZ_JOBS sets the build's jobs (all cores).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build/fuzz}"
@@ -21,7 +23,7 @@ fi
 CC="$cc" CXX="$cxx" cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCHONK_BUILD_FUZZERS=ON -DCHONK_BUILD_WINDOW=OFF -DCHONK_BUILD_TESTS=OFF \
   -DCHONK_BUILD_BENCHMARKS=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target fuzz_data_loader fuzz_input_script fuzz_store
+cmake --build "$build" -j "${FUZZ_JOBS:-$(nproc)}" --target fuzz_data_loader fuzz_input_script fuzz_store
 status=0
 pids=()
 # Cases per second seen here, per fuzzer (the data loader and the store write a file a case).
