@@ -23,6 +23,9 @@
 // Together they let a soak run play the window program unattended (e.g. under the offscreen
 // driver) and read its frame times from the log.
 //
+// The game runs in the host the browser page shares (app/game_host.h: pointers, pause, size,
+// frame, picture); this file is the window's side of it.
+//
 // Exit codes: 0 closed by the player, 1 the game cannot start (its data is bad, or another copy
 // runs on the same save folder: the reason is shown in the window and on stderr), 2 bad
 // option, 3 no display.

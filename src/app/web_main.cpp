@@ -10,6 +10,8 @@
 // frame rate the game asks for. Saved progress lives in the browser's IndexedDB (see
 // web_storage.h); the game starts once it is loaded, and every commit of the store is copied
 // back. The game's trace goes to the console, one JSON object per line, as the simulator's.
+// The game runs in the host the window program shares (app/game_host.h); this file is the
+// page's side of it.
 #include "app/game_host.h"
 #include "app/local_services.h"
 #include "app/web_device.h"
