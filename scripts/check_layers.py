@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks that includes only point down the layers.
 
-    app -> game -> platform      app -> backend/bridge -> backend/sdl, platform
+    app -> tools -> game -> platform      app -> backend/bridge -> backend/sdl, platform
 
 The engine (src/platform) knows neither the game nor a backend, the game knows neither a
 backend nor the programs, and the window backend (src/backend/sdl) knows no engine header.
@@ -22,6 +22,7 @@ LAYERS = [
     ("src/backend/bridge/", "backend/bridge"),
     ("src/platform/", "platform"),
     ("src/game/", "game"),
+    ("src/tools/", "tools"),
     ("src/app/", "app"),
 ]
 # What each layer may include of ours.
@@ -30,7 +31,8 @@ ALLOWED = {
     "backend/sdl": {"backend/sdl"},
     "backend/bridge": {"backend/bridge", "backend/sdl", "platform"},
     "game": {"game", "platform"},
-    "app": {"app", "game", "platform", "backend/bridge", "backend/sdl"},
+    "tools": {"tools", "game", "platform"},
+    "app": {"app", "tools", "game", "platform", "backend/bridge", "backend/sdl"},
 }
 # Third-party headers a layer may not see: only the backend draws, only the engine simulates
 # and stores.
@@ -107,6 +109,7 @@ def self_test():
         ("src/backend/sdl/a.cpp", '#include "platform/core/engine.h"\n', True),
         ("src/game/flow/a.cpp", '#include "platform/core/engine.h"\n', False),
         ("src/app/a.cpp", '#include "backend/sdl/window.h"\n', False),
+        ("src/tools/a.cpp", '#include "app/sim.h"\n', True),
     ]
     failures = 0
     for path, text, bad in cases:

@@ -18,13 +18,7 @@
 
 namespace chonkapp {
 
-void registerAllTypes() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    eng::registerPlatformTypes(eng::TypeRegistry::global());
-    chonk::registerGameTypes(eng::TypeRegistry::global());
-}
+void registerAllTypes() { chonk::registerAllTypes(); }
 
 GameApp::GameApp(const eng::Services& services, const GameConfig& config)
     : config_(config), services_(services) {

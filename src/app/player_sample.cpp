@@ -5,7 +5,7 @@
 #include "game/flow/level.h"
 #include "game/flow/levels_manager.h"
 #include "game/game_run.h"
-#include "game/player/player_controller.h"
+#include "game/runner/player_controller.h"
 #include "platform/core/data.h"
 #include "platform/base/trace.h"
 
@@ -22,7 +22,7 @@ void samplePlayer(GameApp& app, eng::Trace& trace) {
     trace.emit("player", {{"x", pos.x},
                           {"y", pos.y},
                           {"z", pos.z},
-                          {"fat", p->Fat},
+                          {"fat", p->fat().value()},
                           {"state", chonk::StateName(p->CharacterState)}});
 }
 

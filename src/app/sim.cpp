@@ -3,12 +3,12 @@
 #include "app/button_list.h"
 #include "app/game_app.h"
 #include "app/input_script.h"
-#include "app/level_tools.h"
 #include "app/message_text.h"
 #include "app/player_sample.h"
 #include "app/save_lock.h"
 #include "app/screenshot.h"
 #include "platform/audio/audio.h"
+#include "tools/level_tools.h"
 
 #include <algorithm>
 #include <charconv>
@@ -40,6 +40,29 @@ constexpr const char* kUsage =
     "                                     or --level-file F that level only; exit 2 if not)\n"
     "  --ad-seconds S  a full-screen advert stays up S game seconds before it ends as --ads\n"
     "                  says (default 0: it ends at the next frame)\n";
+
+// A fresh game with no services of its own for the winnability check to place a level in.
+class CheckedLevelGame : public chonktools::LevelGame {
+  public:
+    static std::unique_ptr<chonktools::LevelGame> make(const std::filesystem::path& dataDir,
+                                                       int level) {
+        GameConfig cfg;
+        cfg.dataDir = dataDir;
+        cfg.level = level;
+        return std::make_unique<CheckedLevelGame>(cfg);
+    }
+    explicit CheckedLevelGame(const GameConfig& cfg) : app_(services_.view(), cfg) {}
+    eng::Engine& engine() override { return app_.engine(); }
+    bool useLevelFile(const std::string& file, std::string& error) override {
+        return chonkapp::useLevelFile(app_, file, error);
+    }
+    bool start(std::string& error) override { return app_.start(error); }
+    void frame(double seconds) override { app_.frame(seconds); }
+
+  private:
+    eng::ServiceSet services_;
+    GameApp app_;
+};
 
 constexpr int kMaxLevel = 100000;
 constexpr int kMaxMemoryMB = 1 << 24;  // 16 TB: more than any device, less than an int holds
@@ -235,7 +258,7 @@ class SimRun {
             const double t = e.time().time();
             sample(t);
             buttons_.frameDone(e, *services_->view().trace, *out_);
-            if (!o_.map.empty()) map_.frame(*app_);
+            if (!o_.map.empty()) map_.frame(app_->engine());
             dropRecords();
             if (!shoot(t, error) || !traceWritten(error)) return false;
             // A crash at a known moment of the game, for the crash tests: nothing is flushed
@@ -371,7 +394,7 @@ class SimRun {
     const SimOptions& o_;
     std::ostream* out_ = nullptr;
     ButtonListing buttons_{o_.buttonsAt};
-    MapRecorder map_;
+    chonktools::MapRecorder map_;
     InputScriptPlayer input_;
     std::ofstream traceFile_;
     std::ostream* sink_ = nullptr;
@@ -399,11 +422,11 @@ int runSim(const std::vector<std::string>& args, std::ostream& out, std::ostream
         return 0;
     }
     if (o.checkLevels) {
-        LevelCheckOptions c;
+        chonktools::LevelCheckOptions c;
         c.dataDir = o.dataDir;
         c.level = o.level;
         c.levelFile = o.levelFile;
-        return checkLevels(c, out, err);
+        return chonktools::checkLevels(c, CheckedLevelGame::make, out, err);
     }
     SimRun run(o);
     if (!run.setUp(out, error) || !run.play(error)) {

@@ -19,7 +19,7 @@
 // save folder, or a trace that cannot be written: one line naming what is wrong (the offending
 // text cut short), exit code 2. Memory stays flat over a long run: the trace is streamed, and
 // the headless services' and the audio model's records are dropped every frame.
-// --map FILE and --check-levels are the designers' level tools (app/level_tools.h): a PNG of
+// --map FILE and --check-levels are the designers' level tools (tools/level_tools.h): a PNG of
 // the level played, and the winnability check over the level list (exit code 2 when a level
 // cannot be won; it plays nothing).
 // --kill-at T ends the process with SIGKILL at the end of the first frame at or after game time

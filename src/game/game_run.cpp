@@ -1,7 +1,7 @@
 #include "game/game_run.h"
 
 #include "game/flow/game_manager.h"
-#include "game/player/player_controller.h"
+#include "game/runner/player_controller.h"
 #include "platform/core/engine.h"
 
 namespace chonk {

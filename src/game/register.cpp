@@ -1,5 +1,6 @@
 #include "game/register.h"
 
+#include "platform/core/engine.h"
 #include "platform/core/fields.h"
 
 namespace chonk {
@@ -24,6 +25,14 @@ void registerGameTypes(eng::TypeRegistry& registry) {
     registerCameraTypes(registry);
     registerUiTypes(registry);
     registerDeviceTypes(registry);
+}
+
+void registerAllTypes() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    eng::registerPlatformTypes(eng::TypeRegistry::global());
+    registerGameTypes(eng::TypeRegistry::global());
 }
 
 }  // namespace chonk

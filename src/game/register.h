@@ -7,4 +7,7 @@ class TypeRegistry;
 
 namespace chonk {
 void registerGameTypes(eng::TypeRegistry& registry);
+// Registers the platform's and the game's component types with the global registry (once per
+// program, whichever program or tool asks first).
+void registerAllTypes();
 }  // namespace chonk

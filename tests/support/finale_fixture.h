@@ -8,7 +8,7 @@
 #include "game/flow/level.h"
 #include "harness.h"
 #include "game/game_run.h"
-#include "game/player/player_controller.h"
+#include "game/runner/player_controller.h"
 #include "game/ui/ui_manager.h"
 #include "platform/core/engine.h"
 #include "platform/physics/physics.h"
@@ -59,7 +59,7 @@ class FinaleGame : public ::testing::Test {
     double RunIntoFinale(int fat = 0, float before = 1.5f) {
         h.down(540, 1400);
         h.run(0.1);
-        pc->Fat = fat;
+        pc->SetFat(fat);
         pc->transform().setPosition(Vec3(0.4f, 0, pointZ(&Level::FinishGame) - before));
         EXPECT_TRUE(h.runUntil([&] { return gm().Game_State == GameState::Endgame; }, 3.0));
         Record();

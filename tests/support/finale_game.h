@@ -5,7 +5,7 @@
 #include "flow_trace.h"
 #include "game/finale/power_bar.h"
 #include "game/flow/game_manager.h"
-#include "game/player/player_controller.h"
+#include "game/runner/player_controller.h"
 #include "game/ui/ui_manager.h"
 #include "platform/core/engine.h"
 #include "platform/ui/ui.h"

@@ -13,7 +13,7 @@
 #include "game/game_run.h"
 #include "game/obstacles/poles.h"
 #include "game/obstacles/trampolines.h"
-#include "game/player/player_controller.h"
+#include "game/runner/player_controller.h"
 #include "game/ui/ui_manager.h"
 #include "platform/physics/physics.h"
 #include "platform/services/services.h"

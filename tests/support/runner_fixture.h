@@ -3,8 +3,8 @@
 
 #include "game/flow/control_manager.h"
 #include "game/flow/game_manager.h"
-#include "game/player/fixed_touch_field.h"
-#include "game/player/player_controller.h"
+#include "game/runner/fixed_touch_field.h"
+#include "game/runner/player_controller.h"
 #include "harness.h"
 #include "platform/core/engine.h"
 #include "platform/physics/physics.h"

@@ -7,8 +7,8 @@
 #include "game/game_run.h"
 #include "game/obstacles/glass.h"
 #include "game/obstacles/walls.h"
-#include "game/player/fixed_touch_field.h"
-#include "game/player/player_controller.h"
+#include "game/runner/fixed_touch_field.h"
+#include "game/runner/player_controller.h"
 #include "platform/motion/curve.h"
 #include "platform/core/engine.h"
 #include "platform/physics/physics.h"
@@ -73,7 +73,7 @@ class TrackScene : public ::testing::Test {
         pc.RampRightLimit_ = 3;
         pc.MoveBehavior_ = eng::AnimationCurve::constant(0, 1, 1);
         pc.RB_ = &rb;
-        pc.Fat = fat;
+        pc.SetFat(fat);
         gm->Player = &pc;
         player = &pc;
         return pc;

@@ -3,7 +3,7 @@
 #include "game/flow/control_manager.h"
 #include "game/flow/game_manager.h"
 #include "game/game_run.h"
-#include "game/player/player_controller.h"
+#include "game/runner/player_controller.h"
 #include "platform/core/engine.h"
 #include "platform/motion/tween.h"
 #include "platform/render/render.h"

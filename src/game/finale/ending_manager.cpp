@@ -3,7 +3,7 @@
 #include "game/camera/camera_follower.h"
 #include "game/flow/game_manager.h"
 #include "game/game_run.h"
-#include "game/player/player_controller.h"
+#include "game/runner/player_controller.h"
 #include "platform/physics/physics.h"
 
 namespace chonk {
@@ -29,7 +29,7 @@ void EndingManager::StopPlayer() {
 
 void EndingManager::SetupCharacters() {
     const PlayerController* runner = pc.get();
-    const float fat = runner ? static_cast<float>(runner->Fat) : 0.0f;
+    const float fat = runner ? static_cast<float>(runner->fat().value()) : 0.0f;
     for (eng::SkinnedMeshRenderer* mesh : {Player_Mesh.get(), Enemy_Mesh.get()})
         if (mesh) mesh->setBlendShapeWeight(1, fat * 0.5f);
     const float t = fat / 200.0f;  // lerp clamps it to 0..1

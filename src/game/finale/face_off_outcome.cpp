@@ -2,7 +2,7 @@
 
 #include "game/flow/game_manager.h"
 #include "game/game_run.h"
-#include "game/player/player_controller.h"
+#include "game/runner/player_controller.h"
 #include "platform/physics/physics.h"
 
 namespace chonk {
@@ -17,7 +17,7 @@ void FaceOffOutcome::Decide() {
     GameManager* gm = GameRun::of(engine()).gameManager.get();
     if (!gm || gm->LevelEnded()) return;
     const PlayerController* runner = gm->Player.get();
-    if (runner && runner->Fat >= FatToWin)
+    if (runner && runner::WinsFaceOff(runner->fat(), FatToWin))
         gm->LevelCompleted();
     else
         gm->LevelFailed("Lost");
@@ -27,7 +27,7 @@ void FaceOffOutcome::Describe(eng::FieldList<FaceOffOutcome>& f) {
     f.add("Delay", &FaceOffOutcome::Delay)
         .range(0, 60)
         .add("FatToWin", &FaceOffOutcome::FatToWin)
-        .range(-20, 200)
+        .range(BodyFat::kMin, BodyFat::kMax)
         .method("Decide", &FaceOffOutcome::Decide);
 }
 

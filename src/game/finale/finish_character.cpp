@@ -4,7 +4,7 @@
 #include "game/device/vibration_requests.h"
 #include "game/flow/game_manager.h"
 #include "game/game_run.h"
-#include "game/player/player_controller.h"
+#include "game/runner/player_controller.h"
 #include "platform/physics/physics.h"
 #include "platform/motion/tween.h"
 
@@ -32,7 +32,7 @@ namespace {
 
 int RunnerFat(eng::Engine& e) {
     const PlayerController* pc = GameRun::of(e).Runner();
-    return pc ? pc->Fat : 0;
+    return pc ? pc->fat().value() : 0;
 }
 
 void CollectTree(eng::Transform& t, std::vector<eng::Ref<eng::Transform>>& out) {

@@ -8,7 +8,7 @@
 #include "game/flow/game_manager.h"
 #include "game/flow/level.h"
 #include "game/game_run.h"
-#include "game/player/player_controller.h"
+#include "game/runner/player_controller.h"
 #include "game/ui/ui_manager.h"
 #include "platform/base/log.h"
 #include "platform/physics/physics.h"

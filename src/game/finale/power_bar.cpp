@@ -4,7 +4,7 @@
 #include "game/device/vibration_requests.h"
 #include "game/flow/game_manager.h"
 #include "game/game_run.h"
-#include "game/player/player_controller.h"
+#include "game/runner/player_controller.h"
 #include "platform/ui/input.h"
 #include "platform/physics/physics.h"
 #include "platform/motion/tween.h"
@@ -33,8 +33,7 @@ int EndingPowerBar::ZoneFactor(std::string_view tag) {
 }
 
 int EndingPowerBar::MultipliedFat(int fat, int factor) {
-    const long long product = static_cast<long long>(fat) * factor;
-    return static_cast<int>(std::clamp<long long>(product, 0, kMaxFat));
+    return BodyFat::of(fat).multiplied(factor).value();
 }
 
 void EndingPowerBar::GetMultiplier(std::string_view tag) {
@@ -68,7 +67,7 @@ void EndingPowerBar::Update() {
     AllowedInput = false;
     tweens().kill(transform());  // the needle stops where it is
     if (PlayerController* runner = GameRun::of(engine()).Runner()) {
-        runner->Fat = MultipliedFat(runner->Fat, Multiplier);
+        runner->MultiplyFat(Multiplier);
         runner->RunForJump();
     }
     SoundManager::Shot(engine(), SoundType::BtnClick, 1.0f);

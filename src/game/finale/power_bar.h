@@ -28,7 +28,6 @@ class EndingPowerBar : public eng::Component {
   public:
     static constexpr float kSwingAngle = 46.0f;    // degrees either side of upright
     static constexpr float kSwingSeconds = 0.75f;  // one way
-    static constexpr int kMaxFat = 200;
     static constexpr int kTapVibrationMs = 10;
 
     // ---- data, in design order ----

@@ -6,7 +6,7 @@
 #include "game/flow/control_manager.h"
 #include "game/flow/game_data.h"
 #include "game/game_run.h"
-#include "game/player/player_controller.h"
+#include "game/runner/player_controller.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/upgrades.h"
 #include "platform/core/engine.h"
@@ -94,9 +94,7 @@ bool GameManager::LevelEnded() const {
 }
 
 int GameManager::CoinsForFat(int fat) {
-    // A thin runner wins nothing rather than losing coins; the product is taken in 64 bits.
-    const long long coins = static_cast<long long>(fat) * 5;
-    return static_cast<int>(std::clamp<long long>(coins, 0, std::numeric_limits<int>::max()));
+    return runner::CoinsFor(fat);
 }
 
 void GameManager::LevelCompleted() {
@@ -109,7 +107,7 @@ void GameManager::LevelCompleted() {
         s.analytics->progression(eng::Progression::Complete, level);
     }
     log().write("Level Completed");
-    const int coins = Player ? UpgradeEffects::Payout(engine(), CoinsForFat(Player->Fat)) : 0;
+    const int coins = Player ? UpgradeEffects::Payout(engine(), CoinsForFat(Player->fat().value())) : 0;
     GameRun::of(engine()).cashManager.CoinsCollected = coins;
     {
         // The level numbers and the reward won are saved as one: a game that ends before the

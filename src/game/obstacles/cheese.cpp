@@ -3,7 +3,7 @@
 #include "game/obstacles/cheese.h"
 
 #include "game/flow/game_manager.h"
-#include "game/player/player_controller.h"
+#include "game/runner/player_controller.h"
 #include "platform/base/log.h"
 #include "platform/physics/physics.h"
 #include "platform/motion/tween.h"
@@ -54,7 +54,7 @@ void PlayerController::JumpThroughHole(float maxFat, eng::Ref<eng::Transform> ho
     AlignPlayer(hole);
 }
 
-bool PlayerController::CheckIfPassable(float maxFat) { return maxFat >= static_cast<float>(Fat); }
+bool PlayerController::CheckIfPassable(float maxFat) { return runner::PassesHole(Fat, maxFat); }
 
 void PlayerController::AlignPlayer(eng::Ref<eng::Transform> point) {
     eng::Transform* hole = point.get();

@@ -6,7 +6,7 @@
 #include "game/device/vibration_requests.h"
 #include "game/flow/control_manager.h"
 #include "game/flow/game_manager.h"
-#include "game/player/player_controller.h"
+#include "game/runner/player_controller.h"
 #include "platform/core/engine.h"
 #include "platform/physics/physics.h"
 #include "platform/base/random.h"
@@ -38,8 +38,8 @@ void GlassGroundManager::Awake() {
 void GlassGroundManager::CheckForFat() {
     PlayerController* pc = GameRun::of(engine()).Runner();
     if (!pc || !flag) return;
-    const int fat = pc->Fat;
-    if (fat >= kBreaksFrom) {
+    const runner::GlassVerdict verdict = runner::GlassUnder(pc->fat());
+    if (verdict == runner::GlassVerdict::Drops) {
         // Decided once: 1 s later the pane goes, whether or not the runner is still on it.
         flag = false;
         eng::Ref<PlayerController> runner(pc);
@@ -47,7 +47,7 @@ void GlassGroundManager::CheckForFat() {
             DropGlass();
             if (PlayerController* p = runner.get()) p->MakePlayerFall();
         });
-    } else if (fat > kHoldsUpTo) {
+    } else if (verdict == runner::GlassVerdict::Cracks) {
         if (isGlassBroken) return;
         isGlassBroken = true;
         DelayedCall(1, [this] { BreakGlass(); });
@@ -108,7 +108,7 @@ void GlassGroundManager::Describe(eng::FieldList<GlassGroundManager>& f) {
 
 void PlayerController::WalkOnGlass() {
     IsCharacterOnHurdle = true;
-    Speed = Speed / 3;
+    Speed = runner::GlassSpeed(Speed);
     CharacterRunningStage = State::Sneak;
 }
 

@@ -15,6 +15,7 @@
 // The runner's side of it is defined in glass.cpp beside the pane.
 #pragma once
 
+#include "game/runner/runner_rules.h"
 #include "platform/core/fields.h"
 #include "platform/core/scene.h"
 #include "platform/core/timing.h"
@@ -34,8 +35,8 @@ class GlassGroundManager : public eng::Component {
     ENG_COMPONENT(GlassGroundManager)
   public:
     // The fat thresholds: above kHoldsUpTo the pane cracks, from kBreaksFrom it drops.
-    static constexpr int kHoldsUpTo = 30;
-    static constexpr int kBreaksFrom = 180;
+    static constexpr int kHoldsUpTo = runner::kGlassHoldsUpTo;
+    static constexpr int kBreaksFrom = runner::kGlassBreaksFrom;
 
     eng::Ref<eng::BoxCollider> NormalGlass;  // designer: the intact pane (its floor)
     eng::Ref<eng::BoxCollider> BrokenGlass;  // designer: the cracked pane, hidden at first

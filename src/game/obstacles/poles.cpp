@@ -4,8 +4,8 @@
 
 #include "game/flow/control_manager.h"
 #include "game/flow/game_manager.h"
-#include "game/player/fixed_touch_field.h"
-#include "game/player/player_controller.h"
+#include "game/runner/fixed_touch_field.h"
+#include "game/runner/player_controller.h"
 #include "game/ui/ui_manager.h"
 #include "platform/base/log.h"
 #include "platform/physics/physics.h"

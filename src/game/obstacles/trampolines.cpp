@@ -6,7 +6,7 @@
 #include "game/device/sound_manager.h"
 #include "game/device/vibration_requests.h"
 #include "game/flow/game_manager.h"
-#include "game/player/player_controller.h"
+#include "game/runner/player_controller.h"
 #include "platform/motion/animation.h"
 #include "platform/core/engine.h"
 #include "platform/physics/physics.h"

@@ -6,7 +6,7 @@
 #include "game/device/sound_manager.h"
 #include "game/device/vibration_requests.h"
 #include "game/flow/game_manager.h"
-#include "game/player/player_controller.h"
+#include "game/runner/player_controller.h"
 #include "platform/core/engine.h"
 #include "platform/base/log.h"
 #include "platform/physics/physics.h"
@@ -94,7 +94,7 @@ void WallBrickManager::Describe(eng::FieldList<WallBrickManager>& f) {
 
 bool BreakableWallManager::CheckForFat() {
     PlayerController* pc = GameRun::of(engine()).Runner();
-    return pc && pc->Fat >= RequireFat;
+    return pc && runner::BreaksWall(pc->fat(), RequireFat);
 }
 
 void BreakableWallManager::BrickWall() {
@@ -169,7 +169,7 @@ void HitableObj::OnHit(eng::Ref<eng::Transform> item, Vec3 direction) {
     eng::Transform* t = item.get();
     PlayerController* pc = GameRun::of(engine()).Runner();
     if (!t || !pc) return;
-    const float fat = static_cast<float>(pc->Fat);
+    const float fat = static_cast<float>(pc->fat().value());
     randX = random().range(fat / 20.0f, fat / 10.0f);
     randZ = random().range(fat / 20.0f, fat / 10.0f);
     RandRotation = Vec3(-direction.x * randX, t->eulerAngles().y, -direction.z * randZ);
@@ -273,7 +273,7 @@ void PlayerController::MakePlayerFallBack() {
             // Input comes back after the stun; the run resumes at the next hold.
             DelayedCall(2, [this] { IsInputAllowed_ = true; });
         });
-    Fat = std::clamp(Fat - 10, -20, 200);
+    Fat = runner::KnockedBack(Fat);
     UpdateBodyFat();
 }
 

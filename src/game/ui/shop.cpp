@@ -5,7 +5,7 @@
 #include "game/flow/game_data.h"
 #include "game/flow/game_manager.h"
 #include "game/game_run.h"
-#include "game/player/player_controller.h"
+#include "game/runner/player_controller.h"
 #include "platform/core/engine.h"
 #include "platform/ui/ui.h"
 

@@ -5,7 +5,7 @@
 #include "game/flow/game_data.h"
 #include "game/flow/game_manager.h"
 #include "game/game_run.h"
-#include "game/player/player_controller.h"
+#include "game/runner/player_controller.h"
 #include "platform/core/engine.h"
 #include "platform/ui/ui.h"
 
@@ -69,7 +69,7 @@ void UIManager::SetupUI() {
     Show(BalanceBar, false);
     Show(Ending_1_Bar, false);
     const PlayerController* player = GameRun::of(engine()).Runner();
-    UpdateFatBar(player ? static_cast<float>(player->Fat) : 0.0f);
+    UpdateFatBar(player ? static_cast<float>(player->fat().value()) : 0.0f);
     DisableLevelCompletePanel();
     DisableLevelFailPanel();
     Show(Wrestling_Panel_, false);

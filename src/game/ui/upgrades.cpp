@@ -4,7 +4,7 @@
 #include "game/flow/game_data.h"
 #include "game/flow/game_manager.h"
 #include "game/game_run.h"
-#include "game/player/player_controller.h"
+#include "game/runner/player_controller.h"
 #include "platform/core/engine.h"
 #include "platform/motion/animation.h"
 
@@ -150,7 +150,7 @@ int UpgradeEffects::Payout(eng::Engine& e, int coins) {
 int UpgradeEffects::StartFat() const {
     if (FatUpgrade.empty()) return baseFat_;
     const double fat = baseFat_ + Extra(Level(engine(), FatUpgrade)) * FatPerLevel;
-    return static_cast<int>(std::clamp(fat, -20.0, 200.0));
+    return static_cast<int>(std::clamp(fat, double(BodyFat::kMin), double(BodyFat::kMax)));
 }
 
 int UpgradeEffects::RunSpeed() const {
@@ -162,8 +162,8 @@ int UpgradeEffects::RunSpeed() const {
 
 void UpgradeEffects::Start() {
     if (PlayerController* runner = GameRun::of(engine()).Runner()) {
-        baseSpeed_ = runner->Speed;
-        baseFat_ = runner->Fat;
+        baseSpeed_ = runner->baseSpeed();
+        baseFat_ = runner->fat().value();
     }
     Apply();
 }
@@ -172,18 +172,16 @@ void UpgradeEffects::Apply() {
     PlayerController* runner = GameRun::of(engine()).Runner();
     if (!runner) return;
     if (baseSpeed_ < 0) {
-        baseSpeed_ = runner->Speed;
-        baseFat_ = runner->Fat;
+        baseSpeed_ = runner->baseSpeed();
+        baseFat_ = runner->fat().value();
     }
-    runner->Speed = RunSpeed();
+    runner->SetBaseSpeed(RunSpeed());
     // The starting fat is the menu's: once the run is on, fat is the runner's own business.
     GameManager* gm = GameRun::of(engine()).gameManager.get();
     if (gm && gm->Game_State != GameState::Idle) return;
     const int fat = StartFat();
-    if (runner->Fat == fat) return;
-    runner->Fat = fat;
-    runner->BodyPart_ = runner->CurrentType == PlayerType::Bum ? 1 : 2;
-    runner->UpdateBodyFat();
+    if (runner->fat().value() == fat) return;
+    runner->SetStartFat(fat);
 }
 
 }  // namespace chonk

@@ -9,7 +9,7 @@
 // CardData sits on a placed-card template (one per CardRank) and shows the card's face.
 #pragma once
 
-#include "game/player/gates.h"
+#include "game/track/gates.h"
 #include "game/wrestling/combos.h"
 #include "platform/core/fields.h"
 

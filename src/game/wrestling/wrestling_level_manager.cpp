@@ -5,7 +5,7 @@
 #include "game/camera/camera_follower.h"
 #include "game/flow/game_manager.h"
 #include "game/game_run.h"
-#include "game/player/player_controller.h"
+#include "game/runner/player_controller.h"
 #include "game/ui/ui_manager.h"
 #include "game/wrestling/health_manager.h"
 #include "game/wrestling/wrestling_enemy.h"
@@ -109,7 +109,7 @@ void WrestlingLevelManager::SetupAnimController(bool IsEnding) {
         if (ui->Gameplay) ui->Gameplay->setActive(false);
     }
     EnemyHealth = kEnemyFullHealth;
-    PlayerFullHealth = PlayerHealth = runner->Fat;
+    PlayerFullHealth = PlayerHealth = runner->fat().value();
     SwitchAnimation(Combos::FrontFlip);
     FrontFlipJump();
     CallWithDelay(GetAnimationTime(ComboName(Combos::FrontFlip)), [this] {

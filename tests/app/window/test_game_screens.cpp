@@ -9,7 +9,7 @@
 #include "backend/bridge/frame_builder.h"
 #include "harness.h"
 #include "window_fixture.h"
-#include "game/player/player_controller.h"
+#include "game/runner/player_controller.h"
 #include "platform/render/camera.h"
 #include "platform/render/render.h"
 #include "backend/sdl/png.h"
@@ -247,7 +247,7 @@ TEST_F(GameScreens, AFatRunnerIsWiderAtTheWaistThanAThinOne) {
     const float thin = waistRatio("runner_fat000.png");
     runner()->FoodCosumed(chonk::FoodType::FastFood, 200);
     game_->run(1.0);  // the body's tween settles
-    ASSERT_EQ(runner()->Fat, 200);
+    ASSERT_EQ(runner()->fat().value(), 200);
     const float fat = waistRatio("runner_fat200.png");
     EXPECT_GT(fat, thin * 1.3f) << "thin " << thin << ", fat " << fat;
 }

@@ -4,7 +4,7 @@
 // on the game clock.
 #include "backend/bridge/frame_builder.h"
 #include "game/flow/game_manager.h"
-#include "game/player/player_controller.h"
+#include "game/runner/player_controller.h"
 #include "harness.h"
 #include "platform/render/camera.h"
 

@@ -38,7 +38,7 @@ TEST_F(FaceOff, StopsTheRunnerAndGoesIndoorsAfterPointEightFiveSeconds) {
     EXPECT_EQ(em.pc.get(), pc);
     EXPECT_FALSE(em.Indoor->activeSelf());
     EXPECT_TRUE(em.Outdoor->activeSelf());
-    pc->Fat = 100;
+    pc->SetFat(100);
     h.down(540, 1400);
     ASSERT_TRUE(h.runUntil([&] { return !pc->IsInputAllowed_; }, 3.0)) << "the runner arrives";
     const double t0 = h.time();
@@ -77,7 +77,7 @@ TEST_F(FaceOff, FiguresSpreadWithFatAndStopAtTheEnds) {
     };
     for (const Case& c : {Case{-20, 0.35f, -10.0f}, Case{0, 0.35f, 0.0f}, Case{100, 0.76f, 50.0f},
                           Case{200, 1.17f, 100.0f}}) {
-        pc->Fat = c.fat;
+        pc->SetFat(c.fat);
         em.SetupCharacters();
         EXPECT_NEAR(em.Enemy->localPosition().x, c.x, 1e-5f) << c.fat;
         EXPECT_NEAR(em.Player->localPosition().x, -c.x, 1e-5f) << c.fat;
@@ -114,7 +114,7 @@ TEST_P(FaceOffVerdict, ComesAfterItsDelayByTheRunnersFat) {
     EndingManager& em = Place(6.0f);
     auto& outcome = *em.object().getComponent<chonk::FaceOffOutcome>();
     ASSERT_EQ(outcome.FatToWin, 60);
-    pc->Fat = c.fat;
+    pc->SetFat(c.fat);
     h.down(540, 1400);
     ASSERT_TRUE(h.runUntil([&] { return !pc->IsInputAllowed_; }, 3.0));
     const double t0 = h.time();
@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(Fats, FaceOffVerdict,
 
 TEST_F(FaceOff, AVerdictAfterTheLevelEndedChangesNothing) {
     EndingManager& em = Place(6.0f);
-    pc->Fat = 10;
+    pc->SetFat(10);
     gm().LevelCompleted();
     em.object().getComponent<chonk::FaceOffOutcome>()->Decide();
     EXPECT_EQ(gm().Game_State.get(), GameState::Completed);

@@ -72,8 +72,8 @@ TEST(FinaleLevels, LevelOneIsWonByHoldingTheFingerDownOnly) {
     ASSERT_TRUE(ended);
     EXPECT_EQ(gm->Game_State.get(), GameState::Completed);
     const PlayerController* pc = gm->Player.get();
-    EXPECT_GT(pc->Fat, 50) << "the middle line is fast food";
-    EXPECT_EQ(chonk::GameRun::of(h.engine()).cashManager.CoinsCollected, pc->Fat * 5);
+    EXPECT_GT(pc->fat().value(), 50) << "the middle line is fast food";
+    EXPECT_EQ(chonk::GameRun::of(h.engine()).cashManager.CoinsCollected, pc->fat().value() * 5);
     EXPECT_EQ(pc->CurrentAnimation, State::FinishChestRun);
 }
 

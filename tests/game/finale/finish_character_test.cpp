@@ -57,7 +57,7 @@ TEST_P(Flight, FliesTheWorkedDistanceTurnsRagdollAtNinetyPercentAndCompletesTwoS
     h.down(540, 1400);
     h.run(0.1);
     h.up();
-    pc->Fat = w.fat;
+    pc->SetFat(w.fat);
     eng::Transform& t = fc->transform();
     const Vec3 start = t.position();
     level->LaunchCharacter();
@@ -88,7 +88,7 @@ TEST_P(Flight, FliesTheWorkedDistanceTurnsRagdollAtNinetyPercentAndCompletesTwoS
     // height is back where it started.
     EXPECT_NEAR(t.position().z - zAtFlightEnd, w.bounce, 1e-2);
     EXPECT_NEAR(t.position().y, start.y, 1e-3);
-    EXPECT_EQ(pc->Fat * 5, chonk::GameRun::of(h.engine()).cashManager.CoinsCollected)
+    EXPECT_EQ(pc->fat().value() * 5, chonk::GameRun::of(h.engine()).cashManager.CoinsCollected)
         << "LevelCompleted pays fat x 5";
 }
 
@@ -132,7 +132,7 @@ TEST_F(Ragdoll, AnimatedUntilItTakesOverFromTheModelsPoseWithAForwardPush) {
     EXPECT_FALSE(fc->MainCol->isTrigger);
     EXPECT_TRUE(fc->MainRB->isKinematic);
 
-    pc->Fat = 100;
+    pc->SetFat(100);
     level->LaunchCharacter();
     h.frame();
     EXPECT_EQ(fc->Anim->currentStateName(), "FreeFall");
@@ -153,7 +153,7 @@ TEST_F(Ragdoll, AnimatedUntilItTakesOverFromTheModelsPoseWithAForwardPush) {
 }
 
 TEST_F(Ragdoll, HoldsTogetherAndComesToRestOnTheRunway) {
-    pc->Fat = 120;
+    pc->SetFat(120);
     level->LaunchCharacter();
     ASSERT_TRUE(h.runUntil([&] { return fc->isRagdollEnabled; }, 3.0));
     h.run(4.0);
@@ -175,7 +175,7 @@ TEST_F(Ragdoll, HoldsTogetherAndComesToRestOnTheRunway) {
 }
 
 TEST_F(Ragdoll, NoBounceAtFatZeroButTheVibrationStill) {
-    pc->Fat = 0;
+    pc->SetFat(0);
     level->LaunchCharacter();
     h.run(1.0 + 2 * kFrame);
     const float z = fc->transform().position().z;

@@ -49,7 +49,7 @@ TEST_F(ChestFinale, CentresSlowRunsThenSprintsAndRunsChestFirstIntoTheCharacter)
 
     // No tap: the "FinishJump" trigger starts the sprint with the fat unchanged.
     ASSERT_TRUE(PlayUntilState(State::FastRunning, 6.0));
-    EXPECT_EQ(pc->Fat, 40);
+    EXPECT_EQ(pc->fat().value(), 40);
     EXPECT_LT(pos().z, pointZ(&Level::FinishJump));
     EXPECT_NEAR(bar().transform().localScale().x, chonk::finale::kBarPopScale, 1e-5);
 
@@ -80,7 +80,7 @@ TEST_F(ChestFinale, TapSprintsAtFifteenAndRefreshesTheBodyToTheNewFat) {
     ASSERT_TRUE(PlayUntilState(State::SlowMoRun, 2.0));
     Play(0.5);
     // What the power bar's tap does: multiply the fat, then RunForJump.
-    pc->Fat = 150;
+    pc->SetFat(150);
     pc->RunForJump();
     Play(kFrame);
     const float z0 = pos().z;

@@ -158,7 +158,7 @@ TEST(MultiplierTrack, TheFlightLightsTheStretchItPassesInTheLevel) {
     int fat = 0;
     ASSERT_TRUE(h.runUntil(
         [&] {
-            fat = finaletest::Runner(h).Fat;
+            fat = finaletest::Runner(h).fat().value();
             return flowtest::Manager(h).Game_State.get() == chonk::GameState::Completed;
         },
         20.0));
@@ -191,7 +191,7 @@ TEST_P(FurthestFlight, EndsOverALabelledPlatform) {
     ASSERT_NE(track, nullptr);
     const auto platforms = track->Platforms();
     ASSERT_FALSE(platforms.empty());
-    pc->Fat = 200;
+    pc->SetFat(200);
     level->LaunchCharacter();
     ASSERT_TRUE(h.runUntil([&] { return fc->isRagdollEnabled; }, 4.0));
     h.run(6.0);

@@ -34,11 +34,11 @@ TEST(PowerBar, ATapInAZoneMultipliesTheFatUpToTheCap) {
         // Entered by the needle (not the designer's starting factor).
         ASSERT_TRUE(h.runUntil([&] { return bar.Multiplier != c.zone; }, 1.6));
         ASSERT_TRUE(h.runUntil([&] { return bar.Multiplier == c.zone; }, 1.6));
-        Runner(h).Fat = c.fat;
+        Runner(h).SetFat(c.fat);
         const size_t mark = flowtest::Mark(h);
         h.tap(540, 700);
         h.frame();
-        EXPECT_EQ(Runner(h).Fat, c.expected);
+        EXPECT_EQ(Runner(h).fat().value(), c.expected);
         EXPECT_FALSE(bar.AllowedInput);
         EXPECT_EQ(Runner(h).CharacterState, State::FastRunning) << "the sprint started";
         EXPECT_EQ(CountLines(h, mark, "sound:BtnClick"), 1);
@@ -72,13 +72,13 @@ TEST(PowerBar, TheNeedleSwingsBothWaysAndTheTapStopsItForGood) {
     h.tap(300, 500);
     h.frame();
     const float stopped = NeedleAngle(bar);
-    const int fat = Runner(h).Fat;
+    const int fat = Runner(h).fat().value();
     h.run(0.4);
     EXPECT_FLOAT_EQ(NeedleAngle(bar), stopped);
     const size_t mark = flowtest::Mark(h);
     h.tap(300, 500);
     h.run(0.2);
-    EXPECT_EQ(Runner(h).Fat, fat);
+    EXPECT_EQ(Runner(h).fat().value(), fat);
     EXPECT_EQ(CountLines(h, mark, "sound:BtnClick"), 0);
     // The finale hides the bar 1.25 s after the sprint began; hiding stops any swing.
     EXPECT_TRUE(h.runUntil([&] { return !BarShown(h); }, 1.5));
@@ -112,10 +112,10 @@ TEST(PowerBar, ATapBeforeAnyZoneUsesTheDesignersStartingFactor) {
     bar.Multiplier = 3;
     ASSERT_TRUE(ReachPowerBar(h));
     h.run(0.5);
-    Runner(h).Fat = 40;
+    Runner(h).SetFat(40);
     h.tap(540, 700);
     h.frame();
-    EXPECT_EQ(Runner(h).Fat, 120);
+    EXPECT_EQ(Runner(h).fat().value(), 120);
 }
 
 TEST(PowerBar, ZoneTagsSetTheFactorAndTheText) {

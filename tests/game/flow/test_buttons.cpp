@@ -6,7 +6,7 @@
 #include "game/flow/cash_manager.h"
 #include "game/flow/game_manager.h"
 #include "game/game_run.h"
-#include "game/player/player_controller.h"
+#include "game/runner/player_controller.h"
 #include "game/ui/ui_manager.h"
 #include "platform/ui/ui.h"
 

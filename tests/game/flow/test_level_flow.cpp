@@ -8,7 +8,7 @@
 #include "game/flow/game_manager.h"
 #include "game/flow/levels_manager.h"
 #include "game/game_run.h"
-#include "game/player/player_controller.h"
+#include "game/runner/player_controller.h"
 #include "game/ui/ui_manager.h"
 #include "platform/core/scene_manager.h"
 #include "platform/ui/ui.h"
@@ -88,7 +88,7 @@ TEST(LevelFlow, CompletingALevelRunsItsStepsInOrder) {
     h.run(0.2);
     GameManager& gm = Manager(h);
     ASSERT_EQ(gm.Game_State, GameState::Playing);
-    gm.Player->Fat = 37;
+    gm.Player->SetFat(37);
     const size_t mark = Mark(h);
     const size_t commits = h.services().store.commits();
     gm.LevelCompleted();
@@ -114,7 +114,7 @@ TEST(LevelFlow, CompletingALevelRunsItsStepsInOrder) {
 TEST(LevelFlow, AThinRunnersWinPaysNothingRatherThanTakingCoins) {
     for (int fat : {-12, -20, 0}) {
         gametest::Harness h(AtLevel(2, {{"Coins", 500}}));
-        Manager(h).Player->Fat = fat;
+        Manager(h).Player->SetFat(fat);
         Manager(h).LevelCompleted();
         EXPECT_EQ(chonk::GameRun::of(h.engine()).cashManager.CoinsCollected, 0) << fat;
         EXPECT_EQ(h.services().store.getInt("PendingRewardCoins", -1), 0) << fat;
@@ -140,7 +140,7 @@ TEST(LevelFlow, ALevelEndsOnce) {
         h.tap(540, 1400);
         h.run(0.2);
         GameManager& gm = Manager(h);
-        gm.Player->Fat = 10;
+        gm.Player->SetFat(10);
         const size_t mark = Mark(h);
         for (End end : ends) {
             if (end == Fail)
@@ -320,7 +320,7 @@ TEST(LevelFlow, TwoGamesAtOnceKeepTheirOwnRunState) {
     Manager(b).ResetGame();
     EXPECT_FALSE(runB.controlManager.Is_Movement_Allowed);
     EXPECT_TRUE(runA.controlManager.Is_Movement_Allowed);
-    Manager(a).Player->Fat = 10;
+    Manager(a).Player->SetFat(10);
     Manager(a).LevelCompleted();
     EXPECT_EQ(runA.cashManager.CoinsCollected, 50);
     EXPECT_EQ(runB.cashManager.CoinsCollected, 0);

@@ -19,7 +19,7 @@
 #include "app/input_script.h"
 #include "game/flow/game_manager.h"
 #include "game/game_run.h"
-#include "game/player/player_controller.h"
+#include "game/runner/player_controller.h"
 #include "harness.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include "app/input_script.h"
 #include "game/flow/game_manager.h"
 #include "game/game_run.h"
-#include "game/player/player_controller.h"
+#include "game/runner/player_controller.h"
 #include "harness.h"
 
 #include <algorithm>
@@ -171,7 +171,7 @@ TEST(CheesePlatformLevels, Level9GreedyRunnerSticksInTheFirstWall) {
     EXPECT_NEAR(*failed - *contact, 2.5, kTick + 1e-6);
     EXPECT_EQ(Events(h, "Level_16", "Failed"), 1);
     EXPECT_EQ(Runner(h).CharacterState, State::HoleStuck);
-    EXPECT_GT(Runner(h).Fat, 40);
+    EXPECT_GT(Runner(h).fat().value(), 40);
 }
 
 TEST(CheesePlatformLevels, Level11SteeredGlideStaysInsideTheCorridor) {

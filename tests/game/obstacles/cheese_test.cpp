@@ -120,7 +120,7 @@ TEST_F(Cheese, OutcomeIsFixedWhenTheRunnerTouchesTheWall) {
     wall(12, 1.5f, 30, false);
     go();
     reachWall();
-    pc.Fat = 200;  // eating on the way in changes nothing
+    pc.SetFat(200);  // eating on the way in changes nothing
     ASSERT_TRUE(runUntil([&] { return pc.IsInputAllowed_; }, 2));
     EXPECT_TRUE(logged("Is Not Stuck"));
     EXPECT_NEAR(pc.transform().position().z, 18, 1e-3f);

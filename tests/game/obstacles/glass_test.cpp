@@ -140,7 +140,7 @@ TEST_F(Glass, CrackedPaneStillDropsForAHeavierRunner) {
     GlassGroundManager& pane = standOnPane(120);
     run(1.2);
     ASSERT_TRUE(cracked(pane));
-    player->Fat = 185;
+    player->SetFat(185);
     ASSERT_TRUE(runUntil([&] { return state() == chonk::GameState::Failed; }, 1.5));
     EXPECT_FALSE(pane.BrokenGlass->enabled());
 }

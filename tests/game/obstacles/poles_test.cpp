@@ -3,7 +3,7 @@
 // side at the tilt limit, the step-off, and the balance bar's needle. All on the game clock.
 #include "game/flow/control_manager.h"
 #include "game/game_run.h"
-#include "game/player/fixed_touch_field.h"
+#include "game/runner/fixed_touch_field.h"
 #include "poles_trampolines_game.h"
 
 #include <cmath>

@@ -38,7 +38,7 @@ TEST_P(PoleTrampolineLevels, PlayToTheirEnd) {
         EXPECT_FALSE(failed()) << r.script;
         EXPECT_TRUE(reachedFinale()) << r.script;
         EXPECT_EQ(g.runner().trampolineJumped, r.level == 11 ? 3 : 4) << "every trampoline bounced";
-        EXPECT_GT(g.runner().Fat, 50) << "the food on the way counts for the finale";
+        EXPECT_GT(g.runner().fat().value(), 50) << "the food on the way counts for the finale";
     }
 }
 

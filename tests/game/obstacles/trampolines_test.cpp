@@ -4,7 +4,7 @@
 // pad's advert icon. All on the game clock.
 #include "game/camera/camera_follower.h"
 #include "game/game_run.h"
-#include "game/player/fixed_touch_field.h"
+#include "game/runner/fixed_touch_field.h"
 #include "platform/motion/animation.h"
 #include "platform/core/data.h"
 #include "platform/motion/tween.h"

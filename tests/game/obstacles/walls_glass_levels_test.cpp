@@ -7,7 +7,7 @@
 #include "game/game_run.h"
 #include "game/obstacles/glass.h"
 #include "game/obstacles/walls.h"
-#include "game/player/player_controller.h"
+#include "game/runner/player_controller.h"
 #include "platform/physics/physics.h"
 #include "platform/services/services.h"
 
@@ -125,7 +125,7 @@ TEST(WallsGlassLevels, Level4ReferenceRunPassesEveryWallAndTheGlass) {
     ASSERT_EQ(panes.size(), 1u);
     EXPECT_TRUE(Cracked(*panes[0])) << "fat 74 cracks the pane";
     EXPECT_TRUE(panes[0]->flag) << "but it carries the runner";
-    EXPECT_GT(run.runner()->Fat, 100);
+    EXPECT_GT(run.runner()->fat().value(), 100);
     auto props = run.all<chonk::HitableObj>();
     EXPECT_TRUE(std::any_of(props.begin(), props.end(), [](chonk::HitableObj* p) {
         return p->randX > 0;
@@ -139,7 +139,7 @@ TEST(WallsGlassLevels, Level4FailingRunIsThrownBackByTheBrickWallAgainAndAgain) 
     EXPECT_GE(w.knockBacks, 3);
     EXPECT_EQ(w.punches, 0);
     EXPECT_LT(w.maxZ, 30.0f) << "never gets past the wall";
-    EXPECT_EQ(run.runner()->Fat, -20) << "each knock-back cost 10 fat, down to the limit";
+    EXPECT_EQ(run.runner()->fat().value(), -20) << "each knock-back cost 10 fat, down to the limit";
     EXPECT_EQ(LooseBricks(*run.all<BreakableWallManager>()[0]), 0);
     // Walls only knock back: nothing of the wall family fails the level.
     EXPECT_NE(run.state(), GameState::Failed);
@@ -160,7 +160,7 @@ TEST(WallsGlassLevels, Level5ReferenceRunCrossesBothPanesAndThePit) {
     EXPECT_FALSE(panes[0]->isGlassBroken);
     EXPECT_TRUE(Cracked(*panes[1])) << "fat 152 cracks the last pane";
     EXPECT_TRUE(panes[1]->flag) << "and it holds";
-    EXPECT_EQ(run.runner()->Fat, 152);
+    EXPECT_EQ(run.runner()->fat().value(), 152);
 }
 
 TEST(WallsGlassLevels, Level5FailingRunFallsThroughTheLastPane) {
@@ -182,7 +182,7 @@ TEST(WallsGlassLevels, Level5FailingRunFallsThroughTheLastPane) {
     EXPECT_TRUE(std::any_of(customs.begin(), customs.end(), [](const auto& c) {
         return c.values == std::vector<std::string>{"Level_1", "Failed"};
     }));
-    EXPECT_GE(run.runner()->Fat, 180);
+    EXPECT_GE(run.runner()->fat().value(), 180);
     EXPECT_LT(run.runner()->transform().position().y, -5.0f) << "fell through";
     EXPECT_FALSE(panes[0]->isGlassBroken) << "the first pane was crossed thin";
 }

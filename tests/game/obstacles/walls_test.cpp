@@ -42,7 +42,7 @@ TEST_P(WallThreshold, RequireFatBreaksAndOneLessThrowsBack) {
     const float zHit = pc.transform().position().z;
     if (c.breaks) {
         EXPECT_EQ(pc.CharacterState, State::PunchWall);
-        EXPECT_EQ(pc.Fat, c.fat) << "a punch costs no fat";
+        EXPECT_EQ(pc.fat().value(), c.fat) << "a punch costs no fat";
         run(0.55);
         EXPECT_GT(pc.transform().position().z, zHit + 7.0f) << "pushed 7.5 m through the wall";
         EXPECT_TRUE(pc.IsMoveable);
@@ -62,7 +62,7 @@ TEST_P(WallThreshold, RequireFatBreaksAndOneLessThrowsBack) {
     } else {
         EXPECT_EQ(pc.CharacterState, State::HitFall);
         EXPECT_EQ(pc.CurrentAnimation, State::HitFall);
-        EXPECT_EQ(pc.Fat, c.fat - 10);
+        EXPECT_EQ(pc.fat().value(), c.fat - 10);
         run(0.55);
         EXPECT_NEAR(pc.transform().position().z, zHit - 5.0f, 0.35f) << "thrown 5 m back";
         EXPECT_EQ(BricksLoose(wall), 0);
@@ -121,9 +121,9 @@ TEST_F(Walls, KnockBackCostsTenFatWithinTheLowerLimit) {
     floor(-10, 20);
     chonk::PlayerController& pc = runner(Vec3(0, 0, 0), 0);
     for (auto [before, after] : {std::pair{5, -5}, {-15, -20}, {-20, -20}, {200, 190}}) {
-        pc.Fat = before;
+        pc.SetFat(before);
         pc.MakePlayerFallBack();
-        EXPECT_EQ(pc.Fat, after) << "from " << before;
+        EXPECT_EQ(pc.fat().value(), after) << "from " << before;
     }
 }
 
@@ -134,11 +134,11 @@ TEST_F(Walls, ThrownBackRunnerMeetsTheIntactWallAgain) {
     wall.RequireFat = 60;
     go();
     ASSERT_TRUE(runUntil([&] { return pc.CharacterState == State::HitFall; }, 3));
-    EXPECT_EQ(pc.Fat, 35);
+    EXPECT_EQ(pc.fat().value(), 35);
     ASSERT_TRUE(runUntil([&] { return pc.IsMoveable; }, 4));
     ASSERT_TRUE(runUntil([&] { return !pc.IsInputAllowed_; }, 4)) << "runs into it again";
     EXPECT_EQ(pc.CharacterState, State::HitFall);
-    EXPECT_EQ(pc.Fat, 25);
+    EXPECT_EQ(pc.fat().value(), 25);
     EXPECT_EQ(BricksLoose(wall), 0);
 }
 
@@ -181,7 +181,7 @@ TEST_F(Walls, JumpableWallIsHoppedAtFatHundred) {
     go();
     ASSERT_TRUE(runUntil([&] { return pc.CharacterState == State::JumpOver; }, 3));
     const Vec3 start = pc.transform().position();
-    EXPECT_EQ(pc.Fat, 100);
+    EXPECT_EQ(pc.fat().value(), 100);
     float top = start.y;
     runUntil(
         [&] {
@@ -203,7 +203,7 @@ TEST_F(Walls, JumpableWallThrowsBackAFatterRunner) {
     go();
     ASSERT_TRUE(runUntil([&] { return !pc.IsInputAllowed_; }, 3));
     EXPECT_EQ(pc.CharacterState, State::HitFall);
-    EXPECT_EQ(pc.Fat, 91);
+    EXPECT_EQ(pc.fat().value(), 91);
 }
 
 TEST_F(Walls, SolidWallAlwaysThrowsBack) {
@@ -213,7 +213,7 @@ TEST_F(Walls, SolidWallAlwaysThrowsBack) {
     go();
     ASSERT_TRUE(runUntil([&] { return !pc.IsInputAllowed_; }, 3));
     EXPECT_EQ(pc.CharacterState, State::HitFall);
-    EXPECT_EQ(pc.Fat, 190);
+    EXPECT_EQ(pc.fat().value(), 190);
 }
 
 TEST_F(Walls, EachPunchRestoresTheAnimationCurrentWhenItStarted) {

@@ -3,7 +3,7 @@
 // the claim that unlocks the next skin.
 #include "game/flow/game_manager.h"
 #include "game/game_run.h"
-#include "game/player/player_controller.h"
+#include "game/runner/player_controller.h"
 #include "game/ui/next_unlock.h"
 #include "game/ui/ui_manager.h"
 #include "menu_fixture.h"

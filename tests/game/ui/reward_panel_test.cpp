@@ -34,7 +34,7 @@ UI_XRewardPanel& Win(gametest::Harness& h, int coins) {
 // Wins the level with the runner's own fat (the level's end saves the reward as pending).
 UI_XRewardPanel& WinWithFat(gametest::Harness& h, int fat) {
     h.run(0.2);
-    Runner(h).Fat = fat;
+    Runner(h).SetFat(fat);
     flowtest::Manager(h).LevelCompleted();
     h.frame();
     return Panel(h);

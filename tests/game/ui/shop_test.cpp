@@ -3,7 +3,7 @@
 // granted and declined, selecting, and the saved skin on the runner at once and after a restart.
 #include "game/flow/game_manager.h"
 #include "game/game_run.h"
-#include "game/player/player_controller.h"
+#include "game/runner/player_controller.h"
 #include "game/ui/shop.h"
 #include "menu_fixture.h"
 #include "platform/render/render.h"

@@ -1,7 +1,7 @@
 // The tutorial's focus on track objects, in the real game on the game clock: when a focus
 // starts and ends, the panel following the object on the screen, the panel's fades, the
 // cut-out image's material and level 3 without any of it.
-#include "game/player/player_controller.h"
+#include "game/runner/player_controller.h"
 #include "game/ui/tutorial_focus.h"
 #include "game/ui/ui_manager.h"
 #include "flow_trace.h"

@@ -4,7 +4,7 @@
 #include "game/flow/game_manager.h"
 #include "game/game_run.h"
 #include "game/ui/ui_manager.h"
-#include "game/player/player_controller.h"
+#include "game/runner/player_controller.h"
 #include "game/ui/upgrades.h"
 #include "menu_fixture.h"
 #include "platform/ui/ui.h"
@@ -57,7 +57,7 @@ TEST(Upgrades, FirstPurchaseWithCoinsThenOnlyByAdvert) {
     // The row re-evaluated the other entries against the new balance of 500.
     EXPECT_FALSE(Entry(h, "Speed").coinsBtn->activeSelf());
     EXPECT_TRUE(Entry(h, "Speed").VideoBtn->activeSelf());
-    EXPECT_EQ(Runner(h).Fat, 10) << "the menu's runner shows the new level at once";
+    EXPECT_EQ(Runner(h).fat().value(), 10) << "the menu's runner shows the new level at once";
 
     // Level 2: the request goes to the advert whatever the balance.
     chonk::GameData::SetCoins(h.engine(), 1000000);
@@ -94,7 +94,7 @@ TEST(Upgrades, SavedLevelsShowAgainAndTakeEffectInPlay) {
     EXPECT_EQ(Entry(h, "StartFat").lvl->text, "Lvl.4");
     EXPECT_EQ(Entry(h, "Speed").Coins->text, "3000");
     chonk::PlayerController& p = Runner(h);
-    EXPECT_EQ(p.Fat, 30) << "10 fat per level above 1";
+    EXPECT_EQ(p.fat().value(), 30) << "10 fat per level above 1";
     const float bar = h.find<chonk::GameManager>()->UI_Manager->FatFillBar_->fillAmount();
     EXPECT_NEAR(bar, 30.0f / 200.0f, 1e-3) << "the fat bar starts there too";
     EXPECT_GT(p.Body_->blendShapeWeight(p.BodyPart_), 10.0f) << "and the body shows it";

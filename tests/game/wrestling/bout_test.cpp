@@ -3,7 +3,7 @@
 // the two bout animation sets.
 #include "game/flow/game_manager.h"
 #include "game/game_run.h"
-#include "game/player/player_controller.h"
+#include "game/runner/player_controller.h"
 #include "game/ui/ui_manager.h"
 #include "game/wrestling/card_gate.h"
 #include "game/wrestling/health_manager.h"
@@ -33,7 +33,7 @@ struct Bout {
     }
     // The runner reaches the ring with `fat`: what its touch of the ring's trigger does.
     void enter(int fat) {
-        runner().Fat = fat;
+        runner().SetFat(fat);
         runner().SwitchAnimController();
     }
     bool pressable(size_t i) {

@@ -1,0 +1,389 @@
+// The runner's own behaviour: set-up, the per-frame input and steering, the per-step forward
+// motion, the animation switch and the trigger dispatch.
+#include "game/game_run.h"
+#include "game/runner/player_controller.h"
+
+#include "game/camera/camera_follower.h"
+#include "game/flow/control_manager.h"
+#include "game/flow/game_data.h"
+#include "game/flow/game_manager.h"
+#include "game/runner/fixed_touch_field.h"
+#include "game/ui/ui_manager.h"
+#include "platform/core/engine.h"
+#include "platform/base/log.h"
+#include "platform/physics/physics.h"
+#include "platform/motion/tween.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+namespace chonk {
+
+using eng::Vec3;
+using State = PlayerController::State;
+
+namespace {
+
+std::vector<std::string> stateNameList() {
+    std::vector<std::string> names;
+    for (int i = 0; i < kRunnerStateCount; ++i) names.emplace_back(StateName(State(i)));
+    return names;
+}
+
+}  // namespace
+
+// ---- set-up ----------------------------------------------------------------------------------
+
+void PlayerController::Start() {
+    GM = GameRun::of(engine()).gameManager;
+    SetupPlayer();
+}
+
+void PlayerController::SetupPlayer() {
+    IsWalkingOnPole_ = false;
+    IsCharacterOnHurdle = false;
+    IsInputAllowed_ = true;
+    if (GameManager* gm = GameRun::of(engine()).gameManager.get())
+        if (LevelsManager* levels = gm->Levels_Manager.get())
+            if (Level* level = levels->CurrentLevel.get()) CurrentType = level->PlayerTypeInLevel;
+    SetupSkin();
+    SetupAnimation();
+}
+
+void PlayerController::SetupAnimation() {
+    CharacterRunningStage = State::Running;
+    SwitchAnimation(State::Idle);
+}
+
+void PlayerController::SetupSkin() {
+    if (!Body_ || AllSkins_.empty()) return;
+    // A saved skin outside the list (an older save, a shortened list) keeps the first skin.
+    int skin = GameData::CurrentCharacter(engine());
+    if (skin < 0 || skin >= static_cast<int>(AllSkins_.size())) skin = 0;
+    Body_->setSharedMaterial(AllSkins_[static_cast<size_t>(skin)]);
+}
+
+// ---- per frame and per physics step ------------------------------------------------------------
+
+void PlayerController::Update() {
+    GetInput();
+    GameManager* gm = GM.get();
+    const bool endgame = gm && gm->Game_State == GameState::Endgame;
+    if (!endgame && IsMoveable) MoveHorizontaly();
+    if (IsWalkingOnPole_) FallingOver();
+}
+
+void PlayerController::FixedUpdate() {
+    if (IsMoveable) MoveForward();
+    // The physics step that follows applies whatever move is pending.
+    HasPendingBodyMove_ = false;
+}
+
+void PlayerController::GetInput() {
+    GameRun& run = GameRun::of(engine());
+    const runner::TouchAction action =
+        runner::ReadTouch(*this, run.touchField.Pressed, run.controlManager.Is_Movement_Allowed);
+    if (action == runner::TouchAction::None) return;
+    GameManager* gm = GM.get();
+    UIManager* ui = gm ? gm->UI_Manager.get() : nullptr;
+    if (action == runner::TouchAction::Start) {
+        if (ui) {
+            if (ui->Gameplay) ui->Gameplay->setActive(true);
+            ui->DisableMainMenu();
+            ui->DisableHoldAndDrag();
+        }
+        IsMoveable = true;
+        run.controlManager.Is_CameraFollow_Allowed = true;
+        SwitchAnimation(CharacterRunningStage);
+        return;
+    }
+    IsMoveable = false;
+    // In the finale the run keeps its own velocity and animation.
+    if (gm && gm->Game_State == GameState::Endgame) return;
+    if (RB_) RB_->setVelocity(Vec3(0));
+    SwitchAnimation(State::Idle);
+    if (ui) ui->ResetIdleTimer();
+}
+
+runner::Tuning PlayerController::tuning() const {
+    return {Speed, TurnSpeed_, TurnAngle, RampWidth_, MoveBehavior_.evaluate(1)};
+}
+
+runner::Touch PlayerController::touch() const {
+    const TouchFieldState& t = GameRun::of(engine()).touchField;
+    return {t.Pressed, t.NormTouchDist().x};
+}
+
+void PlayerController::MoveHorizontaly() {
+    const float fixedStep = time().fixedDeltaTime();
+    runner::SteerFrame(*this, tuning(), touch(), transform().position().x, time().deltaTime(),
+                       fixedStep);
+    transform().setLocalRotation(
+        runner::SteeredRotation(*this, transform().localRotation(), fixedStep));
+}
+
+void PlayerController::ClampAngle() {
+    DesireAngle_.y = runner::ClampYaw(DesireAngle_.y, transform().position().x, tuning(), touch(),
+                                      time().deltaTime());
+}
+
+void PlayerController::MoveForward() {
+    if (!RB_) return;
+    eng::Rigidbody& rb = *RB_;
+    const Vec3 from = HasPendingBodyMove_ ? PendingBodyMove_ : rb.position();
+    const runner::ForwardStep step =
+        runner::StepForward(*this, tuning(), from, time().fixedDeltaTime());
+    rb.setVelocity(step.velocity);
+    rb.movePosition(step.position);
+}
+
+void PlayerController::MoveBodyTo(Vec3 p) {
+    if (!RB_) return;
+    RB_->movePosition(p);
+    PendingBodyMove_ = p;
+    HasPendingBodyMove_ = true;
+}
+
+void PlayerController::StopPlayer() {
+    IsMoveable = false;
+    IsInputAllowed_ = false;
+    if (RB_) {
+        RB_->isKinematic = true;
+        RB_->setVelocity(Vec3(0));
+    }
+    if (Anim_) Anim_->setEnabled(false);
+    tweens().kill(transform());
+}
+
+void PlayerController::UpdateClamps(float leftClamp, float rightClamp) {
+    RampLeftLimit_ = leftClamp;
+    RampRightLimit_ = rightClamp;
+}
+
+void PlayerController::ResetClamps() {
+    RampLeftLimit_ = -RampWidth_;
+    RampRightLimit_ = RampWidth_;
+}
+
+void PlayerController::CheckForFat() { runner::CheckForFat(*this); }
+
+// ---- animation -------------------------------------------------------------------------------
+
+void PlayerController::SwitchAnimation(State state) {
+    CharacterState = state;
+    if (state == CurrentAnimation) return;  // a state already shown is not restarted
+    CurrentAnimation = state;
+    eng::Animator* anim = Anim_.get();
+    if (!anim) return;
+    // Off and on returns the controller to its entry state.
+    anim->setEnabled(false);
+    anim->setEnabled(true);
+    for (const CharacterAnimations& row : Animations)
+        if (row.AnimationState == state) {
+            anim->setTrigger(row.AnimationName);
+            break;
+        }
+}
+
+void PlayerController::EnableFixRotations() {
+    for (auto& fr : FixRotations_)
+        if (fr) fr->setEnabled(true);
+}
+
+void PlayerController::DisableFixRotations() {
+    for (auto& fr : FixRotations_)
+        if (fr) fr->setEnabled(false);
+}
+
+eng::RoutineId PlayerController::DelayedCall(float delay, std::function<void()> callback) {
+    return routines().delayedCall(*this, delay, std::move(callback));
+}
+
+void PlayerController::SwitchAnimController() {
+    IsMoveable = false;
+    IsInputAllowed_ = false;
+    if (RB_) RB_->setVelocity(Vec3(0));
+    // The bout manager swaps the runner's animator controller for the bout.
+    if (GameManager* gm = GM.get())
+        if (eng::Component* bout = gm->Wrestling_Manager.get())
+            bout->callMethod("SetupAnimController");
+}
+
+void PlayerController::ResetAnimController() {
+    IsMoveable = true;
+    IsInputAllowed_ = true;
+    if (RB_) RB_->setVelocity(Vec3(0));
+    if (Anim_) {
+        Anim_->setAvatar("");
+        Anim_->setController(AnimController);
+        Anim_->applyRootMotion = false;
+    }
+    EnableFixRotations();
+}
+
+// ---- trigger dispatch --------------------------------------------------------------------------
+
+void PlayerController::OnTriggerEnter(eng::Collider& other) {
+    const eng::Object& o = other.object();
+    if (o.compareTag("GlassGround")) {
+        WalkOnGlass();
+    } else if (o.compareTag("Fan")) {
+        eng::Ref<PlayerController> self(this);
+        eng::Ref<eng::Collider> fan(&other);
+        engine().services().ads->showRewarded("Bonus_Platform", [self, fan] {
+            if (PlayerController* pc = self.get()) pc->TakeFanBonus(fan);
+        });
+    } else if (o.compareTag("JumpableWall")) {
+        if (runner::HopsOverJumpableWall(Fat))
+            JumpOverWall();
+        else
+            MakePlayerFallBack();
+    } else if (o.compareTag("SolidWall")) {
+        MakePlayerFallBack();
+    } else if (o.compareTag("WrestlingFinsh")) {
+        SwitchAnimController();
+    } else if (o.compareTag("FinishGame")) {
+        if (GameManager* gm = GM.get()) gm->Game_State = GameState::Endgame;
+        CentralizePlayer();
+    } else if (o.compareTag("Pit")) {
+        MakePlayerFallForward();
+    } else if (o.compareTag("FinishJump")) {
+        RunForJump();
+    } else if (o.compareTag("TrampolineBouncer")) {
+        IsHitTrampoline_ = true;
+    }
+}
+
+void PlayerController::OnTriggerExit(eng::Collider& other) {
+    const eng::Object& o = other.object();
+    if (o.compareTag("GlassGround")) WalkOnSolidGround();
+    if (o.compareTag("TrampolineBouncer")) IsHitTrampoline_ = false;
+}
+
+void PlayerController::TakeFanBonus(eng::Ref<eng::Collider> fan) {
+    eng::Collider* c = fan.get();
+    if (!c) return;  // the fan is gone (scene reloaded while the advert was up)
+    c->setEnabled(false);
+    eng::Object& fanObject = c->object();
+    JumpUp(eng::Ref<eng::Transform>(&fanObject.transform()));
+    // The fan's spring pad hides its advert icon.
+    for (auto& comp : fanObject.components())
+        if (comp->type().method("SpringPopAnimation")) comp->callMethod("SpringPopAnimation");
+}
+
+// ---- data ------------------------------------------------------------------------------------
+
+void PlayerController::Describe(eng::FieldList<PlayerController>& f) {
+    const std::vector<std::string> states = stateNameList();
+    f.addEnum("CurrentType", &PlayerController::CurrentType, {"Chest", "Bum"})
+        .add("IsMoveable", own(&runner::Runner::IsMoveable))
+        .add("_IsInputAllowed", own(&runner::Runner::IsInputAllowed_))
+        .add("Speed", &PlayerController::Speed)
+        .range(0, 10000)
+        .add("_TurnSpeed", &PlayerController::TurnSpeed_)
+        .range(0, 10000)
+        .add("TurnAngle", &PlayerController::TurnAngle)
+        .add("_MoveBehavior", &PlayerController::MoveBehavior_)
+        .add("_RampWidth", &PlayerController::RampWidth_)
+        .range(0, 1000)
+        .add("_RampLeftLimit", own(&runner::Runner::RampLeftLimit_))
+        .add("_RampRightLimit", own(&runner::Runner::RampRightLimit_))
+        .add("_RB", &PlayerController::RB_)
+        .addEnum("CharacterRunningStage", own(&runner::Runner::CharacterRunningStage), states)
+        .add("_Anim", &PlayerController::Anim_)
+        .add("Animations", &PlayerController::Animations)
+        .add("_FixRotations", &PlayerController::FixRotations_)
+        .add("_AllSkins", &PlayerController::AllSkins_)
+        .add("_HitWallFx", &PlayerController::HitWallFx_)
+        .add("StunnedStars", &PlayerController::StunnedStars)
+        .add("MaxTiltAngle", &PlayerController::MaxTiltAngle)
+        .add("_BounceFX", &PlayerController::BounceFX_)
+        .add("Shaker", &PlayerController::Shaker)
+        .add("_Wings", &PlayerController::Wings_)
+        .add("Fat", own(&runner::Runner::Fat))
+        .range(BodyFat::kMin, BodyFat::kMax)
+        .add("_Body", &PlayerController::Body_)
+        .add("_SizeBehaviour", &PlayerController::SizeBehaviour_)
+        .add("_BodyPart", &PlayerController::BodyPart_)
+        .add("AnimController", &PlayerController::AnimController)
+        // Delayed calls by name of the obstacle reactions.
+        .method("ShakeCamera", &PlayerController::ShakeCamera)
+        .method("StuckInCheese", &PlayerController::StuckInCheese);
+}
+
+// ---- companions ------------------------------------------------------------------------------
+
+void PlayerConstrainsUpdater::Start() {
+    if (GameManager* gm = GameRun::of(engine()).gameManager.get()) Controller_ = gm->Player;
+}
+
+void PlayerConstrainsUpdater::OnTriggerEnter(eng::Collider& other) {
+    if (!other.object().compareTag("Player")) return;
+    if (PlayerController* pc = Controller_.get())
+        pc->UpdateClamps(PlayerLeftClamp, PlayerRightClamp);
+}
+
+void PlayerConstrainsUpdater::OnTriggerExit(eng::Collider& other) {
+    if (!other.object().compareTag("Player")) return;
+    if (PlayerController* pc = Controller_.get()) pc->ResetClamps();
+}
+
+void PlayerConstrainsUpdater::Describe(eng::FieldList<PlayerConstrainsUpdater>& f) {
+    f.add("PlayerLeftClamp", &PlayerConstrainsUpdater::PlayerLeftClamp)
+        .add("PlayerRightClamp", &PlayerConstrainsUpdater::PlayerRightClamp);
+}
+
+void FixRotation::Start() {
+    eng::Transform* t = target.get();
+    // A target inside this attachment's own tree would make a parent cycle: leave it in place.
+    if (!t || t == &transform() || t->isChildOf(transform())) return;
+    transform().setParent(t, true);
+}
+
+void FixRotation::Update() {
+    eng::Transform* t = target.get();
+    if (!t) return;
+    const float yaw = t->localEulerAngles().y;
+    transform().setLocalEulerAngles(Vec3(0, flag ? yaw - 180.0f : -yaw, 0));
+}
+
+void FixRotation::Describe(eng::FieldList<FixRotation>& f) {
+    f.add("target", &FixRotation::target).add("flag", &FixRotation::flag);
+}
+
+}  // namespace chonk
+
+namespace eng {
+
+bool FieldTraits<chonk::PlayerController::CharacterAnimations>::read(
+    chonk::PlayerController::CharacterAnimations& v, const Json& j, LoadContext&,
+    std::string& err) {
+    if (!j.is_object()) return false;
+    auto st = j.find("AnimationState");
+    auto nm = j.find("AnimationName");
+    if (st == j.end() || nm == j.end()) {
+        err = "needs \"AnimationState\" and \"AnimationName\"";
+        return false;
+    }
+    if (st->is_number_integer()) {
+        const int i = st->get<int>();
+        if (i < 0 || i >= chonk::PlayerController::kStateCount) {
+            err = "AnimationState " + std::to_string(i) + " is not a runner state (0..23)";
+            return false;
+        }
+        v.AnimationState = static_cast<chonk::PlayerController::State>(i);
+    } else if (!st->is_string() ||
+               !chonk::StateFromName(st->get<std::string>(), v.AnimationState)) {
+        err = "AnimationState: expected a runner state name or 0..23";
+        return false;
+    }
+    if (!nm->is_string()) {
+        err = "AnimationName: expected a string";
+        return false;
+    }
+    v.AnimationName = nm->get<std::string>();
+    return true;
+}
+
+}  // namespace eng

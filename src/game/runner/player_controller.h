@@ -1,0 +1,270 @@
+// The runner: touch to run, drag to steer, its state and animation, its body fat, and the
+// dispatch of every trigger contact with a track object.
+//
+// PlayerController is one component, but its reactions to obstacles and to the finale are
+// defined beside the obstacle they belong to (obstacles/walls.cpp, glass.cpp, poles.cpp,
+// trampolines.cpp, cheese.cpp, platforms.cpp, finale/finish_run.cpp). This file's own .cpp
+// files hold the running model (player_controller.cpp) and the body fat (body_fat.cpp).
+//
+// Flags: IsMoveable (the runner advances and steers), IsInputAllowed_ (a touch may start or
+// stop the run), IsCharacterOnHurdle (fat changes leave the running stage alone). A reaction
+// that takes the runner over clears the first two and sets them again when it hands back.
+#pragma once
+
+#include "game/flow/player_type.h"
+#include "game/runner/runner_rules.h"
+#include "game/runner/runner_state.h"
+#include "game/track/food.h"
+#include "platform/motion/animation.h"
+#include "platform/motion/curve.h"
+#include "platform/core/fields.h"
+#include "platform/base/math.h"
+#include "platform/render/render.h"
+#include "platform/core/scene.h"
+#include "platform/core/timing.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace eng {
+class Rigidbody;
+class Collider;
+}  // namespace eng
+
+namespace chonk {
+
+class GameManager;
+class FixRotation;
+
+class PlayerController : public eng::Component, public runner::Runner {
+    ENG_COMPONENT(PlayerController)
+  public:
+    // What the runner is doing, and the animation shown for it.
+    using State = RunnerState;
+    static constexpr int kStateCount = kRunnerStateCount;
+
+    // One row of the designer's state-to-trigger table.
+    struct CharacterAnimations {
+        State AnimationState = State::Idle;
+        std::string AnimationName;  // a trigger parameter of the runner's animator
+    };
+
+    // ---- data, in design order ----
+    eng::Ref<GameManager> GM;
+    PlayerType CurrentType = PlayerType::Chest;
+    int Speed = 0;                      // designer: base forward speed
+    int TurnSpeed_ = 50;                // designer: steering gain
+    int TurnAngle = 30;                 // designer: largest body yaw in degrees
+    eng::AnimationCurve MoveBehavior_;  // designer: evaluated at 1, scales the forward speed
+    float RampWidth_ = 0;               // designer: half-width of the track
+    eng::Ref<eng::Rigidbody> RB_;       // designer
+    eng::Ref<eng::Animator> Anim_;      // designer
+    std::vector<CharacterAnimations> Animations;       // designer: state -> trigger
+    std::vector<eng::Ref<FixRotation>> FixRotations_;  // designer
+    std::vector<eng::MaterialRef> AllSkins_;           // designer: body material per skin
+    eng::Ref<eng::Transform> HitWallFx_;               // designer: stun effect template
+    eng::Ref<eng::ParticleSystem> StunnedStars;        // designer
+    eng::Ref<eng::Transform> PoleStartPoint_;
+    eng::Ref<eng::Transform> PoleEndPoint_;
+    bool IsWalkingOnPole_ = false;
+    float FallingOverValue_ = 0;
+    float rand = 0;
+    int MaxTiltAngle = 70;               // designer
+    eng::Ref<eng::Transform> BounceFX_;  // designer: bounce effect template
+    bool IsHitTrampoline_ = false;
+    int trampolineJumped = 0;
+    bool isStuck = false;
+    eng::Ref<eng::Transform> Shaker;           // designer: shaken when a wall is punched
+    eng::Ref<eng::Object> Wings_;              // designer: shown while gliding
+    eng::Ref<eng::SkinnedMeshRenderer> Body_;  // designer: the body mesh
+    eng::AnimationCurve SizeBehaviour_;        // designer: overshoot of growth
+    int BodyPart_ = 2;                         // blend shape that shows the fat
+    std::string AnimController;  // designer: path of the runner's own animator controller
+
+    // ---- what other rooms read and ask of the runner ----
+    BodyFat fat() const { return Fat; }
+    // The fat (kept within its range) with no effect on the body or the running stage.
+    void SetFat(int fat) { Fat = BodyFat::of(fat); }
+    // The menu's starting fat: the fat, the body part that shows it, the fat bar and the body.
+    void SetStartFat(int fat);
+    // The finale's power bar multiplies the fat (never below 0).
+    void MultiplyFat(int factor);
+    int baseSpeed() const { return Speed; }
+    // The designer's tuning as the runner's rules take it (the level tools reason with it).
+    runner::Tuning tuning() const;
+    void SetBaseSpeed(int speed) { Speed = speed; }
+
+    // ---- set-up ----
+    void SetupPlayer();
+    void SetupAnimation();
+    void ResetPlayer() {}
+    void SetupSkin();
+
+    // ---- running model ----
+    void GetInput();         // each frame
+    void MoveHorizontaly();  // each frame while running
+    void ClampAngle();
+    void MoveForward();  // each physics step while running
+    // Moves the body to `p` at the next physics step. A forward step taken before that step
+    // starts from `p`, so a reaction that hands the runner back in the frame of its last move
+    // keeps that move (a plain movePosition would be replaced by the forward step's own).
+    void MoveBodyTo(eng::Vec3 p);
+    void StopPlayer();  // freezes the runner for the finale
+    void UpdateClamps(float leftClamp, float rightClamp);
+    void ResetClamps();
+    void CheckForFat();  // running-stage rule unless on a hurdle
+
+    // The one way to change the animation: restarts the animator and sets the table's trigger.
+    void SwitchAnimation(State state);
+    void EnableFixRotations();
+    void DisableFixRotations();
+    // Waits `delay` seconds of game time, then runs `callback` once (dies with the runner).
+    eng::RoutineId DelayedCall(float delay, std::function<void()> callback);
+    void SwitchAnimController();  // hands the runner to the wrestling bout
+    void ResetAnimController();   // takes it back
+
+    // ---- body fat (body_fat.cpp) ----
+    void FoodCosumed(FoodType type, int foodPower);
+    void UpdateBodyFat();
+    void SetBlendShapeWeigth(float val);
+
+    // ---- walls (obstacles/walls.cpp) ----
+    void SpawnHitWallFx();
+    void MakePlayerFallBack();
+    void JumpOverWall();
+    void BreakWall();
+    void ShakeCamera();
+
+    // ---- glass floors and pits (obstacles/glass.cpp) ----
+    void WalkOnGlass();
+    void WalkOnSolidGround();
+    void MakePlayerFall();
+    void MakePlayerFallForward();
+
+    // ---- poles (obstacles/poles.cpp) ----
+    void PrepareToWalkOnPole(eng::Ref<eng::Transform> poleStartPoint,
+                             eng::Ref<eng::Transform> poleEndPoint);
+    void CenterlizeCharacter();
+    void WalkOnPole();
+    void WalkNormally();
+    void FallingOver();  // one frame of the balance model
+    float FixAngle(float angle);
+    void CheckForMaxFellAngle();
+
+    // ---- trampolines (obstacles/trampolines.cpp) ----
+    using Targets = std::vector<eng::Ref<eng::Transform>>;
+    using TrampolineAnimators = std::vector<eng::Ref<eng::Animator>>;
+    void JumpForTrampoline(Targets trampolines, eng::Ref<eng::Transform> landingPoint,
+                           TrampolineAnimators anims, bool IsRewarded);
+    void Jump(Targets trampolines, eng::Ref<eng::Transform> landingPoint, TrampolineAnimators anims,
+              bool IsRewarded);
+    void JumpAnimation(eng::Ref<eng::Transform> destination, std::function<void()> OnComplete);
+    void LandingAnimation(eng::Ref<eng::Transform> landingPoint);
+    void FellDown();
+    void SpawnBounceFx(eng::Ref<eng::Transform> spawnPoint);
+
+    // ---- cheese walls (obstacles/cheese.cpp) ----
+    void JumpThroughHole(float maxFat, eng::Ref<eng::Transform> hole);
+    bool CheckIfPassable(float maxFat);
+    void AlignPlayer(eng::Ref<eng::Transform> point);
+    void StuckInCheese();
+    void JumpThroughCheeseHole(eng::Ref<eng::Transform> point);
+
+    // ---- raised platforms (obstacles/platforms.cpp) ----
+    void JumpUp(eng::Ref<eng::Transform> Trampoline);
+    void LandingOnPlatform();
+    void DropingDown(eng::Ref<eng::Transform> landingPoint);
+
+    // ---- finale (finale/finish_run.cpp) ----
+    void CentralizePlayer();
+    void RunInSlowMotion();
+    void RunForJump();
+    void MakePlayerJump();
+    void MakePlayerRun();
+    void HitInSlowMo(eng::Vec3 Destination);
+    void LaunchCharacter();
+
+    // ---- engine callbacks ----
+    void Start() override;
+    void Update() override;
+    void FixedUpdate() override;
+    void OnTriggerEnter(eng::Collider& other) override;
+    void OnTriggerExit(eng::Collider& other) override;
+
+    static void Describe(eng::FieldList<PlayerController>& f);
+
+  private:
+    // The finger, as the runner's rules take it.
+    runner::Touch touch() const;
+    // A field of the runner's state as a field of this component (for the data loader).
+    template <class V>
+    static V PlayerController::*own(V runner::Runner::*member) {
+        return member;
+    }
+    // The target of the last MoveBodyTo that no physics step has applied yet.
+    eng::Vec3 PendingBodyMove_{0, 0, 0};
+    bool HasPendingBodyMove_ = false;
+    // The rewarded "Fan" bonus: switches the fan's collider off and starts the high jump.
+    void TakeFanBonus(eng::Ref<eng::Collider> fan);
+};
+
+// Narrows the runner's corridor while the runner is inside this trigger volume.
+class PlayerConstrainsUpdater : public eng::Component {
+    ENG_COMPONENT(PlayerConstrainsUpdater)
+  public:
+    eng::Ref<PlayerController> Controller_;  // the runner, taken from the game manager
+    float PlayerLeftClamp = 0;               // designer
+    float PlayerRightClamp = 0;              // designer
+
+    void Start() override;
+    void OnTriggerEnter(eng::Collider& other) override;
+    void OnTriggerExit(eng::Collider& other) override;
+
+    static void Describe(eng::FieldList<PlayerConstrainsUpdater>& f);
+};
+
+// Keeps a body attachment's yaw fixed against the bone it follows.
+class FixRotation : public eng::Component {
+    ENG_COMPONENT(FixRotation)
+  public:
+    eng::Ref<eng::Transform> target;  // designer: the bone or part followed
+    bool flag = false;                // designer: y' = t - 180 when set, else -t
+
+    void Start() override;
+    void Update() override;
+
+    static void Describe(eng::FieldList<FixRotation>& f);
+};
+
+}  // namespace chonk
+
+namespace eng {
+// Data: body fat is an integer; the field's range refuses one outside -20..200.
+template <>
+struct FieldTraits<chonk::BodyFat> {
+    static const char* expected() { return "an integer"; }
+    static bool read(chonk::BodyFat& v, const Json& j, LoadContext& ctx, std::string& err) {
+        int fat = 0;
+        if (!FieldTraits<int>::read(fat, j, ctx, err)) return false;
+        v = chonk::BodyFat::of(fat);
+        return true;
+    }
+    static void copy(const chonk::BodyFat& s, chonk::BodyFat& d, const CloneMap&) { d = s; }
+};
+// Data: one row of the state table, {"AnimationState": "Jogging" (or 3), "AnimationName": "Jog"}.
+template <>
+struct FieldTraits<chonk::PlayerController::CharacterAnimations> {
+    static const char* expected() {
+        return "{\"AnimationState\": a runner state name or number, \"AnimationName\": a trigger}";
+    }
+    static bool read(chonk::PlayerController::CharacterAnimations& v, const Json& j,
+                     LoadContext& ctx, std::string& err);
+    static void copy(const chonk::PlayerController::CharacterAnimations& s,
+                     chonk::PlayerController::CharacterAnimations& d, const CloneMap&) {
+        d = s;
+    }
+};
+}  // namespace eng
