@@ -1,5 +1,7 @@
 #include "game/register.h"
 
+#include "game/game_layers.h"
+
 #include "platform/core/fields.h"
 
 namespace chonk {
@@ -15,6 +17,7 @@ void registerUiTypes(eng::TypeRegistry& registry);
 void registerDeviceTypes(eng::TypeRegistry& registry);
 
 void registerGameTypes(eng::TypeRegistry& registry) {
+    layers::define();
     registerFlowTypes(registry);
     registerPlayerTypes(registry);
     registerObstaclesTypes(registry);

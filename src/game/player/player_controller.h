@@ -14,7 +14,7 @@
 #include "game/flow/player_type.h"
 #include "game/player/food.h"
 #include "platform/motion/animation.h"
-#include "platform/motion/curve.h"
+#include "platform/base/curve.h"
 #include "platform/core/fields.h"
 #include "platform/base/math.h"
 #include "platform/render/render.h"
