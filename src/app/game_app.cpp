@@ -6,6 +6,7 @@
 #include "game/game_run.h"
 #include "game/register.h"
 #include "platform/motion/animation.h"
+#include "platform/platform_types.h"
 #include "platform/audio/audio.h"
 #include "platform/render/camera.h"
 #include "platform/core/data.h"

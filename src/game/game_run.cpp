@@ -1,10 +1,13 @@
 #include "game/game_run.h"
 
 #include "game/flow/game_manager.h"
+#include "game/game_layers.h"
 #include "game/runner/player_controller.h"
 #include "platform/core/engine.h"
 
 namespace chonk {
+
+GameRun::GameRun(eng::Engine&) { layers::define(); }
 
 eng::Vec2 TouchFieldState::NormTouchDist() const {
     const eng::Vec2 s = ScreenPixels;

@@ -66,7 +66,8 @@ struct UIUpdateState {
 
 class GameRun final : public eng::Module {
   public:
-    explicit GameRun(eng::Engine&) {}
+    // A game engine's run names the game's layers first (game_layers.h), before its physics.
+    explicit GameRun(eng::Engine&);
     // The run of `e`; an engine without one is a programming error of its set-up.
     static GameRun& of(eng::Engine& e);
 

@@ -1,5 +1,6 @@
 #include "game/register.h"
 
+#include "game/game_layers.h"
 #include "platform/core/engine.h"
 #include "platform/core/fields.h"
 
@@ -16,6 +17,7 @@ void registerUiTypes(eng::TypeRegistry& registry);
 void registerDeviceTypes(eng::TypeRegistry& registry);
 
 void registerGameTypes(eng::TypeRegistry& registry) {
+    layers::define();
     registerFlowTypes(registry);
     registerPlayerTypes(registry);
     registerObstaclesTypes(registry);

@@ -2,6 +2,7 @@
 // and panes on a real physics world, driven frame by frame on the game clock.
 #pragma once
 
+#include "game/game_layers.h"
 #include "game/flow/control_manager.h"
 #include "game/flow/game_manager.h"
 #include "game/game_run.h"
@@ -9,7 +10,7 @@
 #include "game/obstacles/walls.h"
 #include "game/runner/fixed_touch_field.h"
 #include "game/runner/player_controller.h"
-#include "platform/motion/curve.h"
+#include "platform/base/curve.h"
 #include "platform/core/engine.h"
 #include "platform/physics/physics.h"
 #include "platform/services/services.h"
@@ -58,7 +59,7 @@ class TrackScene : public ::testing::Test {
     chonk::PlayerController& runner(Vec3 pos, int fat, int speed = 300) {
         eng::Object& o = engine.createObject("Runner");
         o.setTag("Player");
-        o.setLayer(eng::layers::Player);
+        o.setLayer(chonk::layers::Player);
         o.transform().setPosition(pos);
         auto& rb = o.addComponent<eng::Rigidbody>();
         rb.constraints = eng::RigidbodyConstraints::FreezeRotation;
@@ -135,7 +136,7 @@ class TrackScene : public ::testing::Test {
         for (int i = 0; i < shards; ++i) {
             eng::Object& s = box("Shard", Vec3(-2.25f + 1.5f * static_cast<float>(i), -0.05f, 0),
                                  Vec3(1.4f, 0.1f, len * 0.9f), false, &broken.transform());
-            s.setLayer(eng::layers::IgnorePlayer);
+            s.setLayer(chonk::layers::IgnorePlayer);
             pane.BrokenPieces.emplace_back(&s.addComponent<eng::Rigidbody>());
         }
         pane.Awake();  // the references are set now: the pane's set-up runs over them

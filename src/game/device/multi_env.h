@@ -11,7 +11,7 @@
 #pragma once
 
 #include "platform/core/fields.h"
-#include "platform/motion/curve.h"
+#include "platform/base/curve.h"
 #include "platform/render/render.h"
 
 #include <cstdint>

@@ -20,7 +20,7 @@
 #pragma once
 
 #include "platform/motion/animation.h"
-#include "platform/motion/curve.h"
+#include "platform/base/curve.h"
 #include "platform/core/fields.h"
 #include "platform/base/math.h"
 #include "platform/core/scene.h"

@@ -22,7 +22,7 @@
 // a per-renderer property block; the shared material is never changed.
 #pragma once
 
-#include "platform/motion/curve.h"
+#include "platform/base/curve.h"
 #include "platform/core/fields.h"
 #include "platform/base/math.h"
 #include "platform/render/render.h"

@@ -1,4 +1,5 @@
 // Walls, bricks and props, and the runner's punches, hops and knock-backs beside them.
+#include "game/game_layers.h"
 #include "game/game_run.h"
 #include "game/obstacles/walls.h"
 
@@ -72,7 +73,7 @@ void WallBrickManager::HitBrick(float minForce, float maxForce) {
         });
 }
 
-void WallBrickManager::UpdateLayer() { object().setLayer(eng::layers::IgnorePlayer); }
+void WallBrickManager::UpdateLayer() { object().setLayer(layers::IgnorePlayer); }
 
 void WallBrickManager::Setup() {
     Rb_ = eng::Ref<eng::Rigidbody>(object().getComponent<eng::Rigidbody>());

@@ -13,7 +13,7 @@
 // ShakeCamera) is defined in walls.cpp beside the wall.
 #pragma once
 
-#include "platform/motion/curve.h"
+#include "platform/base/curve.h"
 #include "platform/core/fields.h"
 #include "platform/base/math.h"
 #include "platform/core/scene.h"

@@ -16,7 +16,7 @@
 #include "game/runner/runner_state.h"
 #include "game/track/food.h"
 #include "platform/motion/animation.h"
-#include "platform/motion/curve.h"
+#include "platform/base/curve.h"
 #include "platform/core/fields.h"
 #include "platform/base/math.h"
 #include "platform/render/render.h"

@@ -10,7 +10,7 @@
 #pragma once
 
 #include "platform/core/fields.h"
-#include "platform/motion/curve.h"
+#include "platform/base/curve.h"
 #include "platform/physics/physics.h"
 
 #include <cstdint>

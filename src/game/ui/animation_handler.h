@@ -25,7 +25,7 @@
 #pragma once
 
 #include "platform/core/fields.h"
-#include "platform/motion/curve.h"
+#include "platform/base/curve.h"
 #include "platform/motion/tween.h"
 #include "platform/ui/ui.h"
 

@@ -16,7 +16,7 @@
 
 #include "platform/core/fields.h"
 #include "platform/core/timing.h"
-#include "platform/motion/curve.h"
+#include "platform/base/curve.h"
 #include "platform/motion/tween.h"
 
 #include <cstdint>

@@ -54,6 +54,10 @@ class Engine {
 
     Time& time() { return time_; }
     const Time& time() const { return time_; }
+    // The screen in pixels that pointer input and the interface are measured on (1080 x 1920
+    // until the input module is told otherwise); cameras take their aspect from it.
+    Vec2 screenPixels() const { return screenPixels_; }
+    void setScreenPixels(const Vec2& pixels) { screenPixels_ = pixels; }
     Routines& routines() { return *routines_; }
     const Services& services() const { return services_; }
 
@@ -181,6 +185,7 @@ class Engine {
 
     Services services_;
     Time time_;
+    Vec2 screenPixels_{1080, 1920};
     Routines* routines_ = nullptr;
     std::vector<std::unique_ptr<Module>> modules_;
     std::vector<Module*> bySlot_;
@@ -209,8 +214,5 @@ class Engine {
     std::vector<std::unique_ptr<Scene>> retiredScenes_;
     int inPhase_ = 0;
 };
-
-// Registers the platform's own component types (colliders, bodies, renderers, ...).
-void registerPlatformTypes(TypeRegistry& registry);
 
 }  // namespace eng

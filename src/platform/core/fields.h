@@ -16,6 +16,7 @@
 //   };
 #pragma once
 
+#include "platform/base/curve.h"
 #include "platform/base/math.h"
 #include "platform/base/ref.h"
 #include "platform/core/scene.h"
@@ -536,6 +537,33 @@ class TypeRegistry {
 
   private:
     std::map<std::string, const TypeInfo*, std::less<>> types_;
+};
+
+// Designer curves and gradients (base/curve.h) in data files; `error` says which key or
+// field is wrong.
+bool readAnimationCurve(const Json& j, AnimationCurve& out, std::string& error);
+bool readGradient(const Json& j, Gradient& out, std::string& error);
+
+template <>
+struct FieldTraits<AnimationCurve> {
+    static const char* expected() {
+        return "a curve {\"keys\": [[time, value, inTangent, outTangent], ...]}";
+    }
+    static bool read(AnimationCurve& v, const Json& j, LoadContext&, std::string& err) {
+        return readAnimationCurve(j, v, err);
+    }
+    static void copy(const AnimationCurve& s, AnimationCurve& d, const CloneMap&) { d = s; }
+};
+
+template <>
+struct FieldTraits<Gradient> {
+    static const char* expected() {
+        return "a gradient {\"colors\": [[t, r, g, b], ...], \"alphas\": [[t, a], ...]}";
+    }
+    static bool read(Gradient& v, const Json& j, LoadContext&, std::string& err) {
+        return readGradient(j, v, err);
+    }
+    static void copy(const Gradient& s, Gradient& d, const CloneMap&) { d = s; }
 };
 
 }  // namespace eng

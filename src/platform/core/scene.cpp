@@ -4,6 +4,8 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <array>
+
 namespace eng {
 
 LifeBlock* lifeOf(const Object* o) { return o ? o->life() : nullptr; }
@@ -12,20 +14,39 @@ LifeBlock* lifeOf(const Transform* t) { return t ? t->object().life() : nullptr;
 
 namespace layers {
 namespace {
-const char* const kNames[Count] = {
-    "Default", "TransparentFX", "Ignore Raycast", "",       "Water",   "UI",    "",
-    "",        "IgnorePlayer",  "Player",         "Ground", "Ragdoll", "Debris"};
+constexpr int kFirstOwn = 8;  // the first layer a program may name
+struct Table {
+    std::array<std::string, Count> names{"Default", "TransparentFX", "Ignore Raycast",
+                                         "",        "Water",         "UI"};
+    std::array<uint32_t, Count> masks;
+    Table() { masks.fill(0xffffffffu); }
+};
+Table& table() {
+    static Table t;
+    return t;
 }
+bool valid(int layer) { return layer >= 0 && layer < Count; }
+}  // namespace
 int fromName(std::string_view name) {
     if (name == "IgnoreRaycast") return IgnoreRaycast;
+    const Table& t = table();
     for (int i = 0; i < Count; ++i)
-        if (kNames[i] && *kNames[i] && name == kNames[i]) return i;
+        if (!t.names[i].empty() && name == t.names[i]) return i;
     return -1;
 }
 const char* name(int layer) {
-    if (layer < 0 || layer >= Count || !kNames[layer]) return "";
-    return kNames[layer];
+    if (!valid(layer)) return "";
+    return table().names[layer].c_str();
 }
+void define(int layer, std::string_view name) {
+    if (layer >= kFirstOwn && layer < Count) table().names[layer] = std::string(name);
+}
+void keepApart(int a, int b) {
+    if (!valid(a) || !valid(b)) return;
+    table().masks[a] &= ~(1u << b);
+    table().masks[b] &= ~(1u << a);
+}
+uint32_t startingMask(int layer) { return valid(layer) ? table().masks[layer] : 0xffffffffu; }
 }  // namespace layers
 
 // ---- Transform -----------------------------------------------------------------------------

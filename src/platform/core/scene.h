@@ -19,6 +19,7 @@
 #include "platform/base/math.h"
 #include "platform/base/ref.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -35,21 +36,25 @@ class Scene;
 struct TypeInfo;
 
 // ---- layers --------------------------------------------------------------------------------
-// Named layers shared by the whole game. Physics uses them for its collision matrix.
+// Named layers. Physics uses them for its collision matrix. Layers 0..7 are the engine's own;
+// a program names its layers (8..31) once at start, before any data file is read, and says
+// which pairs never touch: every physics world starts from that matrix (any other pair
+// collides). The names and the starting matrix are the program's, shared by its engines.
 namespace layers {
 constexpr int Default = 0;
 constexpr int TransparentFX = 1;
 constexpr int IgnoreRaycast = 2;
 constexpr int Water = 4;
 constexpr int UI = 5;
-constexpr int IgnorePlayer = 8;
-constexpr int Player = 9;
-constexpr int Ground = 10;
-constexpr int Ragdoll = 11;
-constexpr int Debris = 12;
 constexpr int Count = 32;
 int fromName(std::string_view name);  // -1 if unknown
 const char* name(int layer);          // "" if unnamed
+// Names one of the program's layers (8..31; others are ignored).
+void define(int layer, std::string_view name);
+// Layers a and b neither touch nor trigger each other in a new physics world.
+void keepApart(int a, int b);
+// Bit j: a new physics world lets `layer` collide with layer j.
+uint32_t startingMask(int layer);
 }  // namespace layers
 
 // ---- transform -----------------------------------------------------------------------------

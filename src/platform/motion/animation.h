@@ -41,6 +41,7 @@
 #include "platform/core/module.h"
 #include "platform/base/ref.h"
 #include "platform/core/scene.h"
+#include "platform/render/render.h"
 
 #include <filesystem>
 #include <map>
@@ -69,13 +70,6 @@ struct AnimationEvent {
     float time = 0;
     std::string method;
 };
-
-struct BonePose {
-    Quat rotation{1, 0, 0, 0};
-    Vec3 position{0, 0, 0};
-    bool hasPosition = false;
-};
-using Pose = std::map<std::string, BonePose, std::less<>>;
 
 struct AnimationClip {
     static constexpr const char* kRootBone = "Root";
@@ -152,7 +146,7 @@ using AvatarRef = std::shared_ptr<const Avatar>;
 // ---- animator ------------------------------------------------------------------------------
 // Data fields: "controller" (path of a controller file, e.g. "animations/runner.json"),
 // "speed", "applyRootMotion", "avatar" (path of an avatar file, "" for none).
-class Animator : public Component {
+class Animator : public Component, public PoseSource {
     ENG_COMPONENT(Animator)
   public:
     static constexpr int kExecutionOrder = 0;
@@ -199,7 +193,7 @@ class Animator : public Component {
     float clipLength(std::string_view name);  // the first clip of that name; 0 if none
 
     // The last sampled pose, by this model's bone names (after the avatar's mapping).
-    const Pose& pose() const { return pose_; }
+    const Pose& pose() const override { return pose_; }
 
     // Advances time, fires events, follows transitions and poses the bones (the animation
     // module calls this once per frame, after LateUpdate).

@@ -5,7 +5,7 @@
 // Both live in fixed-size chunks, so their addresses stay put while callbacks create tweens.
 #pragma once
 
-#include "platform/motion/curve.h"
+#include "platform/base/curve.h"
 #include "platform/motion/tween.h"
 
 #include <cstring>

@@ -36,8 +36,9 @@
 //     body sleeps the same way when the game stops moving it, so what rests on it can sleep.
 //     Triggers keep testing sleeping bodies.
 //
-// Layers (scene.h layers::) and the collision matrix: by default every pair of layers collides
-// except IgnorePlayer (8) with Player (9), which neither touch nor trigger each other. The solid
+// Layers (scene.h layers::) and the collision matrix: a new world starts from the program's
+// matrix (layers::keepApart; every other pair collides); a pair kept apart neither touch nor
+// trigger each other. The solid
 // colliders merged into a body use the body object's layer; a trigger uses its own object's.
 //
 // Trigger contacts (3D): a pair of colliders is a trigger contact when at least one is a

@@ -215,9 +215,7 @@ Physics::Impl::Impl(Engine& e) : engine(e) {
     world->setForceUpdateAllAabbs(false);
     broadphase->getOverlappingPairCache()->setOverlapFilterCallback(&filter);
     broadphase->getOverlappingPairCache()->setInternalGhostPairCallback(&pairWatch);
-    for (uint32_t& m : layerMask) m = kAllLayers;
-    layerMask[layers::IgnorePlayer] &= ~layerBit(layers::Player);
-    layerMask[layers::Player] &= ~layerBit(layers::IgnorePlayer);
+    for (int i = 0; i < layers::Count; ++i) layerMask[i] = layers::startingMask(i);
     btRigidBody::btRigidBodyConstructionInfo anchorInfo(0, nullptr, &emptyShape);
     worldAnchor = std::make_unique<btRigidBody>(anchorInfo);
 }

@@ -1,9 +1,7 @@
 #include "platform/render/camera.h"
 
 #include "platform/core/engine.h"
-#include "platform/ui/input.h"
 #include "platform/render/render.h"
-#include "platform/ui/ui.h"
 #include "platform/render/virtual_camera.h"
 
 #include <algorithm>
@@ -32,12 +30,7 @@ Camera* Camera::main(const Engine& engine) {
     return nullptr;
 }
 
-Vec2 Camera::pixelSize() const {
-    if (const Input* in = engine().find<Input>())
-        return Vec2(static_cast<float>(in->screenWidth()), static_cast<float>(in->screenHeight()));
-    if (const Ui* ui = engine().find<Ui>()) return ui->screenSize();
-    return Vec2(Input::kDefaultWidth, Input::kDefaultHeight);
-}
+Vec2 Camera::pixelSize() const { return engine().screenPixels(); }
 
 Vec3 Camera::worldToScreenPoint(const Vec3& world) const {
     const Transform& t = transform();

@@ -2,7 +2,6 @@
 
 #include "platform/base/paths.h"
 
-#include "platform/motion/animation.h"
 #include "platform/core/data.h"
 #include "platform/core/engine.h"
 #include "platform/base/log.h"
@@ -602,7 +601,7 @@ RenderSnapshot RenderWorld::collect(bool betweenSteps) {
             for (int i = 0; i < r->slotCount(); ++i) item.surfaces.push_back(r->look(i));
             if (auto* sk = dynamic_cast<SkinnedMeshRenderer*>(r)) {
                 item.blendWeights = sk->blendShapeWeights();
-                if (const Animator* a = o.getComponentInParent<Animator>())
+                if (const PoseSource* a = o.getComponentInParent<PoseSource>())
                     for (const auto& [name, p] : a->pose())
                         item.bones.push_back({name, p.rotation, p.position, p.hasPosition});
             }

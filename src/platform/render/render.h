@@ -11,7 +11,7 @@
 // (main texture), "_RampTex" (the sky's colour ramp), "_StencilComp" (interface masking).
 #pragma once
 
-#include "platform/motion/curve.h"
+#include "platform/base/curve.h"
 #include "platform/core/fields.h"
 #include "platform/base/math.h"
 #include "platform/base/pointer_set.h"
@@ -257,6 +257,24 @@ inline constexpr const char* kCharacterHairColor = "_HairColor";
 inline constexpr const char* kCharacterHatColor = "_HatColor";
 // 0 none, 1 cap, 2 top hat, 3 party hat, 4 crown, 5 afro (hair colour), 6 headband.
 inline constexpr const char* kCharacterHat = "_Hat";
+// A skinned model's bones as posed from above the render model (by the animator): each bone's
+// local rotation, and position where its clip moves it, by bone name. The render model draws
+// the pose of the nearest source among the renderer's object and its parents.
+struct BonePose {
+    Quat rotation{1, 0, 0, 0};
+    Vec3 position{0, 0, 0};
+    bool hasPosition = false;
+};
+using Pose = std::map<std::string, BonePose, std::less<>>;
+
+class PoseSource {
+  public:
+    virtual const Pose& pose() const = 0;
+
+  protected:
+    virtual ~PoseSource() = default;
+};
+
 class SkinnedMeshRenderer : public Renderer {
     ENG_COMPONENT(SkinnedMeshRenderer)
   public:

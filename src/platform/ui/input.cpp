@@ -137,6 +137,7 @@ void Input::setMultiTouchEnabled(bool enabled) {
 void Input::setScreenSize(int width, int height) {
     width_ = std::max(width, 1);
     height_ = std::max(height, 1);
+    engine_.setScreenPixels(Vec2(static_cast<float>(width_), static_cast<float>(height_)));
     if (Ui* ui = engine_.find<Ui>())
         ui->setScreenSize(Vec2(static_cast<float>(width_), static_cast<float>(height_)));
 }

@@ -64,7 +64,8 @@ class Input : public Module {
     void setMultiTouchEnabled(bool enabled);
 
     // ---- screen ----
-    // The screen (or window drawable) size in pixels; also sets the interface's.
+    // The screen (or window drawable) size in pixels; also sets the interface's and the
+    // engine's (Engine::screenPixels, which cameras read).
     int screenWidth() const { return width_; }
     int screenHeight() const { return height_; }
     void setScreenSize(int width, int height);

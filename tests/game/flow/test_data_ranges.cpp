@@ -6,6 +6,7 @@
 
 #include "game/register.h"
 #include "platform/core/data.h"
+#include "platform/platform_types.h"
 
 #include <string>
 

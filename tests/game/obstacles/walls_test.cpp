@@ -165,9 +165,9 @@ TEST_F(Walls, HitBrickFliesOffThenLeavesTheRunnerAndShrinksAway) {
     run(0.3);
     EXPECT_FALSE(brick.Rb_->isKinematic);
     EXPECT_GT(brick.transform().position().z, 8.5f);
-    EXPECT_NE(brick.object().layer(), eng::layers::IgnorePlayer);
+    EXPECT_NE(brick.object().layer(), chonk::layers::IgnorePlayer);
     run(2.0 - (now() - hitAt) + kFrame);
-    EXPECT_EQ(brick.object().layer(), eng::layers::IgnorePlayer) << "2 s after the hit";
+    EXPECT_EQ(brick.object().layer(), chonk::layers::IgnorePlayer) << "2 s after the hit";
     run(3.4 - (now() - hitAt));
     EXPECT_TRUE(brick.object().activeSelf()) << "still lying about before 3.5 s";
     run(4.55 - (now() - hitAt));

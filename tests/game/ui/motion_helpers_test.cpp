@@ -13,6 +13,7 @@
 #include "game/ui/ui_update.h"
 #include "game/ui/wave_motion.h"
 #include "platform/core/data.h"
+#include "platform/platform_types.h"
 #include "platform/motion/tween.h"
 #include "platform/ui/ui.h"
 

@@ -1,7 +1,7 @@
 // Tweens on the game clock of a real engine. Frames are 1/64 s so that the times below are exact.
 #include "engine_fixture.h"
 
-#include "platform/motion/curve.h"
+#include "platform/base/curve.h"
 #include "platform/motion/tween.h"
 #include "platform/motion/tween_ui.h"
 

@@ -15,6 +15,19 @@ using namespace eng;
 
 namespace {
 
+// Layers as a game names them (this one's runner is on Player; what it must never touch is on
+// IgnorePlayer), and the pair it keeps apart in every new world.
+constexpr int kIgnorePlayer = 8;
+constexpr int kPlayer = 9;
+constexpr int kGround = 10;
+constexpr int kDebris = 12;
+bool nameGameLayers() {
+    layers::define(kIgnorePlayer, "IgnorePlayer");
+    layers::define(kPlayer, "Player");
+    layers::keepApart(kIgnorePlayer, kPlayer);
+    return true;
+}
+
 struct Heard {
     std::string kind;
     std::string other;  // the other collider's object name
@@ -80,6 +93,7 @@ class Mover : public Component {
 };
 
 struct PhysicsTest : enginetest::EngineFixture {
+    bool named = nameGameLayers();  // before the world is made
     Physics& physics = engine.install<Physics>();
 
     void steps(int n) {
@@ -320,10 +334,10 @@ TEST_F(PhysicsTest, IgnorePlayerNeverTouchesPlayer) {
         int floorLayer, crateLayer;
         bool rests;
     } cases[] = {
-        {layers::Player, layers::IgnorePlayer, false},
-        {layers::IgnorePlayer, layers::Player, false},
-        {layers::Player, layers::Default, true},
-        {layers::Default, layers::IgnorePlayer, true},
+        {kPlayer, kIgnorePlayer, false},
+        {kIgnorePlayer, kPlayer, false},
+        {kPlayer, layers::Default, true},
+        {layers::Default, kIgnorePlayer, true},
     };
     float x = 0;
     std::vector<Object*> crates;
@@ -340,11 +354,11 @@ TEST_F(PhysicsTest, IgnorePlayerNeverTouchesPlayer) {
     }
     // A trigger on IgnorePlayer does not see a Player body either.
     Object& zone = make("Zone", Vec3(20, 0, 0));
-    zone.setLayer(layers::IgnorePlayer);
+    zone.setLayer(kIgnorePlayer);
     box(zone, Vec3(2, 2, 2), true);
     auto& zoneEars = zone.addComponent<Recorder>();
     Object& runner = make("Runner", Vec3(20, 0, 0));
-    runner.setLayer(layers::Player);
+    runner.setLayer(kPlayer);
     box(runner, Vec3(1, 1, 1));
     body(runner, true);
     steps(60);
@@ -359,7 +373,7 @@ TEST_F(PhysicsTest, IgnorePlayerNeverTouchesPlayer) {
     EXPECT_TRUE(zoneEars.heard.empty());
     // A brick moved to IgnorePlayer while resting on a Player floor drops through it.
     Object& pf = make("PlayerFloor", Vec3(40, 0, 0));
-    pf.setLayer(layers::Player);
+    pf.setLayer(kPlayer);
     box(pf, Vec3(2, 1, 2));
     Object& brick = make("Brick", Vec3(40, 1, 0));
     box(brick, Vec3(1, 1, 1));
@@ -368,16 +382,16 @@ TEST_F(PhysicsTest, IgnorePlayerNeverTouchesPlayer) {
     Object& f = make("Floor", Vec3(30, 0, 0));
     box(f, Vec3(2, 1, 2));
     Object& debris = make("Debris", Vec3(30, 1, 0));
-    debris.setLayer(layers::Debris);
+    debris.setLayer(kDebris);
     box(debris, Vec3(1, 1, 1));
     body(debris);
     steps(20);
     EXPECT_NEAR(debris.transform().position().y, 1.0f, 0.03f);
     EXPECT_NEAR(brick.transform().position().y, 1.0f, 0.03f);
-    brick.setLayer(layers::IgnorePlayer);
-    physics.setLayerCollision(layers::Debris, layers::Default, false);
-    EXPECT_FALSE(physics.layerCollision(layers::Default, layers::Debris));
-    EXPECT_TRUE(physics.layerCollision(layers::Debris, layers::Ground));
+    brick.setLayer(kIgnorePlayer);
+    physics.setLayerCollision(kDebris, layers::Default, false);
+    EXPECT_FALSE(physics.layerCollision(layers::Default, kDebris));
+    EXPECT_TRUE(physics.layerCollision(kDebris, kGround));
     steps(30);
     EXPECT_LT(debris.transform().position().y, 0.0f);
     EXPECT_LT(brick.transform().position().y, 0.0f);
@@ -679,13 +693,12 @@ TEST_F(PhysicsTest, KinematicMovePositionPushesDynamicBodies) {
 
 // ---- queries ---------------------------------------------------------------------------------
 TEST_F(PhysicsTest, RaycastFindsTheGroundHeightThroughTheLayerMask) {
-    Object& g = ground(1.25f, layers::Ground);
+    Object& g = ground(1.25f, kGround);
     Object& zone = make("Food", Vec3(0, 3, 0));
     box(zone, Vec3(1, 1, 1), true);
     RaycastHit hit;
     ASSERT_TRUE(physics.raycast(Vec3(0, 10, 0), Vec3(0, -1, 0),
-                                std::numeric_limits<float>::infinity(), layerBit(layers::Ground),
-                                hit));
+                                std::numeric_limits<float>::infinity(), layerBit(kGround), hit));
     EXPECT_NEAR(hit.point.y, 1.25f, 1e-4f);
     EXPECT_NEAR(hit.distance, 8.75f, 1e-4f);
     EXPECT_NEAR(hit.normal.y, 1.0f, 1e-4f);

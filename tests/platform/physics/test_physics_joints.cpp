@@ -15,6 +15,10 @@ using namespace eng;
 
 namespace {
 
+// Two of a game's own layers (the engine names none above 7).
+constexpr int kRagdoll = 11;
+constexpr int kDebris = 12;
+
 // Counts the solid and trigger contacts its object hears, by the other side's object name.
 class ContactLog : public Component {
     ENG_COMPONENT(ContactLog)
@@ -82,7 +86,7 @@ TEST_F(JointTest, ChainHangingFromAFixedPointStaysConnectedWhileItSwings) {
     Transform* parent = nullptr;
     for (int i = 0; i < 3; ++i) {
         Object& link = make("Link" + std::to_string(i), Vec3(0.5f + i, 5, 0), parent);
-        link.setLayer(layers::Ragdoll);
+        link.setLayer(kRagdoll);
         Rigidbody* up = parent ? parent->object().getComponent<Rigidbody>() : nullptr;
         crate(link, Vec3(0.9f, 0.2f, 0.2f));
         auto& j = join<CharacterJoint>(link, up, Vec3(-0.5f, 0, 0));
@@ -343,8 +347,8 @@ TEST_F(JointTest, EndingAJointFromEitherSideIsSafeAndFreesWhatItHeld) {
          true, false},
         {"deactivate the connected object", [](Engine&, Pair& p) { p.b->setActive(false); }, true,
          false, false},
-        {"rebuild a body: layer", [](Engine&, Pair& p) { p.b->setLayer(layers::Debris); }, true,
-         true, true},
+        {"rebuild a body: layer", [](Engine&, Pair& p) { p.b->setLayer(kDebris); }, true, true,
+         true},
         {"rebuild a body: collider",
          [](Engine&, Pair& p) { p.a->addComponent<SphereCollider>().radius = 0.3f; }, true, true,
          true},

@@ -1,5 +1,6 @@
 // Designer curves (cubic Hermite keys, wrap modes) and gradients, and reading them from data.
-#include "platform/motion/curve.h"
+#include "platform/base/curve.h"
+#include "platform/core/fields.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,11 @@
-// The platform's own component types, registered with the data loader in one place.
-#include "platform/motion/animation.h"
+// The engine's component types, gathered from their modules in one place above them all.
+#include "platform/platform_types.h"
+
 #include "platform/audio/audio.h"
-#include "platform/render/camera.h"
 #include "platform/core/engine.h"
+#include "platform/motion/animation.h"
 #include "platform/physics/physics.h"
+#include "platform/render/camera.h"
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"
 

@@ -7,7 +7,7 @@
 // Gradient: colour keys and alpha keys, each blended linearly (or held, in Fixed mode) and
 // combined into one colour.
 //
-// In data files:
+// In data files (read by the field registry, core/fields.h):
 //   curve:    {"keys": [[time, value, inTangent, outTangent], ...],
 //              "preWrap": "clamp"|"loop"|"pingpong", "postWrap": ...}   (tangents may be
 //              "inf"/"-inf" for steps; a key may also be [time, value] with flat tangents)
@@ -15,7 +15,6 @@
 //              "mode": "blend"|"fixed"}
 #pragma once
 
-#include "platform/core/fields.h"
 #include "platform/base/math.h"
 
 #include <vector>
@@ -87,32 +86,6 @@ class Gradient {
   private:
     std::vector<GradientColorKey> colors_;
     std::vector<GradientAlphaKey> alphas_;
-};
-
-// Reading designer data; `error` says which key or field is wrong.
-bool readAnimationCurve(const Json& j, AnimationCurve& out, std::string& error);
-bool readGradient(const Json& j, Gradient& out, std::string& error);
-
-template <>
-struct FieldTraits<AnimationCurve> {
-    static const char* expected() {
-        return "a curve {\"keys\": [[time, value, inTangent, outTangent], ...]}";
-    }
-    static bool read(AnimationCurve& v, const Json& j, LoadContext&, std::string& err) {
-        return readAnimationCurve(j, v, err);
-    }
-    static void copy(const AnimationCurve& s, AnimationCurve& d, const CloneMap&) { d = s; }
-};
-
-template <>
-struct FieldTraits<Gradient> {
-    static const char* expected() {
-        return "a gradient {\"colors\": [[t, r, g, b], ...], \"alphas\": [[t, a], ...]}";
-    }
-    static bool read(Gradient& v, const Json& j, LoadContext&, std::string& err) {
-        return readGradient(j, v, err);
-    }
-    static void copy(const Gradient& s, Gradient& d, const CloneMap&) { d = s; }
 };
 
 }  // namespace eng
