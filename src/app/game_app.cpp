@@ -6,7 +6,6 @@
 #include "game/game_run.h"
 #include "game/register.h"
 #include "platform/motion/animation.h"
-#include "platform/platform_types.h"
 #include "platform/audio/audio.h"
 #include "platform/render/camera.h"
 #include "platform/core/data.h"

@@ -3,6 +3,7 @@
 #include "game/game_layers.h"
 #include "platform/core/engine.h"
 #include "platform/core/fields.h"
+#include "platform/platform_types.h"
 
 namespace chonk {
 
