@@ -117,10 +117,14 @@ ForwardStep StepForward(Runner& s, const Tuning& t, eng::Vec3 from, float fixedS
     s.tempSpeed = ForwardSpeed(t, s.speedAddition);
     ForwardStep out;
     out.velocity = eng::Vec3(0, 0, 1) * s.tempSpeed * fixedStep;
+    out.position = SideStep(s, from);
+    return out;
+}
+
+eng::Vec3 SideStep(const Runner& s, eng::Vec3 from) {
     eng::Vec3 p = from + s.DesireMoveDir_ / 20.0f;
     p.x = std::clamp(p.x, std::min(s.RampLeftLimit_, s.RampRightLimit_), s.RampRightLimit_);
-    out.position = p;
-    return out;
+    return p;
 }
 
 float SideSpeed(const Tuning& t, float dragX, float fixedStep) {
