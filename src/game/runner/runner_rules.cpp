@@ -127,12 +127,6 @@ eng::Vec3 SideStep(const Runner& s, eng::Vec3 from) {
     return p;
 }
 
-float SideSpeed(const Tuning& t, float dragX, float fixedStep) {
-    // DesireMoveDir_.x settles at _tempX; a twentieth of it is moved each physics step.
-    const float tempX = fixedStep * dragX * static_cast<float>(t.turnSpeed) * 70;
-    return tempX / 20.0f / fixedStep;
-}
-
 // ---- touch -----------------------------------------------------------------------------------
 
 TouchAction ReadTouch(const Runner& s, bool pressed, bool movementAllowed) {
