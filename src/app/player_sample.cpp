@@ -23,7 +23,7 @@ void samplePlayer(GameApp& app, eng::Trace& trace) {
                           {"y", pos.y},
                           {"z", pos.z},
                           {"fat", p->fat().value()},
-                          {"state", chonk::StateName(p->CharacterState)}});
+                          {"state", chonk::StateName(p->state().CharacterState)}});
 }
 
 bool useLevelFile(GameApp& app, const std::string& file, std::string& error) {

@@ -53,6 +53,7 @@ class CheckedLevelGame : public chonktools::LevelGame {
     }
     explicit CheckedLevelGame(const GameConfig& cfg) : app_(services_.view(), cfg) {}
     eng::Engine& engine() override { return app_.engine(); }
+    std::string gameScene() const override { return kGameScene; }
     bool useLevelFile(const std::string& file, std::string& error) override {
         return chonkapp::useLevelFile(app_, file, error);
     }

@@ -264,8 +264,8 @@ bool captureLayout(eng::Engine& engine, LevelLayout& out, std::string& error) {
     out.startFat = runner->fat().value();
     if (auto* capsule = runner->object().getComponent<eng::CapsuleCollider>())
         out.runnerRadius = capsule->radius;
-    out.rampLeft = runner->RampLeftLimit_;
-    out.rampRight = runner->RampRightLimit_;
+    out.rampLeft = runner->state().RampLeftLimit_;
+    out.rampRight = runner->state().RampRightLimit_;
     // The forward speed of the fattest running stage, on the track and on glass (the runner's
     // own rules: the tools reason with the game's numbers).
     const float step = static_cast<float>(eng::Time::kFixedStep);

@@ -21,9 +21,6 @@ namespace {
 constexpr double kFrame = 1.0 / 60.0;
 constexpr int kFramesToPlace = 600;  // a level is placed in the first frame or two; 10 s at most
 
-// The game scene, whose level list is read.
-constexpr const char* kGameScene = "scenes/game";
-
 chonk::Level* placedLevel(eng::Engine& engine) {
     chonk::GameManager* gm = chonk::GameRun::of(engine).gameManager.get();
     chonk::LevelsManager* lm = gm ? gm->Levels_Manager.get() : nullptr;
@@ -44,9 +41,9 @@ const eng::Json* findArray(const eng::Json& j, const std::string& key) {
     return nullptr;
 }
 
-size_t levelCount(eng::Engine& engine, std::string& error) {
+size_t levelCount(eng::Engine& engine, const std::string& gameScene, std::string& error) {
     auto& assets = engine.get<eng::Assets>();
-    const std::vector<eng::Object*>* roots = assets.sceneTemplate(kGameScene, &error);
+    const std::vector<eng::Object*>* roots = assets.sceneTemplate(gameScene, &error);
     if (!roots) return 0;
     for (eng::Object* r : *roots)
         for (chonk::LevelsManager* lm : r->getComponentsInChildren<chonk::LevelsManager>(true))
@@ -137,11 +134,11 @@ bool MapRecorder::write(const std::string& file, std::string& error) const {
     return writeLevelMap(layout_, checkLevel(layout_), path_, file, error);
 }
 
-std::vector<std::string> levelListNames(eng::Engine& engine) {
+std::vector<std::string> levelListNames(eng::Engine& engine, const std::string& gameScene) {
     std::vector<std::string> names;
     eng::Json scene;
     std::string error;
-    if (!engine.get<eng::Assets>().readJson(kGameScene, scene, error)) return names;
+    if (!engine.get<eng::Assets>().readJson(gameScene, scene, error)) return names;
     if (const eng::Json* list = findArray(scene, "_AllLevels")) {
         for (const eng::Json& e : *list) {
             std::string s = e.is_string() ? e.get<std::string>() : std::string();
@@ -164,13 +161,13 @@ int checkLevels(const LevelCheckOptions& o, const LevelGameMaker& makeGame, std:
     {
         std::unique_ptr<LevelGame> lister = makeGame(o.dataDir, 0);
         std::string error;
-        count = levelCount(lister->engine(), error);
+        count = levelCount(lister->engine(), lister->gameScene(), error);
         if (count == 0) {
             err << "chonkrun-sim: --check-levels: "
                 << (error.empty() ? "the level list is empty" : error) << "\n";
             return 2;
         }
-        names = levelListNames(lister->engine());
+        names = levelListNames(lister->engine(), lister->gameScene());
     }
     if (o.level > 0 && static_cast<size_t>(o.level) > count) {
         err << "chonkrun-sim: --level " << o.level << ": the level list holds " << count

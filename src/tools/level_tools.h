@@ -56,6 +56,8 @@ class LevelGame {
   public:
     virtual ~LevelGame() = default;
     virtual eng::Engine& engine() = 0;
+    // The data path of the game scene, whose level list is checked.
+    virtual std::string gameScene() const = 0;
     // Makes the level list hold only the level template in `file` (before start).
     virtual bool useLevelFile(const std::string& file, std::string& error) = 0;
     virtual bool start(std::string& error) = 0;
@@ -69,7 +71,8 @@ using LevelGameMaker =
 int checkLevels(const LevelCheckOptions& o, const LevelGameMaker& makeGame, std::ostream& out,
                 std::ostream& err);
 
-// The level files of the game scene's level list, in play order ("levels/level_01", ...).
-std::vector<std::string> levelListNames(eng::Engine& engine);
+// The level files of the level list of the scene `gameScene`, in play order
+// ("levels/level_01", ...).
+std::vector<std::string> levelListNames(eng::Engine& engine, const std::string& gameScene);
 
 }  // namespace chonktools

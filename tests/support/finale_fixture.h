@@ -74,8 +74,8 @@ class FinaleGame : public ::testing::Test {
     std::vector<Change> changes;
 
     void Record() {
-        if (changes.empty() || changes.back().state != pc->CurrentAnimation)
-            changes.push_back({pc->CurrentAnimation, h.time()});
+        if (changes.empty() || changes.back().state != pc->state().CurrentAnimation)
+            changes.push_back({pc->state().CurrentAnimation, h.time()});
     }
     void Play(double seconds) {
         const double end = h.time() + seconds - 1e-9;
@@ -96,7 +96,7 @@ class FinaleGame : public ::testing::Test {
         return done();
     }
     bool PlayUntilState(State s, double limit) {
-        return PlayUntil([&] { return pc->CurrentAnimation == s; }, limit);
+        return PlayUntil([&] { return pc->state().CurrentAnimation == s; }, limit);
     }
     // The time the runner's animation last became `s`, or -1.
     double StartOf(State s) const {

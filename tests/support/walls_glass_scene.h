@@ -68,10 +68,9 @@ class TrackScene : public ::testing::Test {
         capsule.height = 1.8f;
         capsule.center = Vec3(0, 0.9f, 0);
         auto& pc = o.addComponent<chonk::PlayerController>();
-        pc.Speed = speed;
+        pc.SetBaseSpeed(speed);
         pc.RampWidth_ = 3;
-        pc.RampLeftLimit_ = -3;
-        pc.RampRightLimit_ = 3;
+        pc.UpdateClamps(-3, 3);
         pc.MoveBehavior_ = eng::AnimationCurve::constant(0, 1, 1);
         pc.RB_ = &rb;
         pc.SetFat(fat);

@@ -34,7 +34,7 @@ void CameraFollower::LateUpdate() {
 
     const bool heightRoutineRuns = HeightRoutine_ != 0 && routines().running(HeightRoutine_);
     const PlayerController* pc = run.Runner();
-    if (pc && pc->IsMoveable) {
+    if (pc && pc->state().IsMoveable) {
         if (!heightRoutineRuns && !IsCameraAdjusted_ && isTransitionDone) {
             IsCameraAdjusted_ = true;
             AdjustCamera();

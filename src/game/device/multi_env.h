@@ -67,6 +67,8 @@ class MultiEnv : public eng::Component {
 };
 
 // Scales its element uniformly to maxWidth / the screen's width in pixels.
+// No scene or level places one today; it stays as one of the game's components, ready for a
+// designer to place.
 class SizeAdjust : public eng::Component {
     ENG_COMPONENT(SizeAdjust)
   public:

@@ -45,24 +45,22 @@ void CheeseWallManager::Describe(eng::FieldList<CheeseWallManager>& f) {
 // ---- the runner's side -------------------------------------------------------------------------
 
 void PlayerController::JumpThroughHole(float maxFat, eng::Ref<eng::Transform> hole) {
-    IsCharacterOnHurdle = true;
-    IsMoveable = false;
-    IsInputAllowed_ = false;
+    SetOnHurdle(true);
+    TakeOver();
     if (eng::Rigidbody* rb = RB_.get()) rb->setVelocity(Vec3(0));
     // Decided here, once: eating on the way through changes nothing.
     isStuck = !CheckIfPassable(maxFat);
     AlignPlayer(hole);
 }
 
-bool PlayerController::CheckIfPassable(float maxFat) { return runner::PassesHole(Fat, maxFat); }
+bool PlayerController::CheckIfPassable(float maxFat) { return runner::PassesHole(fat(), maxFat); }
 
 void PlayerController::AlignPlayer(eng::Ref<eng::Transform> point) {
     eng::Transform* hole = point.get();
     if (!hole) {
         // No hole to dive through (its wall is gone): hand the run back rather than freeze.
-        IsMoveable = true;
-        IsInputAllowed_ = true;
-        IsCharacterOnHurdle = false;
+        HandBack();
+        SetOnHurdle(false);
         return;
     }
     eng::Tweens& tw = tweens();
@@ -91,9 +89,8 @@ void PlayerController::JumpThroughCheeseHole(eng::Ref<eng::Transform> point) {
     }
     log().write("Is Not Stuck");
     tweens().moveZ(transform(), holeZ + 6.0f, 1.0f).setEase(eng::Ease::Linear).onComplete([this] {
-        IsMoveable = true;
-        IsInputAllowed_ = true;
-        IsCharacterOnHurdle = false;
+        HandBack();
+        SetOnHurdle(false);
     });
 }
 

@@ -107,23 +107,22 @@ void GlassGroundManager::Describe(eng::FieldList<GlassGroundManager>& f) {
 // ---------------------------------------------------------------------------
 
 void PlayerController::WalkOnGlass() {
-    IsCharacterOnHurdle = true;
-    Speed = runner::GlassSpeed(Speed);
-    CharacterRunningStage = State::Sneak;
+    SetOnHurdle(true);
+    SetBaseSpeed(runner::GlassSpeed(baseSpeed()));
+    SetRunningStage(State::Sneak);
 }
 
 void PlayerController::WalkOnSolidGround() {
-    IsCharacterOnHurdle = false;
+    SetOnHurdle(false);
     // A speed that is not a multiple of 3 loses its remainder over one glass floor.
-    Speed = Speed * 3;
+    SetBaseSpeed(baseSpeed() * 3);
     CheckForFat();
 }
 
 void PlayerController::MakePlayerFall() {
     eng::Rigidbody* rb = RB_.get();
     if (rb) rb->constraints = eng::RigidbodyConstraints::None;  // it tumbles as it falls
-    IsMoveable = false;
-    IsInputAllowed_ = false;
+    TakeOver();
     GameRun::of(engine()).controlManager.Is_CameraFollow_Allowed = false;
     if (rb) rb->setVelocity(Vec3(0));
     SwitchAnimation(State::RopeFallLeft);
@@ -139,8 +138,7 @@ void PlayerController::MakePlayerFallForward() {
     Vibration::Vibrate(*this, 100);
     eng::Rigidbody* rb = RB_.get();
     if (rb) rb->constraints = eng::RigidbodyConstraints::None;
-    IsMoveable = false;
-    IsInputAllowed_ = false;
+    TakeOver();
     if (rb) rb->setVelocity(Vec3(0));
     // The runner drops through the ground into the pit.
     eng::CapsuleCollider* capsule = object().getComponent<eng::CapsuleCollider>();

@@ -51,8 +51,7 @@ void PlayerController::JumpUp(eng::Ref<eng::Transform> Trampoline) {
             eng::AnalyticsKind::GameData,
             {"Level_" + std::to_string(GameData::VisibleCoreLevelNo(engine())), "Bonus_Jump"});
 
-    IsMoveable = false;
-    IsInputAllowed_ = false;
+    TakeOver();
     eng::Rigidbody* rb = RB_.get();
     if (rb) rb->setVelocity(Vec3(0));
     DisableFixRotations();
@@ -108,8 +107,7 @@ void PlayerController::JumpUp(eng::Ref<eng::Transform> Trampoline) {
 }
 
 void PlayerController::LandingOnPlatform() {
-    IsMoveable = true;
-    IsInputAllowed_ = true;
+    HandBack();
     if (eng::Rigidbody* rb = RB_.get()) rb->isKinematic = false;
     EnableFixRotations();
     // IsCharacterOnHurdle stays as the hop left it: the next obstacle clears it.
@@ -123,8 +121,8 @@ void PlayerController::DropingDown(eng::Ref<eng::Transform> landingPoint) {
         log().write("DropingDown: the drop has no landing point");
         return;
     }
-    IsCharacterOnHurdle = true;
-    IsInputAllowed_ = false;
+    SetOnHurdle(true);
+    AllowInput(false);
     if (eng::Rigidbody* rb = RB_.get()) {
         rb->constraints = eng::RigidbodyConstraints::None;
         rb->constraints = eng::RigidbodyConstraints::FreezeRotation;
@@ -147,18 +145,15 @@ void PlayerController::DropingDown(eng::Ref<eng::Transform> landingPoint) {
         .onUpdate([this] {
             // The player steers on the way down, inside the corridor.
             if (eng::Rigidbody* rb = RB_.get()) rb->setVelocity(Vec3(0));
-            Vec3 p = transform().position() + DesireMoveDir_ / 20.0f;
-            p.x = std::clamp(p.x, std::min(RampLeftLimit_, RampRightLimit_), RampRightLimit_);
-            transform().setPosition(p);
+            transform().setPosition(SteppedSideways(transform().position()));
         })
         .onComplete([this] {
             if (eng::Rigidbody* rb = RB_.get()) {
                 rb->constraints = eng::RigidbodyConstraints::FreezePositionY;
                 rb->constraints = eng::RigidbodyConstraints::FreezeRotation;
             }
-            IsMoveable = true;
-            IsInputAllowed_ = true;
-            IsCharacterOnHurdle = false;
+            HandBack();
+            SetOnHurdle(false);
             eng::Object* wings = Wings_.get();
             if (!wings) return;
             eng::Ref<eng::Object> folded(wings);

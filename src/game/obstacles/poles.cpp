@@ -103,15 +103,14 @@ void PlayerController::PrepareToWalkOnPole(eng::Ref<eng::Transform> poleStartPoi
                                            eng::Ref<eng::Transform> poleEndPoint) {
     PoleStartPoint_ = poleStartPoint;
     PoleEndPoint_ = poleEndPoint;
-    IsCharacterOnHurdle = true;
+    SetOnHurdle(true);
     ShowBalanceBar(engine(), true);
     CenterlizeCharacter();
 }
 
 void PlayerController::CenterlizeCharacter() {
     // The player's own input stays off for the whole pole.
-    IsMoveable = false;
-    IsInputAllowed_ = false;
+    TakeOver();
     if (eng::Rigidbody* rb = RB_.get()) rb->setVelocity(Vec3(0));
     eng::Transform* start = PoleStartPoint_.get();
     if (!start) {  // a pole without a start point: walk from where the runner stands
@@ -146,16 +145,15 @@ void PlayerController::WalkNormally() {
     eng::Tweens& tw = tweens();
     eng::Transform& t = transform();
     tw.rotate(t, Vec3(0), kStepOffSeconds).setEase(eng::Ease::Linear);
-    eng::Tween step = tw.moveZ(t, t.position().z + 1, static_cast<float>(Speed))
+    eng::Tween step = tw.moveZ(t, t.position().z + 1, static_cast<float>(baseSpeed()))
                           .setEase(eng::Ease::Linear)
                           .onComplete([this] {
-                              IsCharacterOnHurdle = false;
-                              IsMoveable = true;
-                              IsInputAllowed_ = true;
+                              SetOnHurdle(false);
+                              HandBack();
                               ShowBalanceBar(engine(), false);
                           });
     // A runner without a speed would never finish the step: it takes no time instead.
-    if (Speed > 0) step.setSpeedBased();
+    if (baseSpeed() > 0) step.setSpeedBased();
 }
 
 void PlayerController::FallingOver() {

@@ -41,6 +41,8 @@ class PoleWalkingManager : public eng::Component {
 };
 
 // On the balance bar of the interface; turns the needle every frame while the bar is shown.
+// No scene or level places one today; it stays as one of the game's components, ready for a
+// designer to place.
 class BalanceBarManager : public eng::Component {
     ENG_COMPONENT(BalanceBarManager)
   public:

@@ -107,8 +107,8 @@ void SpringJump::Describe(eng::FieldList<SpringJump>& f) {
 void PlayerController::JumpForTrampoline(Targets trampolines, eng::Ref<eng::Transform> landingPoint,
                                          TrampolineAnimators anims, bool IsRewarded) {
     // The touch no longer starts or stops the run; steering goes on while IsMoveable holds.
-    IsInputAllowed_ = false;
-    IsCharacterOnHurdle = true;
+    AllowInput(false);
+    SetOnHurdle(true);
     LockCameraHeight(engine(), !IsRewarded);
     if (eng::Rigidbody* rb = RB_.get()) {
         rb->setVelocity(Vec3(0));
@@ -188,9 +188,8 @@ void PlayerController::LandingAnimation(eng::Ref<eng::Transform> landingPoint) {
         }
         LockCameraHeight(engine(), false);
         DelayedCall(kLandingWait, [this] {
-            IsMoveable = true;
-            IsInputAllowed_ = true;
-            IsCharacterOnHurdle = false;
+            HandBack();
+            SetOnHurdle(false);
         });
     };
     eng::Transform* lp = landingPoint.get();

@@ -199,16 +199,14 @@ void HitableObj::Describe(eng::FieldList<HitableObj>& f) {
 // ---------------------------------------------------------------------------
 
 void PlayerController::BreakWall() {
-    IsMoveable = false;
-    IsInputAllowed_ = false;
+    TakeOver();
     eng::Rigidbody* rb = RB_.get();
     if (rb) rb->setVelocity(Vec3(0));
-    const State before = CurrentAnimation;
+    const State before = state().CurrentAnimation;
     SwitchAnimation(State::PunchWall);
     invoke("ShakeCamera", 0.15);
     auto done = [this, before] {
-        IsMoveable = true;
-        IsInputAllowed_ = true;
+        HandBack();
         SwitchAnimation(before);
     };
     if (!rb) {
@@ -258,24 +256,21 @@ void PlayerController::ShakeCamera() {
 
 void PlayerController::MakePlayerFallBack() {
     SoundManager::Shot(engine(), SoundType::Hurdle);
-    IsMoveable = false;
-    IsInputAllowed_ = false;
+    TakeOver();
     if (eng::Rigidbody* rb = RB_.get()) rb->setVelocity(Vec3(0));
     SpawnHitWallFx();
     Vibration::Vibrate(*this, 10);
     // Straight to the stun, without restarting the animator.
-    CharacterState = State::HitFall;
-    CurrentAnimation = State::HitFall;
+    ShowWithoutRestart(State::HitFall);
     if (eng::Animator* anim = Anim_.get()) anim->setTrigger("HitFall");
     tweens()
         .localMoveZ(transform(), transform().localPosition().z - 5.0f, 0.5f)
         .setEase(eng::Ease::Linear)
         .onComplete([this] {
             // Input comes back after the stun; the run resumes at the next hold.
-            DelayedCall(2, [this] { IsInputAllowed_ = true; });
+            DelayedCall(2, [this] { AllowInput(true); });
         });
-    Fat = runner::KnockedBack(Fat);
-    UpdateBodyFat();
+    KnockBack();
 }
 
 void PlayerController::SpawnHitWallFx() {
@@ -290,15 +285,14 @@ void PlayerController::SpawnHitWallFx() {
 }
 
 void PlayerController::JumpOverWall() {
-    IsMoveable = false;
-    IsInputAllowed_ = false;
+    TakeOver();
     eng::Rigidbody* rb = RB_.get();
     if (rb) {
         rb->setVelocity(Vec3(0));
         rb->constraints = eng::RigidbodyConstraints::None;
         rb->constraints = eng::RigidbodyConstraints::FreezeRotation;
     }
-    const State before = CurrentAnimation;
+    const State before = state().CurrentAnimation;
     SwitchAnimation(State::JumpOver);
     eng::Tweens& tw = tweens();
     eng::Transform& t = transform();
@@ -318,8 +312,7 @@ void PlayerController::JumpOverWall() {
         .setDelay(0.1f)
         .setEase(eng::Ease::Linear)
         .onComplete([this, before] {
-            IsMoveable = true;
-            IsInputAllowed_ = true;
+            HandBack();
             SwitchAnimation(before);
             if (eng::Rigidbody* b = RB_.get()) {
                 b->constraints = eng::RigidbodyConstraints::None;

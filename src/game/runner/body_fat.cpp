@@ -11,7 +11,7 @@
 
 namespace chonk {
 
-void PlayerController::FoodCosumed(FoodType type, int foodPower) {
+void RunnerCore::FoodCosumed(FoodType type, int foodPower) {
     Vibration::Vibrate(*this, 10);
     SoundManager::Shot(engine(),
                        type == FoodType::FastFood ? SoundType::GoodItem : SoundType::BadItem);
@@ -20,7 +20,7 @@ void PlayerController::FoodCosumed(FoodType type, int foodPower) {
     UpdateBodyFat();
 }
 
-void PlayerController::UpdateBodyFat() {
+void RunnerCore::UpdateBodyFat() {
     const int f = Fat.value();
     CheckForFat();  // leaves the stage alone on a hurdle
     GameManager* gm = GM ? GM.get() : GameRun::of(engine()).gameManager.get();
@@ -31,9 +31,9 @@ void PlayerController::UpdateBodyFat() {
     body->setBlendShapeWeight(0, 0);
     const float w = body->blendShapeWeight(BodyPart_);
     const float target = runner::BodyShapeWeight(Fat);
-    eng::Ref<PlayerController> self(this);
+    eng::Ref<RunnerCore> self(this);
     auto feed = [self](float v) {
-        if (PlayerController* pc = self.get()) pc->SetBlendShapeWeigth(v);
+        if (RunnerCore* pc = self.get()) pc->SetBlendShapeWeigth(v);
     };
     eng::Tweens& tw = tweens();
     if (w < target) {
@@ -48,15 +48,22 @@ void PlayerController::UpdateBodyFat() {
     }
 }
 
-void PlayerController::SetStartFat(int fat) {
+void RunnerCore::KnockBack() {
+    Fat = runner::KnockedBack(Fat);
+    UpdateBodyFat();
+}
+
+void RunnerCore::SetFat(int fat) { Fat = BodyFat::of(fat); }
+
+void RunnerCore::SetStartFat(int fat) {
     Fat = BodyFat::of(fat);
     BodyPart_ = runner::BodyPartFor(CurrentType);
     UpdateBodyFat();
 }
 
-void PlayerController::MultiplyFat(int factor) { Fat = Fat.multiplied(factor); }
+void RunnerCore::MultiplyFat(int factor) { Fat = Fat.multiplied(factor); }
 
-void PlayerController::SetBlendShapeWeigth(float val) {
+void RunnerCore::SetBlendShapeWeigth(float val) {
     if (eng::SkinnedMeshRenderer* body = Body_.get()) body->setBlendShapeWeight(BodyPart_, val);
 }
 

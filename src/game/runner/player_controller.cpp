@@ -42,6 +42,10 @@ void PlayerController::Start() {
 
 void PlayerController::SetupPlayer() {
     IsWalkingOnPole_ = false;
+    SetUpRun();
+}
+
+void RunnerCore::SetUpRun() {
     IsCharacterOnHurdle = false;
     IsInputAllowed_ = true;
     if (GameManager* gm = GameRun::of(engine()).gameManager.get())
@@ -51,12 +55,12 @@ void PlayerController::SetupPlayer() {
     SetupAnimation();
 }
 
-void PlayerController::SetupAnimation() {
+void RunnerCore::SetupAnimation() {
     CharacterRunningStage = State::Running;
     SwitchAnimation(State::Idle);
 }
 
-void PlayerController::SetupSkin() {
+void RunnerCore::SetupSkin() {
     if (!Body_ || AllSkins_.empty()) return;
     // A saved skin outside the list (an older save, a shortened list) keeps the first skin.
     int skin = GameData::CurrentCharacter(engine());
@@ -66,21 +70,25 @@ void PlayerController::SetupSkin() {
 
 // ---- per frame and per physics step ------------------------------------------------------------
 
-void PlayerController::Update() {
+void RunnerCore::Update() {
     GetInput();
     GameManager* gm = GM.get();
     const bool endgame = gm && gm->Game_State == GameState::Endgame;
     if (!endgame && IsMoveable) MoveHorizontaly();
+}
+
+void PlayerController::Update() {
+    RunnerCore::Update();
     if (IsWalkingOnPole_) FallingOver();
 }
 
-void PlayerController::FixedUpdate() {
+void RunnerCore::FixedUpdate() {
     if (IsMoveable) MoveForward();
     // The physics step that follows applies whatever move is pending.
     HasPendingBodyMove_ = false;
 }
 
-void PlayerController::GetInput() {
+void RunnerCore::GetInput() {
     GameRun& run = GameRun::of(engine());
     const runner::TouchAction action =
         runner::ReadTouch(*this, run.touchField.Pressed, run.controlManager.Is_Movement_Allowed);
@@ -106,16 +114,16 @@ void PlayerController::GetInput() {
     if (ui) ui->ResetIdleTimer();
 }
 
-runner::Tuning PlayerController::tuning() const {
+runner::Tuning RunnerCore::tuning() const {
     return {Speed, TurnSpeed_, TurnAngle, RampWidth_, MoveBehavior_.evaluate(1)};
 }
 
-runner::Touch PlayerController::touch() const {
+runner::Touch RunnerCore::touch() const {
     const TouchFieldState& t = GameRun::of(engine()).touchField;
     return {t.Pressed, t.NormTouchDist().x};
 }
 
-void PlayerController::MoveHorizontaly() {
+void RunnerCore::MoveHorizontaly() {
     const float fixedStep = time().fixedDeltaTime();
     runner::SteerFrame(*this, tuning(), touch(), transform().position().x, time().deltaTime(),
                        fixedStep);
@@ -123,12 +131,12 @@ void PlayerController::MoveHorizontaly() {
         runner::SteeredRotation(*this, transform().localRotation(), fixedStep));
 }
 
-void PlayerController::ClampAngle() {
+void RunnerCore::ClampAngle() {
     DesireAngle_.y = runner::ClampYaw(DesireAngle_.y, transform().position().x, tuning(), touch(),
                                       time().deltaTime());
 }
 
-void PlayerController::MoveForward() {
+void RunnerCore::MoveForward() {
     if (!RB_) return;
     eng::Rigidbody& rb = *RB_;
     const Vec3 from = HasPendingBodyMove_ ? PendingBodyMove_ : rb.position();
@@ -138,14 +146,14 @@ void PlayerController::MoveForward() {
     rb.movePosition(step.position);
 }
 
-void PlayerController::MoveBodyTo(Vec3 p) {
+void RunnerCore::MoveBodyTo(Vec3 p) {
     if (!RB_) return;
     RB_->movePosition(p);
     PendingBodyMove_ = p;
     HasPendingBodyMove_ = true;
 }
 
-void PlayerController::StopPlayer() {
+void RunnerCore::StopPlayer() {
     IsMoveable = false;
     IsInputAllowed_ = false;
     if (RB_) {
@@ -156,21 +164,50 @@ void PlayerController::StopPlayer() {
     tweens().kill(transform());
 }
 
-void PlayerController::UpdateClamps(float leftClamp, float rightClamp) {
+void RunnerCore::UpdateClamps(float leftClamp, float rightClamp) {
     RampLeftLimit_ = leftClamp;
     RampRightLimit_ = rightClamp;
 }
 
-void PlayerController::ResetClamps() {
+void RunnerCore::ResetClamps() {
     RampLeftLimit_ = -RampWidth_;
     RampRightLimit_ = RampWidth_;
 }
 
-void PlayerController::CheckForFat() { runner::CheckForFat(*this); }
+void RunnerCore::CheckForFat() { runner::CheckForFat(*this); }
+
+// ---- the interface -----------------------------------------------------------------------------
+
+void RunnerCore::TakeOver() {
+    IsMoveable = false;
+    IsInputAllowed_ = false;
+}
+
+void RunnerCore::HandBack() {
+    IsMoveable = true;
+    IsInputAllowed_ = true;
+}
+
+void RunnerCore::AllowInput(bool allowed) { IsInputAllowed_ = allowed; }
+
+void RunnerCore::SetBaseSpeed(int speed) { Speed = speed; }
+
+void RunnerCore::SetOnHurdle(bool onHurdle) { IsCharacterOnHurdle = onHurdle; }
+
+void RunnerCore::SetRunningStage(State stage) { CharacterRunningStage = stage; }
+
+void RunnerCore::ShowWithoutRestart(State state) {
+    CharacterState = state;
+    CurrentAnimation = state;
+}
+
+void RunnerCore::AnimatorRestarted() { CurrentAnimation = State::Idle; }
+
+Vec3 RunnerCore::SteppedSideways(Vec3 from) const { return runner::SideStep(*this, from); }
 
 // ---- animation -------------------------------------------------------------------------------
 
-void PlayerController::SwitchAnimation(State state) {
+void RunnerCore::SwitchAnimation(State state) {
     CharacterState = state;
     if (state == CurrentAnimation) return;  // a state already shown is not restarted
     CurrentAnimation = state;
@@ -186,21 +223,21 @@ void PlayerController::SwitchAnimation(State state) {
         }
 }
 
-void PlayerController::EnableFixRotations() {
+void RunnerCore::EnableFixRotations() {
     for (auto& fr : FixRotations_)
         if (fr) fr->setEnabled(true);
 }
 
-void PlayerController::DisableFixRotations() {
+void RunnerCore::DisableFixRotations() {
     for (auto& fr : FixRotations_)
         if (fr) fr->setEnabled(false);
 }
 
-eng::RoutineId PlayerController::DelayedCall(float delay, std::function<void()> callback) {
+eng::RoutineId RunnerCore::DelayedCall(float delay, std::function<void()> callback) {
     return routines().delayedCall(*this, delay, std::move(callback));
 }
 
-void PlayerController::SwitchAnimController() {
+void RunnerCore::SwitchAnimController() {
     IsMoveable = false;
     IsInputAllowed_ = false;
     if (RB_) RB_->setVelocity(Vec3(0));
@@ -210,7 +247,7 @@ void PlayerController::SwitchAnimController() {
             bout->callMethod("SetupAnimController");
 }
 
-void PlayerController::ResetAnimController() {
+void RunnerCore::ResetAnimController() {
     IsMoveable = true;
     IsInputAllowed_ = true;
     if (RB_) RB_->setVelocity(Vec3(0));
@@ -235,7 +272,7 @@ void PlayerController::OnTriggerEnter(eng::Collider& other) {
             if (PlayerController* pc = self.get()) pc->TakeFanBonus(fan);
         });
     } else if (o.compareTag("JumpableWall")) {
-        if (runner::HopsOverJumpableWall(Fat))
+        if (runner::HopsOverJumpableWall(fat()))
             JumpOverWall();
         else
             MakePlayerFallBack();
@@ -274,41 +311,45 @@ void PlayerController::TakeFanBonus(eng::Ref<eng::Collider> fan) {
 
 // ---- data ------------------------------------------------------------------------------------
 
-void PlayerController::Describe(eng::FieldList<PlayerController>& f) {
+void RunnerCore::DescribeRunner(eng::FieldList<PlayerController>& f) {
     const std::vector<std::string> states = stateNameList();
-    f.addEnum("CurrentType", &PlayerController::CurrentType, {"Chest", "Bum"})
+    f.addEnum("CurrentType", own(&RunnerCore::CurrentType), {"Chest", "Bum"})
         .add("IsMoveable", own(&runner::Runner::IsMoveable))
         .add("_IsInputAllowed", own(&runner::Runner::IsInputAllowed_))
-        .add("Speed", &PlayerController::Speed)
+        .add("Speed", own(&RunnerCore::Speed))
         .range(0, 10000)
-        .add("_TurnSpeed", &PlayerController::TurnSpeed_)
+        .add("_TurnSpeed", own(&RunnerCore::TurnSpeed_))
         .range(0, 10000)
-        .add("TurnAngle", &PlayerController::TurnAngle)
-        .add("_MoveBehavior", &PlayerController::MoveBehavior_)
-        .add("_RampWidth", &PlayerController::RampWidth_)
+        .add("TurnAngle", own(&RunnerCore::TurnAngle))
+        .add("_MoveBehavior", own(&RunnerCore::MoveBehavior_))
+        .add("_RampWidth", own(&RunnerCore::RampWidth_))
         .range(0, 1000)
         .add("_RampLeftLimit", own(&runner::Runner::RampLeftLimit_))
         .add("_RampRightLimit", own(&runner::Runner::RampRightLimit_))
-        .add("_RB", &PlayerController::RB_)
+        .add("_RB", own(&RunnerCore::RB_))
         .addEnum("CharacterRunningStage", own(&runner::Runner::CharacterRunningStage), states)
-        .add("_Anim", &PlayerController::Anim_)
-        .add("Animations", &PlayerController::Animations)
-        .add("_FixRotations", &PlayerController::FixRotations_)
-        .add("_AllSkins", &PlayerController::AllSkins_)
-        .add("_HitWallFx", &PlayerController::HitWallFx_)
-        .add("StunnedStars", &PlayerController::StunnedStars)
-        .add("MaxTiltAngle", &PlayerController::MaxTiltAngle)
-        .add("_BounceFX", &PlayerController::BounceFX_)
-        .add("Shaker", &PlayerController::Shaker)
-        .add("_Wings", &PlayerController::Wings_)
+        .add("_Anim", own(&RunnerCore::Anim_))
+        .add("Animations", own(&RunnerCore::Animations))
+        .add("_FixRotations", own(&RunnerCore::FixRotations_))
+        .add("_AllSkins", own(&RunnerCore::AllSkins_))
+        .add("_HitWallFx", own(&RunnerCore::HitWallFx_))
+        .add("StunnedStars", own(&RunnerCore::StunnedStars))
+        .add("MaxTiltAngle", own(&RunnerCore::MaxTiltAngle))
+        .add("_BounceFX", own(&RunnerCore::BounceFX_))
+        .add("Shaker", own(&RunnerCore::Shaker))
+        .add("_Wings", own(&RunnerCore::Wings_))
         .add("Fat", own(&runner::Runner::Fat))
         .range(BodyFat::kMin, BodyFat::kMax)
-        .add("_Body", &PlayerController::Body_)
-        .add("_SizeBehaviour", &PlayerController::SizeBehaviour_)
-        .add("_BodyPart", &PlayerController::BodyPart_)
-        .add("AnimController", &PlayerController::AnimController)
-        // Delayed calls by name of the obstacle reactions.
-        .method("ShakeCamera", &PlayerController::ShakeCamera)
+        .add("_Body", own(&RunnerCore::Body_))
+        .add("_SizeBehaviour", own(&RunnerCore::SizeBehaviour_))
+        .add("_BodyPart", own(&RunnerCore::BodyPart_))
+        .add("AnimController", own(&RunnerCore::AnimController));
+}
+
+void PlayerController::Describe(eng::FieldList<PlayerController>& f) {
+    DescribeRunner(f);
+    // Delayed calls by name of the obstacle reactions.
+    f.method("ShakeCamera", &PlayerController::ShakeCamera)
         .method("StuckInCheese", &PlayerController::StuckInCheese);
 }
 

@@ -1,14 +1,25 @@
 // The runner: touch to run, drag to steer, its state and animation, its body fat, and the
 // dispatch of every trigger contact with a track object.
 //
-// PlayerController is one component, but its reactions to obstacles and to the finale are
-// defined beside the obstacle they belong to (obstacles/walls.cpp, glass.cpp, poles.cpp,
-// trampolines.cpp, cheese.cpp, platforms.cpp, finale/finish_run.cpp). This file's own .cpp
-// files hold the running model (player_controller.cpp) and the body fat (body_fat.cpp).
+// Two classes, so that the compiler keeps the runner's state to the runner's own room:
+//   RunnerCore        the runner's state (a private runner::Runner: fat, running stage, lane,
+//                     flags, the animation state), the designer's data, and the operations
+//                     that write the state: set-up, the running model, the body fat, the
+//                     animation switch, and the small interface every other room uses (take
+//                     over, hand back, knock back, eat, multiply the fat, the hurdle, ...).
+//                     Defined in runner/ (player_controller.cpp, body_fat.cpp).
+//   PlayerController  the component (the data's type name) over it: the reactions to each
+//                     obstacle and to the finale, defined beside the obstacle they belong to
+//                     (obstacles/walls.cpp, glass.cpp, poles.cpp, trampolines.cpp, cheese.cpp,
+//                     platforms.cpp, finale/finish_run.cpp), with their own working values.
+//                     They read the state through state() and change it only through
+//                     RunnerCore's interface: a write of a state field from any of them, or
+//                     from anywhere else, does not compile.
 //
 // Flags: IsMoveable (the runner advances and steers), IsInputAllowed_ (a touch may start or
 // stop the run), IsCharacterOnHurdle (fat changes leave the running stage alone). A reaction
-// that takes the runner over clears the first two and sets them again when it hands back.
+// that takes the runner over (TakeOver) clears the first two and sets them again when it
+// hands back (HandBack).
 #pragma once
 
 #include "game/flow/player_type.h"
@@ -39,8 +50,9 @@ namespace chonk {
 class GameManager;
 class FixRotation;
 
-class PlayerController : public eng::Component, public runner::Runner {
-    ENG_COMPONENT(PlayerController)
+class PlayerController;
+
+class RunnerCore : public eng::Component, private runner::Runner {
   public:
     // What the runner is doing, and the animation shown for it.
     using State = RunnerState;
@@ -52,10 +64,9 @@ class PlayerController : public eng::Component, public runner::Runner {
         std::string AnimationName;  // a trigger parameter of the runner's animator
     };
 
-    // ---- data, in design order ----
+    // ---- designer data, in design order (the state's fields sit between them) ----
     eng::Ref<GameManager> GM;
     PlayerType CurrentType = PlayerType::Chest;
-    int Speed = 0;                      // designer: base forward speed
     int TurnSpeed_ = 50;                // designer: steering gain
     int TurnAngle = 30;                 // designer: largest body yaw in degrees
     eng::AnimationCurve MoveBehavior_;  // designer: evaluated at 1, scales the forward speed
@@ -67,38 +78,53 @@ class PlayerController : public eng::Component, public runner::Runner {
     std::vector<eng::MaterialRef> AllSkins_;           // designer: body material per skin
     eng::Ref<eng::Transform> HitWallFx_;               // designer: stun effect template
     eng::Ref<eng::ParticleSystem> StunnedStars;        // designer
-    eng::Ref<eng::Transform> PoleStartPoint_;
-    eng::Ref<eng::Transform> PoleEndPoint_;
-    bool IsWalkingOnPole_ = false;
-    float FallingOverValue_ = 0;
-    float rand = 0;
-    int MaxTiltAngle = 70;               // designer
-    eng::Ref<eng::Transform> BounceFX_;  // designer: bounce effect template
-    bool IsHitTrampoline_ = false;
-    int trampolineJumped = 0;
-    bool isStuck = false;
-    eng::Ref<eng::Transform> Shaker;           // designer: shaken when a wall is punched
-    eng::Ref<eng::Object> Wings_;              // designer: shown while gliding
-    eng::Ref<eng::SkinnedMeshRenderer> Body_;  // designer: the body mesh
-    eng::AnimationCurve SizeBehaviour_;        // designer: overshoot of growth
-    int BodyPart_ = 2;                         // blend shape that shows the fat
+    int MaxTiltAngle = 70;                             // designer
+    eng::Ref<eng::Transform> BounceFX_;                // designer: bounce effect template
+    eng::Ref<eng::Transform> Shaker;                   // designer: shaken when a wall is punched
+    eng::Ref<eng::Object> Wings_;                      // designer: shown while gliding
+    eng::Ref<eng::SkinnedMeshRenderer> Body_;          // designer: the body mesh
+    eng::AnimationCurve SizeBehaviour_;                // designer: overshoot of growth
     std::string AnimController;  // designer: path of the runner's own animator controller
 
-    // ---- what other rooms read and ask of the runner ----
+    // ---- the state, read-only ----
+    const runner::Runner& state() const { return *this; }
     BodyFat fat() const { return Fat; }
+    int baseSpeed() const { return Speed; }     // the designer's, changed by upgrades and glass
+    int bodyPart() const { return BodyPart_; }  // the blend shape that shows the fat
+    // The designer's tuning as the runner's rules take it (the level tools reason with it).
+    runner::Tuning tuning() const;
+
+    // ---- the interface: how every other room changes the runner ----
+    // Takes the runner over (it neither advances nor steers, and a touch does nothing) and
+    // hands it back.
+    void TakeOver();
+    void HandBack();
+    // Whether a touch may start or stop the run (the advance is left as it is).
+    void AllowInput(bool allowed);
+    // A knock-back: the fat it costs, with the fat bar and the body.
+    void KnockBack();
     // The fat (kept within its range) with no effect on the body or the running stage.
-    void SetFat(int fat) { Fat = BodyFat::of(fat); }
+    void SetFat(int fat);
     // The menu's starting fat: the fat, the body part that shows it, the fat bar and the body.
     void SetStartFat(int fat);
     // The finale's power bar multiplies the fat (never below 0).
     void MultiplyFat(int factor);
-    int baseSpeed() const { return Speed; }
-    // The designer's tuning as the runner's rules take it (the level tools reason with it).
-    runner::Tuning tuning() const;
-    void SetBaseSpeed(int speed) { Speed = speed; }
+    void SetBaseSpeed(int speed);
+    // On a hurdle, fat changes leave the running stage alone.
+    void SetOnHurdle(bool onHurdle);
+    // The state a run (re)starts in, for a hurdle that has its own (glass: Sneak).
+    void SetRunningStage(State stage);
+    // Records `state` as requested and shown, for an animation a reaction starts by trigger
+    // without restarting the animator.
+    void ShowWithoutRestart(State state);
+    // The animator was set back to its entry (idle) pose by another hand (the bout): the next
+    // SwitchAnimation starts its animation again.
+    void AnimatorRestarted();
+    // Where the body is after a twentieth of the steering's sideways move from `from`, kept
+    // inside the corridor (the glide steers this way).
+    eng::Vec3 SteppedSideways(eng::Vec3 from) const;
 
     // ---- set-up ----
-    void SetupPlayer();
     void SetupAnimation();
     void ResetPlayer() {}
     void SetupSkin();
@@ -130,6 +156,46 @@ class PlayerController : public eng::Component, public runner::Runner {
     void FoodCosumed(FoodType type, int foodPower);
     void UpdateBodyFat();
     void SetBlendShapeWeigth(float val);
+
+    void Update() override;
+    void FixedUpdate() override;
+
+  protected:
+    // Set-up of the state at the start of an attempt (PlayerController::SetupPlayer).
+    void SetUpRun();
+    // The data of the runner, in design order, for the component's type.
+    static void DescribeRunner(eng::FieldList<PlayerController>& f);
+
+  private:
+    int Speed = 0;      // designer: base forward speed
+    int BodyPart_ = 2;  // blend shape that shows the fat
+    // The target of the last MoveBodyTo that no physics step has applied yet.
+    eng::Vec3 PendingBodyMove_{0, 0, 0};
+    bool HasPendingBodyMove_ = false;
+
+    // The finger, as the runner's rules take it.
+    runner::Touch touch() const;
+    // A field of the runner as a field of the component (for the data loader).
+    template <class V, class B>
+    static V PlayerController::*own(V B::*member) {
+        return member;
+    }
+};
+
+class PlayerController : public RunnerCore {
+    ENG_COMPONENT(PlayerController)
+  public:
+    // Working values of the reactions (set by them and by the trigger dispatch).
+    eng::Ref<eng::Transform> PoleStartPoint_;
+    eng::Ref<eng::Transform> PoleEndPoint_;
+    bool IsWalkingOnPole_ = false;
+    float FallingOverValue_ = 0;
+    float rand = 0;
+    bool IsHitTrampoline_ = false;
+    int trampolineJumped = 0;
+    bool isStuck = false;
+
+    void SetupPlayer();
 
     // ---- walls (obstacles/walls.cpp) ----
     void SpawnHitWallFx();
@@ -190,23 +256,12 @@ class PlayerController : public eng::Component, public runner::Runner {
     // ---- engine callbacks ----
     void Start() override;
     void Update() override;
-    void FixedUpdate() override;
     void OnTriggerEnter(eng::Collider& other) override;
     void OnTriggerExit(eng::Collider& other) override;
 
     static void Describe(eng::FieldList<PlayerController>& f);
 
   private:
-    // The finger, as the runner's rules take it.
-    runner::Touch touch() const;
-    // A field of the runner's state as a field of this component (for the data loader).
-    template <class V>
-    static V PlayerController::*own(V runner::Runner::*member) {
-        return member;
-    }
-    // The target of the last MoveBodyTo that no physics step has applied yet.
-    eng::Vec3 PendingBodyMove_{0, 0, 0};
-    bool HasPendingBodyMove_ = false;
     // The rewarded "Fan" bonus: switches the fan's collider off and starts the high jump.
     void TakeFanBonus(eng::Ref<eng::Collider> fan);
 };

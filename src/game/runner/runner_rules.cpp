@@ -117,16 +117,14 @@ ForwardStep StepForward(Runner& s, const Tuning& t, eng::Vec3 from, float fixedS
     s.tempSpeed = ForwardSpeed(t, s.speedAddition);
     ForwardStep out;
     out.velocity = eng::Vec3(0, 0, 1) * s.tempSpeed * fixedStep;
-    eng::Vec3 p = from + s.DesireMoveDir_ / 20.0f;
-    p.x = std::clamp(p.x, std::min(s.RampLeftLimit_, s.RampRightLimit_), s.RampRightLimit_);
-    out.position = p;
+    out.position = SideStep(s, from);
     return out;
 }
 
-float SideSpeed(const Tuning& t, float dragX, float fixedStep) {
-    // DesireMoveDir_.x settles at _tempX; a twentieth of it is moved each physics step.
-    const float tempX = fixedStep * dragX * static_cast<float>(t.turnSpeed) * 70;
-    return tempX / 20.0f / fixedStep;
+eng::Vec3 SideStep(const Runner& s, eng::Vec3 from) {
+    eng::Vec3 p = from + s.DesireMoveDir_ / 20.0f;
+    p.x = std::clamp(p.x, std::min(s.RampLeftLimit_, s.RampRightLimit_), s.RampRightLimit_);
+    return p;
 }
 
 // ---- touch -----------------------------------------------------------------------------------

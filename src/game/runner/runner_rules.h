@@ -92,9 +92,9 @@ struct ForwardStep {
     eng::Vec3 position{0, 0, 0};
 };
 ForwardStep StepForward(Runner& s, const Tuning& t, eng::Vec3 from, float fixedStep);
-// The sideways speed (units per second) that a steady drag of `dragX` of the screen per
-// physics step settles at.
-float SideSpeed(const Tuning& t, float dragX, float fixedStep);
+// Where the body is after a twentieth of the sideways move from `from`, kept inside the
+// corridor (the forward step's sideways part; the glide off a platform steers this way too).
+eng::Vec3 SideStep(const Runner& s, eng::Vec3 from);
 
 // ---- touch -----------------------------------------------------------------------------------
 

@@ -1,4 +1,6 @@
-// A level-building tool: swaps placeholder objects for copies of one item template.
+// A level-building tool: swaps placeholder objects for copies of one item template. The level
+// builder (tools/level_builder.h) runs it while it writes a level file; no shipped scene or
+// level keeps one.
 //
 // The placeholders are the component's own children. `SetupItems` lists them in
 // `Preplaced_Items` (in child order), clones `New_Item` under the component's object once per

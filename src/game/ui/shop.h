@@ -115,6 +115,8 @@ class ShopItem : public eng::Component {
 
 // A stand-alone card look: shows the overlay of CurrentState (Selected for 2, Unlocked for 1,
 // Locked otherwise).
+// No scene or level places one today; it stays as one of the game's components, ready for a
+// designer to place.
 class SkinBtnManager : public eng::Component {
     ENG_COMPONENT(SkinBtnManager)
   public:

@@ -33,6 +33,8 @@ class EnableWithDelay : public eng::Component {
 };
 
 // When enabled: hides obj and shows it again after `time` seconds.
+// No scene or level places one today; it stays as one of the game's components, ready for a
+// designer to place.
 class EnableLater : public eng::Component {
     ENG_COMPONENT(EnableLater)
   public:

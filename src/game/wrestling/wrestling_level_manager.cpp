@@ -386,8 +386,7 @@ void WrestlingLevelManager::PlayCombo(const Card& card, eng::Ref<WrestlingEnemy>
     PlayerController* runner = PlayerInRing.get();
     WrestlingEnemy* keeper = enemy.get();
     if (!runner || !keeper) return;
-    runner->IsInputAllowed_ = false;
-    runner->IsMoveable = false;
+    runner->TakeOver();
     eng::Ref<eng::Rigidbody> body = runner->RB_;
     if (eng::Rigidbody* b = body.get()) b->setVelocity(Vec3(0));
     const Vec3 k = keeper->transform().position();
@@ -413,7 +412,7 @@ void WrestlingLevelManager::ResetPlayerContorls() {
     if (eng::Animator* anim = runner->Anim_.get()) anim->transform().setLocalPosition(Vec3(0));
     // The running set starts again from its entry (idle) pose: record that, so the run's next
     // step starts its running animation again instead of sliding in the idle pose.
-    runner->CurrentAnimation = PlayerController::State::Idle;
+    runner->AnimatorRestarted();
     PlayerState = Combos::Idle;
 }
 

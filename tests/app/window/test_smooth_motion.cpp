@@ -31,7 +31,7 @@ class SmoothMotion : public ::testing::Test {
     bool running() {
         chonk::PlayerController* pc = runner();
         const chonk::GameManager* gm = game.find<chonk::GameManager>();
-        return pc && pc->IsMoveable && gm && gm->Game_State == chonk::GameState::Playing;
+        return pc && pc->state().IsMoveable && gm && gm->Game_State == chonk::GameState::Playing;
     }
 
     // The drawn character nearest the runner's own position, and the drawn camera.

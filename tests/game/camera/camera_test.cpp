@@ -110,7 +110,7 @@ TEST_F(Camera, WithoutFollowPermissionTheRigStays) {
     h.run(0.5);
     chonk::GameRun::of(h.engine()).controlManager.Is_CameraFollow_Allowed = false;
     EXPECT_FALSE(cam->CheckForAccess());
-    pc->IsInputAllowed_ = false;  // keep the runner from asking for the follow again
+    pc->AllowInput(false);  // keep the runner from asking for the follow again
     const Vec3 at = rig();
     h.run(0.5);
     EXPECT_GT(runner().z - at.z, cam->UsedOffset.z + 2.0f) << "the runner went on";

@@ -40,10 +40,11 @@ TEST_F(FaceOff, StopsTheRunnerAndGoesIndoorsAfterPointEightFiveSeconds) {
     EXPECT_TRUE(em.Outdoor->activeSelf());
     pc->SetFat(100);
     h.down(540, 1400);
-    ASSERT_TRUE(h.runUntil([&] { return !pc->IsInputAllowed_; }, 3.0)) << "the runner arrives";
+    ASSERT_TRUE(h.runUntil([&] { return !pc->state().IsInputAllowed_; }, 3.0))
+        << "the runner arrives";
     const double t0 = h.time();
     // The runner is frozen: no input, no movement, a kinematic body, the pose held.
-    EXPECT_FALSE(pc->IsMoveable);
+    EXPECT_FALSE(pc->state().IsMoveable);
     EXPECT_TRUE(pc->RB_->isKinematic);
     EXPECT_FALSE(pc->Anim_->enabled());
     const float z = pos().z;
@@ -96,7 +97,7 @@ TEST_F(FaceOff, OnlyTheRunnerSetsItOff) {
     h.frame();
     rb.setVelocity(Vec3(0, 0, 5));
     h.run(1.5);
-    EXPECT_TRUE(pc->IsInputAllowed_);
+    EXPECT_TRUE(pc->state().IsInputAllowed_);
     EXPECT_FALSE(pc->RB_->isKinematic);
     EXPECT_FALSE(em.Indoor->activeSelf());
 }
@@ -116,7 +117,7 @@ TEST_P(FaceOffVerdict, ComesAfterItsDelayByTheRunnersFat) {
     ASSERT_EQ(outcome.FatToWin, 60);
     pc->SetFat(c.fat);
     h.down(540, 1400);
-    ASSERT_TRUE(h.runUntil([&] { return !pc->IsInputAllowed_; }, 3.0));
+    ASSERT_TRUE(h.runUntil([&] { return !pc->state().IsInputAllowed_; }, 3.0));
     const double t0 = h.time();
     ASSERT_TRUE(h.runUntil([&] { return gm().LevelEnded(); }, 5.0));
     EXPECT_NEAR(h.time() - t0, outcome.Delay, 2 * kFrame);

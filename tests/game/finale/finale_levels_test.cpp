@@ -74,7 +74,7 @@ TEST(FinaleLevels, LevelOneIsWonByHoldingTheFingerDownOnly) {
     const PlayerController* pc = gm->Player.get();
     EXPECT_GT(pc->fat().value(), 50) << "the middle line is fast food";
     EXPECT_EQ(chonk::GameRun::of(h.engine()).cashManager.CoinsCollected, pc->fat().value() * 5);
-    EXPECT_EQ(pc->CurrentAnimation, State::FinishChestRun);
+    EXPECT_EQ(pc->state().CurrentAnimation, State::FinishChestRun);
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ class BumFinale : public FinaleGame {
 TEST_F(ChestFinale, CentresSlowRunsThenSprintsAndRunsChestFirstIntoTheCharacter) {
     ASSERT_EQ(level->PlayerTypeInLevel, chonk::PlayerType::Chest);
     const double t0 = RunIntoFinale(40);
-    EXPECT_EQ(pc->CurrentAnimation, State::Sprint);
+    EXPECT_EQ(pc->state().CurrentAnimation, State::Sprint);
     EXPECT_FALSE(chonk::GameRun::of(h.engine()).controlManager.Is_Movement_Allowed);
     EXPECT_TRUE(chonk::GameRun::of(h.engine()).controlManager.Is_CameraFollow_Allowed);
 
@@ -87,9 +87,9 @@ TEST_F(ChestFinale, TapSprintsAtFifteenAndRefreshesTheBodyToTheNewFat) {
     const double t0 = h.time();
     Play(0.3);
     EXPECT_NEAR((pos().z - z0) / (h.time() - t0), chonk::finale::kSprintSpeed, 1e-2);
-    EXPECT_EQ(pc->CurrentAnimation, State::FastRunning);
+    EXPECT_EQ(pc->state().CurrentAnimation, State::FastRunning);
     Play(0.3);
-    EXPECT_NEAR(pc->Body_->blendShapeWeight(pc->BodyPart_), 75.0f, 1e-3) << "fat 150 shows";
+    EXPECT_NEAR(pc->Body_->blendShapeWeight(pc->bodyPart()), 75.0f, 1e-3) << "fat 150 shows";
 }
 
 TEST_F(ChestFinale, PowerBarPopsAndHidesOnePointTwoFiveSecondsAfterTheFirstCall) {
@@ -126,7 +126,7 @@ TEST_F(ChestFinale, SecondCallDuringTheChestRunSprintsBackAndTheLastRunLaunches)
     pc->RunForJump();
     const double t2 = h.time();
     Play(kFrame);
-    EXPECT_EQ(pc->CurrentAnimation, State::FastRunning);
+    EXPECT_EQ(pc->state().CurrentAnimation, State::FastRunning);
     EXPECT_LT(pos().z, zBefore);
     ASSERT_TRUE(PlayUntilState(State::FinishChestRun, 1.0));
     const double back = (zBefore - pointZ(&Level::FinishJump)) / chonk::finale::kSprintSpeed;
@@ -153,7 +153,7 @@ TEST_F(BumFinale, SprintsThenJumpsBackFirstOnePointFiveSeconds) {
     ASSERT_TRUE(PlayUntil(
         [&] {
             peak = std::max(peak, pos().y);
-            return pc->CurrentAnimation == State::FinishJumpEnd;
+            return pc->state().CurrentAnimation == State::FinishJumpEnd;
         },
         2.0));
     EXPECT_NEAR(StartOf(State::FinishJumpEnd) - tj, chonk::finale::kJumpSeconds, kTol);
@@ -173,7 +173,7 @@ TEST_F(BumFinale, SecondCallDuringTheJumpRestartsTheSprintAndJumpsAgain) {
     ASSERT_GT(pos().y, 2.0f);
     pc->RunForJump();
     Play(kFrame);
-    EXPECT_EQ(pc->CurrentAnimation, State::FastRunning);
+    EXPECT_EQ(pc->state().CurrentAnimation, State::FastRunning);
     ASSERT_TRUE(PlayUntilState(State::FinishJumpStart, 2.0));
     ASSERT_TRUE(PlayUntil([&] { return !Vibrations(20).empty(); }, 3.0));
     EXPECT_NEAR(Vibrations(20).front() - StartOf(State::FinishJumpStart), 1.5, kTol);

@@ -40,7 +40,7 @@ TEST(PowerBar, ATapInAZoneMultipliesTheFatUpToTheCap) {
         h.frame();
         EXPECT_EQ(Runner(h).fat().value(), c.expected);
         EXPECT_FALSE(bar.AllowedInput);
-        EXPECT_EQ(Runner(h).CharacterState, State::FastRunning) << "the sprint started";
+        EXPECT_EQ(Runner(h).state().CharacterState, State::FastRunning) << "the sprint started";
         EXPECT_EQ(CountLines(h, mark, "sound:BtnClick"), 1);
         EXPECT_EQ(CountLines(h, mark, "vibration:10"), 1);
         ASSERT_TRUE(bar.ValueText);

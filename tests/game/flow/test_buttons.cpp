@@ -114,7 +114,7 @@ TEST(Buttons, TheRunsRestartButtonLeavesARunStuckBeforeAWall) {
         h.frame();
         if (stuck) {
             const bool hit =
-                stuck->Player->CharacterState == chonk::PlayerController::State::HitFall;
+                stuck->Player->state().CharacterState == chonk::PlayerController::State::HitFall;
             knockbacks += hit && !wasHit;
             wasHit = hit;
         }

@@ -113,8 +113,8 @@ TEST_P(LevelReplay, PlaysToItsEnd) {
         if (auto* gm = chonk::GameRun::of(h.engine()).gameManager.get())
             if (auto* p = gm->Player.get()) {
                 using S = chonk::PlayerController::State;
-                if (p->CharacterState == S::HitFall && previous != S::HitFall) ++knockbacks;
-                previous = p->CharacterState;
+                if (p->state().CharacterState == S::HitFall && previous != S::HitFall) ++knockbacks;
+                previous = p->state().CharacterState;
             }
     }
     if (r.knockbacks >= 0) {

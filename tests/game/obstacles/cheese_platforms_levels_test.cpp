@@ -86,15 +86,16 @@ struct Watch {
         chonk::PlayerController& pc = Runner(h);
         const eng::Vec3 p = pc.transform().position();
         highest = std::max(highest, p.y);
-        if (wasInput && !pc.IsInputAllowed_) lost.push_back(h.time());
-        if (!wasInput && pc.IsInputAllowed_) regained.push_back(h.time());
-        wasInput = pc.IsInputAllowed_;
-        if (firstAtPlatform < 0 && pc.IsInputAllowed_ && std::abs(p.y - 90) < 1e-3f)
+        if (wasInput && !pc.state().IsInputAllowed_) lost.push_back(h.time());
+        if (!wasInput && pc.state().IsInputAllowed_) regained.push_back(h.time());
+        wasInput = pc.state().IsInputAllowed_;
+        if (firstAtPlatform < 0 && pc.state().IsInputAllowed_ && std::abs(p.y - 90) < 1e-3f)
             firstAtPlatform = h.time();
-        const bool flying = pc.CharacterState == State::Flying && !pc.IsInputAllowed_;
+        const bool flying =
+            pc.state().CharacterState == State::Flying && !pc.state().IsInputAllowed_;
         if (flying) {
             ++glideFrames;
-            if (p.x < pc.RampLeftLimit_ - 1e-4f || p.x > pc.RampRightLimit_ + 1e-4f)
+            if (p.x < pc.state().RampLeftLimit_ - 1e-4f || p.x > pc.state().RampRightLimit_ + 1e-4f)
                 glideLeftCorridor = true;
         }
         if (flying && !wasFlying) glideStart = h.time();
@@ -170,7 +171,7 @@ TEST(CheesePlatformLevels, Level9GreedyRunnerSticksInTheFirstWall) {
     ASSERT_TRUE(contact && failed);
     EXPECT_NEAR(*failed - *contact, 2.5, kTick + 1e-6);
     EXPECT_EQ(Events(h, "Level_16", "Failed"), 1);
-    EXPECT_EQ(Runner(h).CharacterState, State::HoleStuck);
+    EXPECT_EQ(Runner(h).state().CharacterState, State::HoleStuck);
     EXPECT_GT(Runner(h).fat().value(), 40);
 }
 

@@ -31,7 +31,8 @@ class Cheese : public TrackScene {
 
     // Runs until the runner loses its input at the wall; returns the time of that frame.
     double reachWall() {
-        EXPECT_TRUE(runUntil([&] { return !player->IsInputAllowed_; }, 4)) << "reaches the wall";
+        EXPECT_TRUE(runUntil([&] { return !player->state().IsInputAllowed_; }, 4))
+            << "reaches the wall";
         return now();
     }
 };
@@ -54,23 +55,23 @@ TEST_P(CheeseOutcome, PassesUpToMaxFatOtherwiseSticks) {
     const double t0 = reachWall();
     EXPECT_TRUE(logged(c.isLeft ? "GoingThroughLeft" : "GoingThroughRight"));
     EXPECT_FALSE(logged(c.isLeft ? "GoingThroughRight" : "GoingThroughLeft"));
-    EXPECT_FALSE(pc.IsMoveable);
-    EXPECT_TRUE(pc.IsCharacterOnHurdle);
+    EXPECT_FALSE(pc.state().IsMoveable);
+    EXPECT_TRUE(pc.state().IsCharacterOnHurdle);
     EXPECT_EQ(pc.isStuck, !c.passes);
     EXPECT_LT(pc.transform().position().z, 12 - 1.5f) << "touched the trigger in front";
 
     // Lined up with the hole over 0.5 s, 2 m further on; then the dive starts.
     run(0.5);
     EXPECT_FLOAT_EQ(pc.transform().position().x, -1.5f);
-    EXPECT_EQ(pc.CharacterState, State::HoleJump);
+    EXPECT_EQ(pc.state().CharacterState, State::HoleJump);
     EXPECT_TRUE(logged(c.passes ? "Is Not Stuck" : "Is Stuck"));
 
     if (c.passes) {
-        ASSERT_TRUE(runUntil([&] { return pc.IsInputAllowed_; }, 2));
+        ASSERT_TRUE(runUntil([&] { return pc.state().IsInputAllowed_; }, 2));
         EXPECT_NEAR(now() - t0, 1.5, kTick + 1e-6) << "1.5 s from contact to control";
         EXPECT_GE(now() - t0, 1.5 - 1e-6);
-        EXPECT_TRUE(pc.IsMoveable);
-        EXPECT_FALSE(pc.IsCharacterOnHurdle);
+        EXPECT_TRUE(pc.state().IsMoveable);
+        EXPECT_FALSE(pc.state().IsCharacterOnHurdle);
         EXPECT_NEAR(pc.transform().position().z, 12 + 6.0f, 1e-3f) << "6 m past the hole";
         EXPECT_FLOAT_EQ(pc.transform().position().x, -1.5f);
         // The finger is still down: the run goes on.
@@ -81,7 +82,7 @@ TEST_P(CheeseOutcome, PassesUpToMaxFatOtherwiseSticks) {
         EXPECT_FALSE(logged("Level Failed Due to Stuck In Cheese"));
     } else {
         run(0.5);
-        EXPECT_EQ(pc.CharacterState, State::HoleStuck);
+        EXPECT_EQ(pc.state().CharacterState, State::HoleStuck);
         EXPECT_NEAR(pc.transform().position().z, 12 + 1.5f, 1e-3f) << "1.5 m into the hole";
         ASSERT_TRUE(runUntil([&] { return logged("Level Failed Due to Stuck In Cheese"); }, 3));
         EXPECT_NEAR(now() - t0, 2.5, kTick + 1e-6) << "fails 2.5 s after the contact";
@@ -90,8 +91,8 @@ TEST_P(CheeseOutcome, PassesUpToMaxFatOtherwiseSticks) {
         EXPECT_EQ(gameDataEvents({"Level_1", "Failed"}), 1);
         // Nothing hands the run back: the runner stays in the hole.
         run(1);
-        EXPECT_FALSE(pc.IsMoveable);
-        EXPECT_FALSE(pc.IsInputAllowed_);
+        EXPECT_FALSE(pc.state().IsMoveable);
+        EXPECT_FALSE(pc.state().IsInputAllowed_);
         EXPECT_NEAR(pc.transform().position().z, 12 + 1.5f, 1e-3f);
         EXPECT_EQ(loggedCount("Level Failed Due to Stuck In Cheese"), 1u);
     }
@@ -121,7 +122,7 @@ TEST_F(Cheese, OutcomeIsFixedWhenTheRunnerTouchesTheWall) {
     go();
     reachWall();
     pc.SetFat(200);  // eating on the way in changes nothing
-    ASSERT_TRUE(runUntil([&] { return pc.IsInputAllowed_; }, 2));
+    ASSERT_TRUE(runUntil([&] { return pc.state().IsInputAllowed_; }, 2));
     EXPECT_TRUE(logged("Is Not Stuck"));
     EXPECT_NEAR(pc.transform().position().z, 18, 1e-3f);
     EXPECT_FLOAT_EQ(pc.transform().position().x, 1.5f);
@@ -137,7 +138,7 @@ TEST_F(Cheese, OnlyTheRunnerTriggersTheWall) {
     run(1.5);
     EXPECT_LT(crate.transform().position().y, 1) << "the crate fell through the trigger";
     EXPECT_FALSE(logged("GoingThroughLeft"));
-    EXPECT_TRUE(player->IsInputAllowed_);
+    EXPECT_TRUE(player->state().IsInputAllowed_);
 }
 
 }  // namespace

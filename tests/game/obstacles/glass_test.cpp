@@ -98,9 +98,9 @@ TEST_F(Glass, FallFailsTheLevelOneSecondAfterTheDecision) {
     EXPECT_LE(after, 1.0 + kFrame + 1e-6);
     EXPECT_EQ(loggedCount("Level Failed Due to Fell from Glass"), 1u);
     chonk::PlayerController& pc = *player;
-    EXPECT_FALSE(pc.IsMoveable);
-    EXPECT_FALSE(pc.IsInputAllowed_);
-    EXPECT_EQ(pc.CharacterState, State::RopeFallLeft);
+    EXPECT_FALSE(pc.state().IsMoveable);
+    EXPECT_FALSE(pc.state().IsInputAllowed_);
+    EXPECT_EQ(pc.state().CharacterState, State::RopeFallLeft);
     EXPECT_FALSE(chonk::GameRun::of(engine).controlManager.Is_CameraFollow_Allowed)
         << "the camera lets it fall";
     EXPECT_EQ(pc.RB_->constraints, eng::RigidbodyConstraints::None) << "tumbles freely";
@@ -157,7 +157,7 @@ TEST_F(Glass, RunnerLeavingThePaneWithinTheSecondStillFalls) {
     EXPECT_LT(now() - decidedAt, 1.0);
     ASSERT_TRUE(runUntil([&] { return state() == chonk::GameState::Failed; }, 1.1));
     EXPECT_TRUE(logged("Level Failed Due to Fell from Glass"));
-    EXPECT_FALSE(pc.IsMoveable);
+    EXPECT_FALSE(pc.state().IsMoveable);
 }
 
 TEST_F(Glass, RunnerSneaksAtAThirdOfItsSpeedAndRecoversItsStage) {
@@ -165,18 +165,18 @@ TEST_F(Glass, RunnerSneaksAtAThirdOfItsSpeedAndRecoversItsStage) {
     for (auto [speed, onGlass, after] : {std::tuple{12, 4, 12}, {10, 3, 9}}) {
         SCOPED_TRACE(speed);
         chonk::PlayerController& pc = *(player ? player : &runner(Vec3(0, 0, 0), 60, speed));
-        pc.Speed = speed;
+        pc.SetBaseSpeed(speed);
         pc.WalkOnGlass();
-        EXPECT_EQ(pc.Speed, onGlass);
-        EXPECT_TRUE(pc.IsCharacterOnHurdle);
-        EXPECT_EQ(pc.CharacterRunningStage, State::Sneak);
+        EXPECT_EQ(pc.baseSpeed(), onGlass);
+        EXPECT_TRUE(pc.state().IsCharacterOnHurdle);
+        EXPECT_EQ(pc.state().CharacterRunningStage, State::Sneak);
         pc.FoodCosumed(chonk::FoodType::FastFood, 0);  // a fat change leaves the sneak alone
-        EXPECT_EQ(pc.CharacterRunningStage, State::Sneak);
+        EXPECT_EQ(pc.state().CharacterRunningStage, State::Sneak);
         pc.WalkOnSolidGround();
-        EXPECT_EQ(pc.Speed, after);
-        EXPECT_FALSE(pc.IsCharacterOnHurdle);
-        EXPECT_EQ(pc.CharacterRunningStage, State::FatRunning) << "Fat 60 runs fat again";
-        EXPECT_EQ(pc.speedAddition, 50);
+        EXPECT_EQ(pc.baseSpeed(), after);
+        EXPECT_FALSE(pc.state().IsCharacterOnHurdle);
+        EXPECT_EQ(pc.state().CharacterRunningStage, State::FatRunning) << "Fat 60 runs fat again";
+        EXPECT_EQ(pc.state().speedAddition, 50);
     }
 }
 
@@ -186,14 +186,14 @@ TEST_F(Glass, RunningAcrossAThinPaneSlowsTheRunnerOnlyOnIt) {
     glass(4, 12);
     chonk::PlayerController& pc = runner(Vec3(0, 0.05f, 0), 10, 300);
     go();
-    ASSERT_TRUE(runUntil([&] { return pc.IsCharacterOnHurdle; }, 2));
-    EXPECT_EQ(pc.Speed, 100);
+    ASSERT_TRUE(runUntil([&] { return pc.state().IsCharacterOnHurdle; }, 2));
+    EXPECT_EQ(pc.baseSpeed(), 100);
     run(0.1);
-    EXPECT_EQ(pc.CharacterState, State::Sneak);
-    ASSERT_TRUE(runUntil([&] { return !pc.IsCharacterOnHurdle; }, 8));
-    EXPECT_EQ(pc.Speed, 300);
+    EXPECT_EQ(pc.state().CharacterState, State::Sneak);
+    ASSERT_TRUE(runUntil([&] { return !pc.state().IsCharacterOnHurdle; }, 8));
+    EXPECT_EQ(pc.baseSpeed(), 300);
     run(0.1);
-    EXPECT_EQ(pc.CharacterState, State::Running);
+    EXPECT_EQ(pc.state().CharacterState, State::Running);
     EXPECT_GT(pc.transform().position().y, -0.1f) << "a thin runner crosses unharmed";
     EXPECT_NE(state(), chonk::GameState::Failed);
 }
@@ -211,7 +211,7 @@ TEST_F(Glass, PitDropsTheRunnerAndFailsTheLevel) {
     EXPECT_TRUE(analyticsFailed());
     EXPECT_FALSE(pc.object().getComponent<eng::CapsuleCollider>()->enabled());
     EXPECT_FALSE(chonk::GameRun::of(engine).controlManager.Is_CameraFollow_Allowed);
-    EXPECT_EQ(pc.CharacterState, State::RopeFallLeft);
+    EXPECT_EQ(pc.state().CharacterState, State::RopeFallLeft);
     run(0.5 + kFrame);
     EXPECT_NEAR(pc.transform().position().z, z0 + 3.0f, 0.2f) << "carried 3 m on over 0.5 s";
     EXPECT_LT(pc.transform().position().y, -0.5f) << "dropping into the pit";

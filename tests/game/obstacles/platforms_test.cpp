@@ -63,7 +63,7 @@ class Platforms : public TrackScene {
         chonk::GameRun::of(engine).touchField.TouchDist = eng::Vec2(pixels, 0);
     }
     double runUntilInputLost() {
-        EXPECT_TRUE(runUntil([&] { return !player->IsInputAllowed_; }, 4));
+        EXPECT_TRUE(runUntil([&] { return !player->state().IsInputAllowed_; }, 4));
         return now();
     }
 };
@@ -86,8 +86,8 @@ TEST_P(BonusJump, EndsAtHeightNinetyWithControlBackAfterThreeAndAHalfSeconds) {
     EXPECT_EQ(gameDataEvents({"Level_8", "Bonus_Jump"}), 1);
     EXPECT_FALSE(spring.object().getComponent<eng::BoxCollider>()->enabled()) << "taken once";
     EXPECT_FALSE(spring.AdIcon->activeSelf());
-    EXPECT_FALSE(pc.IsMoveable);
-    EXPECT_EQ(pc.CharacterState, State::TrampolineJump);
+    EXPECT_FALSE(pc.state().IsMoveable);
+    EXPECT_EQ(pc.state().CharacterState, State::TrampolineJump);
     eng::Object* target = engine.find("BonusJumpTarget");
     ASSERT_NE(target, nullptr);
     EXPECT_FLOAT_EQ(target->transform().position().y, fanY - 2.25f);
@@ -100,16 +100,16 @@ TEST_P(BonusJump, EndsAtHeightNinetyWithControlBackAfterThreeAndAHalfSeconds) {
     run(2.0);
     EXPECT_NEAR(pc.transform().position().y, 95.0f, 0.01f);
     EXPECT_TRUE(pc.RB_->isKinematic);
-    EXPECT_FALSE(pc.IsInputAllowed_);
+    EXPECT_FALSE(pc.state().IsInputAllowed_);
 
-    ASSERT_TRUE(runUntil([&] { return pc.IsInputAllowed_; }, 1));
+    ASSERT_TRUE(runUntil([&] { return pc.state().IsInputAllowed_; }, 1));
     EXPECT_NEAR(now() - t0, 3.5, kTick + 1e-6);
     EXPECT_GE(now() - t0, 3.5 - 1e-6);
     EXPECT_NEAR(pc.transform().position().y, 90.0f, 1e-3f) << "whatever the fan's height";
     EXPECT_NEAR(pc.transform().position().z, callZ + 9, 1e-3f);
-    EXPECT_TRUE(pc.IsMoveable);
+    EXPECT_TRUE(pc.state().IsMoveable);
     EXPECT_FALSE(pc.RB_->isKinematic);
-    EXPECT_TRUE(pc.IsCharacterOnHurdle) << "the next obstacle clears it";
+    EXPECT_TRUE(pc.state().IsCharacterOnHurdle) << "the next obstacle clears it";
 
     // The run goes on along the deck.
     run(1);
@@ -133,9 +133,9 @@ TEST_P(DeclinedBonus, LeavesTheRunnerRunningPastTheFan) {
     for (int i = 0; i < 5; ++i) {
         run(0.5);
         zs.push_back(pc.transform().position().z);
-        EXPECT_TRUE(pc.IsMoveable);
-        EXPECT_TRUE(pc.IsInputAllowed_);
-        EXPECT_FALSE(pc.IsCharacterOnHurdle);
+        EXPECT_TRUE(pc.state().IsMoveable);
+        EXPECT_TRUE(pc.state().IsInputAllowed_);
+        EXPECT_FALSE(pc.state().IsCharacterOnHurdle);
         EXPECT_NEAR(pc.transform().position().y, 0.0f, 0.02f);
         EXPECT_NEAR(pc.transform().position().x, 1.0f, 1e-4f);
     }
@@ -167,9 +167,9 @@ TEST_F(Platforms, GlideSteersInsideTheCorridorAndLandsAfterTwoSeconds) {
     drop(90, 15, Vec3(0, 0, 30));
     go();
     const double t0 = runUntilInputLost();
-    EXPECT_EQ(pc.CharacterState, State::Flying);
-    EXPECT_TRUE(pc.IsMoveable) << "steering goes on";
-    EXPECT_TRUE(pc.IsCharacterOnHurdle);
+    EXPECT_EQ(pc.state().CharacterState, State::Flying);
+    EXPECT_TRUE(pc.state().IsMoveable) << "steering goes on";
+    EXPECT_TRUE(pc.state().IsCharacterOnHurdle);
     EXPECT_TRUE(w.activeSelf());
 
     // A hard steady drag to the right all the way down.
@@ -177,10 +177,10 @@ TEST_F(Platforms, GlideSteersInsideTheCorridorAndLandsAfterTwoSeconds) {
     float lastY = pc.transform().position().y;
     float maxX = pc.transform().position().x;
     bool spread = false;
-    while (!pc.IsInputAllowed_ && now() - t0 < 2.5) {
+    while (!pc.state().IsInputAllowed_ && now() - t0 < 2.5) {
         frame();
         const Vec3 p = pc.transform().position();
-        EXPECT_LE(p.x, pc.RampRightLimit_ + 1e-4f) << "at " << now() - t0;
+        EXPECT_LE(p.x, pc.state().RampRightLimit_ + 1e-4f) << "at " << now() - t0;
         EXPECT_LE(p.y, lastY + 1e-4f) << "only down";
         lastY = p.y;
         maxX = std::max(maxX, p.x);
@@ -193,12 +193,12 @@ TEST_F(Platforms, GlideSteersInsideTheCorridorAndLandsAfterTwoSeconds) {
         }
     }
     EXPECT_NEAR(now() - t0, 2.0, kTick + 1e-6) << "lands after 2 s";
-    EXPECT_FLOAT_EQ(maxX, pc.RampRightLimit_) << "the drag reached the corridor's edge";
+    EXPECT_FLOAT_EQ(maxX, pc.state().RampRightLimit_) << "the drag reached the corridor's edge";
     const Vec3 p = pc.transform().position();
     EXPECT_NEAR(p.y, 0.0f, 1e-3f);
     EXPECT_NEAR(p.z, 30.0f, 1e-3f);
-    EXPECT_TRUE(pc.IsMoveable);
-    EXPECT_FALSE(pc.IsCharacterOnHurdle);
+    EXPECT_TRUE(pc.state().IsMoveable);
+    EXPECT_FALSE(pc.state().IsCharacterOnHurdle);
     EXPECT_EQ(pc.RB_->constraints, eng::RigidbodyConstraints::FreezeRotation);
 
     // The wings fold away over the next 0.5 s.
@@ -210,7 +210,7 @@ TEST_F(Platforms, GlideSteersInsideTheCorridorAndLandsAfterTwoSeconds) {
     EXPECT_FALSE(w.activeSelf());
     // Running on: the next pickup changes the running stage again.
     pc.FoodCosumed(chonk::FoodType::FastFood, 50);
-    EXPECT_EQ(pc.CharacterRunningStage, State::FatRunning);
+    EXPECT_EQ(pc.state().CharacterRunningStage, State::FatRunning);
     EXPECT_GT(pc.transform().position().z, 32);
 }
 
@@ -222,7 +222,7 @@ TEST_F(Platforms, GlideWithoutDragKeepsItsLane) {
     drop(90, 15, Vec3(2, -4, 28));  // the landing point's X does not matter
     go();
     runUntilInputLost();
-    ASSERT_TRUE(runUntil([&] { return pc.IsInputAllowed_; }, 3));
+    ASSERT_TRUE(runUntil([&] { return pc.state().IsInputAllowed_; }, 3));
     EXPECT_NEAR(pc.transform().position().x, -1.2f, 1e-4f);
     EXPECT_NEAR(pc.transform().position().y, -4.0f, 1e-3f);
     EXPECT_NEAR(pc.transform().position().z, 28.0f, 1e-3f);

@@ -40,17 +40,18 @@ TEST(PoleLevel, WithoutTouchTheRunnerLeansLeftEveryFrameAndFallsAtTheFirstFrameA
     g.run(0.5);
     g.down();  // held, never dragged
     auto& pc = g.runner();
-    ASSERT_TRUE(g.runUntil([&] { return !pc.IsInputAllowed_; }, 15)) << "never reached the pole";
+    ASSERT_TRUE(g.runUntil([&] { return !pc.state().IsInputAllowed_; }, 15))
+        << "never reached the pole";
     const double entered = g.time();
-    EXPECT_TRUE(pc.IsCharacterOnHurdle);
-    EXPECT_FALSE(pc.IsMoveable);
+    EXPECT_TRUE(pc.state().IsCharacterOnHurdle);
+    EXPECT_FALSE(pc.state().IsMoveable);
     EXPECT_TRUE(g.hud().BalanceBar->activeSelf()) << "the balance bar shows from the entry";
     const float startZ = g.levelObject("Items/pole_2_01/Start")->position().z;
     ASSERT_TRUE(RunToTheWalk(g));
     EXPECT_NEAR(g.time() - entered, 0.5, 2.5 * LevelGame::kFrame) << "centring takes 0.5 s";
     EXPECT_NEAR(pc.transform().position().x, 0, 1e-3);
     EXPECT_NEAR(pc.transform().position().z, startZ, 0.05);
-    EXPECT_EQ(pc.CurrentAnimation, State::RopeWalk);
+    EXPECT_EQ(pc.state().CurrentAnimation, State::RopeWalk);
 
     // Every frame drifts the lean by 0.2 to 0.5 degrees to the left, until the first frame
     // above 70 falls.
@@ -72,7 +73,7 @@ TEST(PoleLevel, WithoutTouchTheRunnerLeansLeftEveryFrameAndFallsAtTheFirstFrameA
     EXPECT_FALSE(g.logged("Fall to the Right"));
     EXPECT_TRUE(g.logged("Level Failed Due to Fall From Pole"));
     EXPECT_TRUE(g.hasAnalytics("Level_11", "Failed"));
-    EXPECT_EQ(pc.CurrentAnimation, State::RopeFallLeft);
+    EXPECT_EQ(pc.state().CurrentAnimation, State::RopeFallLeft);
     EXPECT_FALSE(pc.IsWalkingOnPole_);
     EXPECT_FALSE(chonk::GameRun::of(g.engine()).controlManager.Is_CameraFollow_Allowed)
         << "the camera lets go";
@@ -86,7 +87,7 @@ TEST(PoleLevel, WithoutTouchTheRunnerLeansLeftEveryFrameAndFallsAtTheFirstFrameA
     const float y2 = pc.transform().position().y;
     EXPECT_NEAR(y1 - y2, 9.0f, 0.3f);
     EXPECT_NEAR(pc.transform().position().z, z, 1e-3) << "the walk stopped at the fall";
-    EXPECT_FALSE(pc.IsInputAllowed_);
+    EXPECT_FALSE(pc.state().IsInputAllowed_);
     EXPECT_TRUE(g.hud().BalanceBar->activeSelf()) << "after a fall the bar stays shown";
     EXPECT_GT(g.time() - fell, 2.0);
 }
@@ -124,9 +125,9 @@ TEST(PoleLevel, TheReferenceDragHoldsTheRunnerUpAndTheStepOffHandsControlBack) {
 
     // 0.6 s after the walk: upright again, input back, the bar hidden, running on.
     EXPECT_NEAR(g.lean(), 0.0f, 0.01f);
-    EXPECT_TRUE(pc.IsInputAllowed_);
-    EXPECT_TRUE(pc.IsMoveable);
-    EXPECT_FALSE(pc.IsCharacterOnHurdle);
+    EXPECT_TRUE(pc.state().IsInputAllowed_);
+    EXPECT_TRUE(pc.state().IsMoveable);
+    EXPECT_FALSE(pc.state().IsCharacterOnHurdle);
     EXPECT_FALSE(g.hud().BalanceBar->activeSelf());
     EXPECT_GT(pc.transform().position().z, endZ + 1.0f);
 }
@@ -140,10 +141,10 @@ TEST(PoleLevel, ReachingTheEndWithoutAFingerStopsTheRunner) {
     ASSERT_TRUE(RunToTheWalk(g));
     pc.MaxTiltAngle = 180;  // never falls: the walk always reaches the end
     g.up();
-    ASSERT_TRUE(g.runUntil([&] { return pc.IsInputAllowed_; }, 10));
+    ASSERT_TRUE(g.runUntil([&] { return pc.state().IsInputAllowed_; }, 10));
     g.frame();
-    EXPECT_FALSE(pc.IsMoveable);
-    EXPECT_EQ(pc.CurrentAnimation, State::Idle);
+    EXPECT_FALSE(pc.state().IsMoveable);
+    EXPECT_EQ(pc.state().CurrentAnimation, State::Idle);
     const float z = pc.transform().position().z;
     g.run(0.6);
     EXPECT_NEAR(pc.transform().position().z, z, 0.02f);
@@ -208,7 +209,7 @@ TEST(PoleBalance, TheLimitItselfHoldsAndAnyLeanBeyondFallsThatWay) {
         EXPECT_TRUE(g.logged(c.log)) << c.lean;
         EXPECT_FALSE(g.logged(c.lean > 0 ? "Fall to the Right" : "Fall to the Left")) << c.lean;
         EXPECT_TRUE(g.logged("Level Failed Due to Fall From Pole")) << c.lean;
-        EXPECT_EQ(pc.CurrentAnimation, c.anim) << c.lean;
+        EXPECT_EQ(pc.state().CurrentAnimation, c.anim) << c.lean;
     }
 }
 
@@ -222,7 +223,7 @@ TEST(PoleBalance, ARightLeanKeepsDriftingRightUntilItFallsRight) {
     ASSERT_TRUE(g.runUntil([&] { return g.logged("Fall to the Right"); }, 1.0));
     EXPECT_LT(g.lean(), -70.0f);
     EXPECT_FALSE(g.logged("Fall to the Left"));
-    EXPECT_EQ(pc.CurrentAnimation, State::RopeFallRight);
+    EXPECT_EQ(pc.state().CurrentAnimation, State::RopeFallRight);
     EXPECT_TRUE(g.logged("Level Failed Due to Fall From Pole"));
 }
 

@@ -50,7 +50,8 @@ void StartBeforeTheRun(LevelGame& g) {
 void SteerOverTheNextBouncer(LevelGame& g) {
     auto& pc = g.runner();
     const auto& targets = RunStart(g).Trampoline;
-    if (pc.IsInputAllowed_ || pc.trampolineJumped >= static_cast<int>(targets.size())) return;
+    if (pc.state().IsInputAllowed_ || pc.trampolineJumped >= static_cast<int>(targets.size()))
+        return;
     const float error = targets[static_cast<size_t>(pc.trampolineJumped)]->position().x -
                         pc.transform().position().x;
     if (g.fingerX() < 150 || g.fingerX() > 930) {
@@ -66,11 +67,12 @@ TEST(TrampolineRun, CleanHopsOfThreeGiveTheInputBackFiveSecondsAfterTheStart) {
     ASSERT_TRUE(g.started());
     StartBeforeTheRun(g);
     auto& pc = g.runner();
-    ASSERT_TRUE(g.runUntil([&] { return !pc.IsInputAllowed_; }, 5)) << "never reached the run";
+    ASSERT_TRUE(g.runUntil([&] { return !pc.state().IsInputAllowed_; }, 5))
+        << "never reached the run";
     const double start = g.time();
-    EXPECT_EQ(pc.CurrentAnimation, State::TrampolineJump);
-    EXPECT_TRUE(pc.IsCharacterOnHurdle);
-    EXPECT_TRUE(pc.IsMoveable) << "the hops leave the steering on";
+    EXPECT_EQ(pc.state().CurrentAnimation, State::TrampolineJump);
+    EXPECT_TRUE(pc.state().IsCharacterOnHurdle);
+    EXPECT_TRUE(pc.state().IsMoveable) << "the hops leave the steering on";
     EXPECT_TRUE(RigLocksHeight(g));
     const size_t bounces0 = g.countKind("sound", "clip", "Bounce");
     const size_t vibrations0 = g.services().trace.ofKind("vibration").size();
@@ -90,15 +92,15 @@ TEST(TrampolineRun, CleanHopsOfThreeGiveTheInputBackFiveSecondsAfterTheStart) {
                         0.05f);
             EXPECT_TRUE(pc.IsHitTrampoline_);
         }
-        sawBounceAnimation |= pc.CurrentAnimation == State::TrampolineBounce;
-        if (pc.CurrentAnimation == State::TrampolineLand && !unlockedOnLanding) {
+        sawBounceAnimation |= pc.state().CurrentAnimation == State::TrampolineBounce;
+        if (pc.state().CurrentAnimation == State::TrampolineLand && !unlockedOnLanding) {
             unlockedOnLanding = true;
             vibrationsAtLanding = g.services().trace.ofKind("vibration").size();
             EXPECT_FALSE(RigLocksHeight(g)) << "the camera follows the height again";
             EXPECT_NEAR(g.time() - start, 4.0, 6 * kFrame) << "the landing hop takes 1 s";
-            EXPECT_FALSE(pc.IsInputAllowed_) << "1 s of standing still first";
+            EXPECT_FALSE(pc.state().IsInputAllowed_) << "1 s of standing still first";
         }
-        if (pc.IsInputAllowed_) inputBack = g.time() - start;
+        if (pc.state().IsInputAllowed_) inputBack = g.time() - start;
     }
     ASSERT_FALSE(g.logged("Level Failed Due to Failed To Bouce on Trempoline"));
     ASSERT_EQ(bounced.size(), 3u);
@@ -108,8 +110,8 @@ TEST(TrampolineRun, CleanHopsOfThreeGiveTheInputBackFiveSecondsAfterTheStart) {
     EXPECT_NEAR(inputBack, 5.0, 6 * kFrame) << "3 hops, a 1 s landing and a 1 s wait";
     EXPECT_TRUE(sawBounceAnimation) << "the trampolines switch to the bounce animation";
     EXPECT_TRUE(unlockedOnLanding);
-    EXPECT_FALSE(pc.IsCharacterOnHurdle);
-    EXPECT_TRUE(pc.IsMoveable);
+    EXPECT_FALSE(pc.state().IsCharacterOnHurdle);
+    EXPECT_TRUE(pc.state().IsMoveable);
     EXPECT_EQ(pc.trampolineJumped, 3);
     EXPECT_EQ(g.countKind("sound", "clip", "Bounce") - bounces0, 3u);
     size_t tenMs = 0;
@@ -136,7 +138,7 @@ TEST(TrampolineRun, ComingDownBesideTheSecondBouncerFailsAtTheSecondHop) {
     ASSERT_TRUE(g.started());
     StartBeforeTheRun(g);  // and never steers: the second trampoline is off to the left
     auto& pc = g.runner();
-    ASSERT_TRUE(g.runUntil([&] { return !pc.IsInputAllowed_; }, 5));
+    ASSERT_TRUE(g.runUntil([&] { return !pc.state().IsInputAllowed_; }, 5));
     const double start = g.time();
     const size_t bounces0 = g.countKind("sound", "clip", "Bounce");
     const std::string failed = "Level Failed Due to Failed To Bouce on Trempoline";
@@ -148,7 +150,7 @@ TEST(TrampolineRun, ComingDownBesideTheSecondBouncerFailsAtTheSecondHop) {
     EXPECT_EQ(BounceFxCount(Trampoline(g, 0)), 1);
     EXPECT_EQ(BounceFxCount(Trampoline(g, 1)), 0);
     EXPECT_TRUE(pc.RB_->isKinematic);
-    EXPECT_EQ(pc.CurrentAnimation, State::RopeFallLeft);
+    EXPECT_EQ(pc.state().CurrentAnimation, State::RopeFallLeft);
     // It drops 10 units over 2 s, into the gap.
     const float y0 = pc.transform().position().y;
     g.run(1.0);
@@ -166,10 +168,10 @@ TEST(TrampolineRun, ABouncerManagerSwitchesTheAnimationOnlyTheFirstTime) {
     ASSERT_TRUE(flag && flag->Flag);
     flag->ChangeAnimation();
     EXPECT_TRUE(flag->isChanged);
-    EXPECT_EQ(pc.CurrentAnimation, State::TrampolineBounce);
+    EXPECT_EQ(pc.state().CurrentAnimation, State::TrampolineBounce);
     pc.SwitchAnimation(State::Running);
     flag->ChangeAnimation();
-    EXPECT_EQ(pc.CurrentAnimation, State::Running);
+    EXPECT_EQ(pc.state().CurrentAnimation, State::Running);
 }
 
 TEST(TrampolineRun, TheRewardedHopWithoutAnimatorsCannotFailAndCountsNothing) {
@@ -181,7 +183,7 @@ TEST(TrampolineRun, TheRewardedHopWithoutAnimatorsCannotFailAndCountsNothing) {
     const size_t bounces0 = g.countKind("sound", "clip", "Bounce");
     pc.JumpForTrampoline({&target.transform()}, &target.transform(), {}, true);
     EXPECT_FALSE(RigLocksHeight(g)) << "the bonus jump's camera follows the height";
-    EXPECT_FALSE(pc.IsInputAllowed_);
+    EXPECT_FALSE(pc.state().IsInputAllowed_);
     g.run(0.5);
     EXPECT_NEAR(pc.transform().position().y, target.transform().position().y + 4.5f, 0.05f);
     g.run(0.7);
@@ -189,7 +191,7 @@ TEST(TrampolineRun, TheRewardedHopWithoutAnimatorsCannotFailAndCountsNothing) {
     EXPECT_FALSE(g.logged("Level Failed Due to Failed To Bouce on Trempoline"));
     EXPECT_EQ(pc.trampolineJumped, 0);
     EXPECT_EQ(g.countKind("sound", "clip", "Bounce"), bounces0);
-    EXPECT_NE(pc.CurrentAnimation, State::TrampolineLand) << "no landing hop";
+    EXPECT_NE(pc.state().CurrentAnimation, State::TrampolineLand) << "no landing hop";
     EXPECT_NEAR(pc.transform().position().z, target.transform().position().z, 0.01f);
 }
 
@@ -203,7 +205,7 @@ TEST(TrampolineRun, ASecondRunFindsItsHopsUsedUpAndOnlyLands) {
     pc.trampolineJumped = 3;
     RunStart(g).MakePlayerJump();
     const double start = g.time();
-    ASSERT_TRUE(g.runUntil([&] { return pc.IsInputAllowed_; }, 4));
+    ASSERT_TRUE(g.runUntil([&] { return pc.state().IsInputAllowed_; }, 4));
     EXPECT_NEAR(g.time() - start, 2.0, 4 * kFrame) << "a 1 s landing and the 1 s wait";
     EXPECT_EQ(pc.trampolineJumped, 3);
     EXPECT_EQ(BounceFxCount(Trampoline(g, 0)), 0);
@@ -240,10 +242,10 @@ TEST(SpringPad, ADeclinedAdvertChangesNothing) {
     EXPECT_TRUE(fan.AdIcon->activeSelf()) << "the icon stays until a bonus is granted";
     EXPECT_TRUE(fan.object().getComponent<eng::BoxCollider>()->enabled()) << "offered again";
     EXPECT_FALSE(g.hasAnalytics("Level_11", "Bonus_Jump"));
-    EXPECT_TRUE(pc.IsInputAllowed_);
-    EXPECT_TRUE(pc.IsMoveable);
+    EXPECT_TRUE(pc.state().IsInputAllowed_);
+    EXPECT_TRUE(pc.state().IsMoveable);
     EXPECT_LT(pc.transform().position().y, 0.1f) << "the runner ran on along the track";
-    EXPECT_EQ(pc.CurrentAnimation, pc.CharacterRunningStage);
+    EXPECT_EQ(pc.state().CurrentAnimation, pc.state().CharacterRunningStage);
 }
 
 TEST(SpringPad, AGrantedBonusHidesTheAdvertIconAndSwitchesThePadOff) {
@@ -255,7 +257,7 @@ TEST(SpringPad, AGrantedBonusHidesTheAdvertIconAndSwitchesThePadOff) {
     g.down();
     ASSERT_TRUE(g.runUntil([&] { return !fan.AdIcon->activeSelf(); }, 5));
     EXPECT_FALSE(fan.object().getComponent<eng::BoxCollider>()->enabled());
-    EXPECT_FALSE(pc.IsInputAllowed_) << "the bonus jump has the runner";
+    EXPECT_FALSE(pc.state().IsInputAllowed_) << "the bonus jump has the runner";
     fan.SpringPopAnimation();  // twice changes nothing
     EXPECT_FALSE(fan.AdIcon->activeSelf());
 }

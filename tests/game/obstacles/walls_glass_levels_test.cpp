@@ -98,11 +98,11 @@ struct Watch {
     float maxZ = -1e9f;
     void operator()(PlayerController* pc) {
         if (!pc) return;
-        if (pc->CharacterState != last) {
-            if (pc->CharacterState == State::HitFall) ++knockBacks;
-            if (pc->CharacterState == State::PunchWall) ++punches;
-            if (pc->CharacterState == State::JumpOver) ++hops;
-            last = pc->CharacterState;
+        if (pc->state().CharacterState != last) {
+            if (pc->state().CharacterState == State::HitFall) ++knockBacks;
+            if (pc->state().CharacterState == State::PunchWall) ++punches;
+            if (pc->state().CharacterState == State::JumpOver) ++hops;
+            last = pc->state().CharacterState;
         }
         maxZ = std::max(maxZ, pc->transform().position().z);
     }

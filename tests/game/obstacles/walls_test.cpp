@@ -38,15 +38,16 @@ TEST_P(WallThreshold, RequireFatBreaksAndOneLessThrowsBack) {
     chonk::PlayerController& pc = runner(Vec3(0, 0, 0), c.fat);
     BreakableWallManager& wall = c.steel ? steelWall(8, 40) : brickWall(8, 40);
     go();
-    ASSERT_TRUE(runUntil([&] { return !pc.IsInputAllowed_; }, 3)) << "the runner reaches the wall";
+    ASSERT_TRUE(runUntil([&] { return !pc.state().IsInputAllowed_; }, 3))
+        << "the runner reaches the wall";
     const float zHit = pc.transform().position().z;
     if (c.breaks) {
-        EXPECT_EQ(pc.CharacterState, State::PunchWall);
+        EXPECT_EQ(pc.state().CharacterState, State::PunchWall);
         EXPECT_EQ(pc.fat().value(), c.fat) << "a punch costs no fat";
         run(0.55);
         EXPECT_GT(pc.transform().position().z, zHit + 7.0f) << "pushed 7.5 m through the wall";
-        EXPECT_TRUE(pc.IsMoveable);
-        EXPECT_TRUE(pc.IsInputAllowed_);
+        EXPECT_TRUE(pc.state().IsMoveable);
+        EXPECT_TRUE(pc.state().IsInputAllowed_);
         if (c.steel) {
             EXPECT_FALSE(wall.NormalSteelWall->activeSelf());
             WallBrickManager& broken = *wall.BrokenSteelWall;
@@ -60,8 +61,8 @@ TEST_P(WallThreshold, RequireFatBreaksAndOneLessThrowsBack) {
             EXPECT_TRUE(logged("Applied Force"));
         }
     } else {
-        EXPECT_EQ(pc.CharacterState, State::HitFall);
-        EXPECT_EQ(pc.CurrentAnimation, State::HitFall);
+        EXPECT_EQ(pc.state().CharacterState, State::HitFall);
+        EXPECT_EQ(pc.state().CurrentAnimation, State::HitFall);
         EXPECT_EQ(pc.fat().value(), c.fat - 10);
         run(0.55);
         EXPECT_NEAR(pc.transform().position().z, zHit - 5.0f, 0.35f) << "thrown 5 m back";
@@ -87,12 +88,12 @@ TEST_P(PunchPhase, PunchMovesTheRunnerTheFullSevenAndAHalfMetres) {
     chonk::PlayerController& pc = runner(Vec3(0, 0, 0), 50, 0);
     go();
     run(0.5 + GetParam() * kFrame);
-    ASSERT_TRUE(pc.IsMoveable);
+    ASSERT_TRUE(pc.state().IsMoveable);
     const float z0 = pc.RB_->position().z;
     pc.BreakWall();
-    ASSERT_TRUE(runUntil([&] { return pc.IsInputAllowed_; }, 1)) << "the punch hands back";
+    ASSERT_TRUE(runUntil([&] { return pc.state().IsInputAllowed_; }, 1)) << "the punch hands back";
     run(0.2);
-    EXPECT_TRUE(pc.IsMoveable) << "running again with the finger down";
+    EXPECT_TRUE(pc.state().IsMoveable) << "running again with the finger down";
     EXPECT_NEAR(pc.RB_->position().z - z0, 7.5f, 1e-3f);
 }
 
@@ -103,18 +104,18 @@ TEST_F(Walls, KnockBackKeepsInputOffForTwoAndAHalfSecondsOfGameTime) {
     chonk::PlayerController& pc = runner(Vec3(0, 0, 0), 10);
     brickWall(8, 40);
     go();
-    ASSERT_TRUE(runUntil([&] { return !pc.IsInputAllowed_; }, 3));
+    ASSERT_TRUE(runUntil([&] { return !pc.state().IsInputAllowed_; }, 3));
     const double hitAt = now();
     // The finger stays down the whole time: it must not restart the run.
-    ASSERT_TRUE(runUntil([&] { return pc.IsInputAllowed_; }, 4));
+    ASSERT_TRUE(runUntil([&] { return pc.state().IsInputAllowed_; }, 4));
     const double back = now() - hitAt;
     EXPECT_GE(back, 2.5 - 1e-6);
     EXPECT_LE(back, 2.5 + 2 * kFrame + 1e-6);
-    EXPECT_EQ(pc.CharacterState, State::HitFall) << "still stunned until input returns";
-    EXPECT_FALSE(pc.IsMoveable) << "the knock-back never restarts the run by itself";
+    EXPECT_EQ(pc.state().CharacterState, State::HitFall) << "still stunned until input returns";
+    EXPECT_FALSE(pc.state().IsMoveable) << "the knock-back never restarts the run by itself";
     frame();
-    EXPECT_TRUE(pc.IsMoveable) << "the held finger resumes the run at once";
-    EXPECT_EQ(pc.CharacterState, pc.CharacterRunningStage);
+    EXPECT_TRUE(pc.state().IsMoveable) << "the held finger resumes the run at once";
+    EXPECT_EQ(pc.state().CharacterState, pc.state().CharacterRunningStage);
 }
 
 TEST_F(Walls, KnockBackCostsTenFatWithinTheLowerLimit) {
@@ -133,11 +134,11 @@ TEST_F(Walls, ThrownBackRunnerMeetsTheIntactWallAgain) {
     BreakableWallManager& wall = brickWall(8, 40);
     wall.RequireFat = 60;
     go();
-    ASSERT_TRUE(runUntil([&] { return pc.CharacterState == State::HitFall; }, 3));
+    ASSERT_TRUE(runUntil([&] { return pc.state().CharacterState == State::HitFall; }, 3));
     EXPECT_EQ(pc.fat().value(), 35);
-    ASSERT_TRUE(runUntil([&] { return pc.IsMoveable; }, 4));
-    ASSERT_TRUE(runUntil([&] { return !pc.IsInputAllowed_; }, 4)) << "runs into it again";
-    EXPECT_EQ(pc.CharacterState, State::HitFall);
+    ASSERT_TRUE(runUntil([&] { return pc.state().IsMoveable; }, 4));
+    ASSERT_TRUE(runUntil([&] { return !pc.state().IsInputAllowed_; }, 4)) << "runs into it again";
+    EXPECT_EQ(pc.state().CharacterState, State::HitFall);
     EXPECT_EQ(pc.fat().value(), 25);
     EXPECT_EQ(BricksLoose(wall), 0);
 }
@@ -179,20 +180,20 @@ TEST_F(Walls, JumpableWallIsHoppedAtFatHundred) {
     chonk::PlayerController& pc = runner(Vec3(0, 0, 0), 100);
     tagged("JumpableWall", Vec3(0, 0.5f, 6), Vec3(6, 1, 0.5f));
     go();
-    ASSERT_TRUE(runUntil([&] { return pc.CharacterState == State::JumpOver; }, 3));
+    ASSERT_TRUE(runUntil([&] { return pc.state().CharacterState == State::JumpOver; }, 3));
     const Vec3 start = pc.transform().position();
     EXPECT_EQ(pc.fat().value(), 100);
     float top = start.y;
     runUntil(
         [&] {
             top = std::max(top, pc.transform().position().y);
-            return pc.IsInputAllowed_;
+            return pc.state().IsInputAllowed_;
         },
         2);
     EXPECT_GT(top, start.y + 1.0f) << "rises over the wall";
     EXPECT_NEAR(pc.transform().position().z, start.z + 3.5f, 0.3f);
-    EXPECT_TRUE(pc.IsMoveable);
-    EXPECT_NE(pc.CharacterState, State::JumpOver) << "back to the remembered animation";
+    EXPECT_TRUE(pc.state().IsMoveable);
+    EXPECT_NE(pc.state().CharacterState, State::JumpOver) << "back to the remembered animation";
     EXPECT_EQ(pc.RB_->constraints, eng::RigidbodyConstraints::FreezeRotation);
 }
 
@@ -201,8 +202,8 @@ TEST_F(Walls, JumpableWallThrowsBackAFatterRunner) {
     chonk::PlayerController& pc = runner(Vec3(0, 0, 0), 101);
     tagged("JumpableWall", Vec3(0, 0.5f, 6), Vec3(6, 1, 0.5f));
     go();
-    ASSERT_TRUE(runUntil([&] { return !pc.IsInputAllowed_; }, 3));
-    EXPECT_EQ(pc.CharacterState, State::HitFall);
+    ASSERT_TRUE(runUntil([&] { return !pc.state().IsInputAllowed_; }, 3));
+    EXPECT_EQ(pc.state().CharacterState, State::HitFall);
     EXPECT_EQ(pc.fat().value(), 91);
 }
 
@@ -211,8 +212,8 @@ TEST_F(Walls, SolidWallAlwaysThrowsBack) {
     chonk::PlayerController& pc = runner(Vec3(0, 0, 0), 200);
     tagged("SolidWall", Vec3(0, 1, 6), Vec3(6, 2, 0.5f));
     go();
-    ASSERT_TRUE(runUntil([&] { return !pc.IsInputAllowed_; }, 3));
-    EXPECT_EQ(pc.CharacterState, State::HitFall);
+    ASSERT_TRUE(runUntil([&] { return !pc.state().IsInputAllowed_; }, 3));
+    EXPECT_EQ(pc.state().CharacterState, State::HitFall);
     EXPECT_EQ(pc.fat().value(), 190);
 }
 
@@ -224,12 +225,12 @@ TEST_F(Walls, EachPunchRestoresTheAnimationCurrentWhenItStarted) {
     go();
     pc.CheckForFat();  // the stage of its fat, as after a meal
     run(0.2);
-    const State running = pc.CurrentAnimation;
+    const State running = pc.state().CurrentAnimation;
     EXPECT_EQ(running, State::FatRunning);
     for (int wall = 0; wall < 2; ++wall) {
-        ASSERT_TRUE(runUntil([&] { return pc.CharacterState == State::PunchWall; }, 4));
-        ASSERT_TRUE(runUntil([&] { return pc.IsInputAllowed_; }, 1));
-        EXPECT_EQ(pc.CurrentAnimation, running) << "wall " << wall;
+        ASSERT_TRUE(runUntil([&] { return pc.state().CharacterState == State::PunchWall; }, 4));
+        ASSERT_TRUE(runUntil([&] { return pc.state().IsInputAllowed_; }, 1));
+        EXPECT_EQ(pc.state().CurrentAnimation, running) << "wall " << wall;
     }
 }
 

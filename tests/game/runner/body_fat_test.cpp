@@ -50,11 +50,11 @@ class RunningStage : public BodyFat, public ::testing::WithParamInterface<StageC
 TEST_P(RunningStage, FollowsTheFatThresholds) {
     pc->SetFat(GetParam().fat - 1);
     pc->FoodCosumed(FoodType::FastFood, 1);
-    EXPECT_EQ(pc->CharacterRunningStage, GetParam().stage);
-    EXPECT_EQ(pc->speedAddition, GetParam().bonus);
+    EXPECT_EQ(pc->state().CharacterRunningStage, GetParam().stage);
+    EXPECT_EQ(pc->state().speedAddition, GetParam().bonus);
     hold(0.2);
-    EXPECT_EQ(pc->CharacterState, GetParam().stage) << "shown while the finger is down";
-    EXPECT_NEAR(pc->tempSpeed, 325.0f + GetParam().bonus, 1e-3f);
+    EXPECT_EQ(pc->state().CharacterState, GetParam().stage) << "shown while the finger is down";
+    EXPECT_NEAR(pc->state().tempSpeed, 325.0f + GetParam().bonus, 1e-3f);
 }
 INSTANTIATE_TEST_SUITE_P(
     Thresholds, RunningStage,
@@ -63,15 +63,15 @@ INSTANTIATE_TEST_SUITE_P(
                       StageCase{51, State::FatRunning, 50}, StageCase{200, State::FatRunning, 50}));
 
 TEST_F(BodyFat, OnAHurdleEatingLeavesTheStageAlone) {
-    pc->IsCharacterOnHurdle = true;
-    pc->CharacterRunningStage = State::Sneak;
-    pc->speedAddition = 0;
+    pc->SetOnHurdle(true);
+    pc->SetRunningStage(State::Sneak);
+    ASSERT_EQ(pc->state().speedAddition, 0.0f) << "a thin runner's stage has no bonus";
     pc->FoodCosumed(FoodType::FastFood, 80);
     EXPECT_EQ(pc->fat().value(), 80);
-    EXPECT_EQ(pc->CharacterRunningStage, State::Sneak);
-    EXPECT_EQ(pc->speedAddition, 0.0f);
+    EXPECT_EQ(pc->state().CharacterRunningStage, State::Sneak);
+    EXPECT_EQ(pc->state().speedAddition, 0.0f);
     h.run(0.4);
-    EXPECT_NEAR(weight(pc->BodyPart_), 40.0f, 1e-3f) << "the body still shows it";
+    EXPECT_NEAR(weight(pc->bodyPart()), 40.0f, 1e-3f) << "the body still shows it";
     EXPECT_NEAR(h.find<chonk::UIManager>()->FatFillBar_->fillAmount(), 0.4f, 1e-3f);
 }
 
@@ -82,7 +82,7 @@ TEST_F(BodyFat, GrowingOvershootsThroughTheCurveAndSettlesInPointThreeSeconds) {
     const float a = pc->SizeBehaviour_.evaluate(target / 100.0f);
     ASSERT_GT(a, 1.0f) << "the designer's curve overshoots";
     pc->FoodCosumed(FoodType::FastFood, 60);
-    EXPECT_EQ(pc->BodyPart_, 2) << "the chest grows on a Chest runner";
+    EXPECT_EQ(pc->bodyPart(), 2) << "the chest grows on a Chest runner";
     float peak = 0;
     const double start = h.time();
     while (h.time() - start < 0.15 - 1e-6) {
@@ -122,7 +122,7 @@ TEST_F(BodyFat, ABumRunnerGrowsItsBottom) {
     pc->CurrentType = chonk::PlayerType::Bum;
     pc->FoodCosumed(FoodType::FastFood, 40);
     h.run(0.4);
-    EXPECT_EQ(pc->BodyPart_, 1);
+    EXPECT_EQ(pc->bodyPart(), 1);
     EXPECT_NEAR(weight(1), 20.0f, 1e-3f);
 }
 
@@ -151,7 +151,7 @@ TEST_F(BodyFat, HoldingDownTheMiddleOfLevelOneEatsAGoodAmount) {
     ASSERT_TRUE(h.runUntil([&] { return gm->Game_State == chonk::GameState::Endgame; }, 30.0))
         << "reached the finish";
     EXPECT_GE(pc->fat().value(), 80) << "the middle line feeds the runner";
-    EXPECT_EQ(pc->CharacterRunningStage, State::FatRunning);
+    EXPECT_EQ(pc->state().CharacterRunningStage, State::FatRunning);
 }
 
 TEST_F(BodyFat, AnEatenItemLeavesOnlyItsShortEffect) {

@@ -14,20 +14,20 @@ namespace {
 class Runner : public RunnerGame {};
 
 TEST_F(Runner, StandsUntilTheFirstTouchThenRunsAlongZ) {
-    EXPECT_EQ(pc->CharacterState, State::Idle);
-    EXPECT_EQ(pc->CharacterRunningStage, State::Running);
-    EXPECT_FALSE(pc->IsMoveable);
-    EXPECT_TRUE(pc->IsInputAllowed_);
+    EXPECT_EQ(pc->state().CharacterState, State::Idle);
+    EXPECT_EQ(pc->state().CharacterRunningStage, State::Running);
+    EXPECT_FALSE(pc->state().IsMoveable);
+    EXPECT_TRUE(pc->state().IsInputAllowed_);
     const Vec3 start = pos();
     h.run(0.5);
     EXPECT_NEAR(pos().z, start.z, 1e-3) << "no finger, no run";
 
     hold(1.0);
-    EXPECT_TRUE(pc->IsMoveable);
-    EXPECT_EQ(pc->CharacterState, State::Running);
+    EXPECT_TRUE(pc->state().IsMoveable);
+    EXPECT_EQ(pc->state().CharacterState, State::Running);
     EXPECT_EQ(h.find<chonk::GameManager>()->Game_State, chonk::GameState::Playing);
     // Speed × _MoveBehavior(1) × step: 325 × 1 × 0.02 = 6.5 units per second, straight ahead.
-    EXPECT_NEAR(pc->tempSpeed, 325.0f, 1e-3);
+    EXPECT_NEAR(pc->state().tempSpeed, 325.0f, 1e-3);
     EXPECT_NEAR(velocity().z, 6.5f, 0.15f) << "less a little floor friction";
     EXPECT_NEAR(velocity().x, 0.0f, 1e-3);
     const float z0 = pos().z;
@@ -42,14 +42,14 @@ TEST_F(Runner, ReleasingStopsWithinAFrame) {
     release();
     h.frame();
     EXPECT_FALSE(chonk::GameRun::of(h.engine()).touchField.Pressed);
-    EXPECT_FALSE(pc->IsMoveable);
-    EXPECT_EQ(pc->CharacterState, State::Idle);
+    EXPECT_FALSE(pc->state().IsMoveable);
+    EXPECT_EQ(pc->state().CharacterState, State::Idle);
     EXPECT_NEAR(glm::length(velocity()), 0.0f, 0.05f);
     const float z = pos().z;
     h.run(0.5);
     EXPECT_NEAR(pos().z, z, 0.05f) << "it stays where it stopped";
     hold(0.2);
-    EXPECT_TRUE(pc->IsMoveable) << "holding again resumes";
+    EXPECT_TRUE(pc->state().IsMoveable) << "holding again resumes";
 }
 
 TEST_F(Runner, SteeringStaysInsideTheCorridorAndTheYawLimits) {
@@ -64,16 +64,16 @@ TEST_F(Runner, SteeringStaysInsideTheCorridorAndTheYawLimits) {
             const float x = pos().x;
             maxX = std::max(maxX, x);
             minX = std::min(minX, x);
-            ASSERT_LE(x, pc->RampRightLimit_ + 1e-4f);
-            ASSERT_GE(x, pc->RampLeftLimit_ - 1e-4f);
+            ASSERT_LE(x, pc->state().RampRightLimit_ + 1e-4f);
+            ASSERT_GE(x, pc->state().RampLeftLimit_ - 1e-4f);
             const float rightRoom = std::clamp((w - x) / (w * 1.5f), 0.0f, 1.0f);
             const float leftRoom = std::clamp((w + x) / (w * 1.5f), 0.0f, 1.0f);
-            ASSERT_LE(pc->DesireAngle_.y, rightRoom * turn + 1e-3f);
-            ASSERT_GE(pc->DesireAngle_.y, -leftRoom * turn - 1e-3f);
-            ASSERT_EQ(pc->DesireAngle_.x, 0.0f);
+            ASSERT_LE(pc->state().DesireAngle_.y, rightRoom * turn + 1e-3f);
+            ASSERT_GE(pc->state().DesireAngle_.y, -leftRoom * turn - 1e-3f);
+            ASSERT_EQ(pc->state().DesireAngle_.x, 0.0f);
         }
     }
-    EXPECT_NEAR(maxX, pc->RampRightLimit_, 1e-3f) << "reached the right edge";
+    EXPECT_NEAR(maxX, pc->state().RampRightLimit_, 1e-3f) << "reached the right edge";
     EXPECT_LT(minX, 0.0f) << "came back left";
     EXPECT_GT(pos().z, 5.0f) << "kept running forward while steering";
 }
@@ -81,10 +81,10 @@ TEST_F(Runner, SteeringStaysInsideTheCorridorAndTheYawLimits) {
 TEST_F(Runner, AtTheRightEdgeOnlyTurningLeftIsAllowed) {
     hold(0.1);
     drag(60.0f, 1.5);
-    ASSERT_NEAR(pos().x, pc->RampRightLimit_, 1e-3f);
-    EXPECT_LE(pc->DesireAngle_.y, 1e-3f) << "no yaw towards the edge";
+    ASSERT_NEAR(pos().x, pc->state().RampRightLimit_, 1e-3f);
+    EXPECT_LE(pc->state().DesireAngle_.y, 1e-3f) << "no yaw towards the edge";
     drag(-60.0f, 2.0 / 60.0);
-    EXPECT_LT(pc->DesireAngle_.y, 0.0f) << "turning back in is allowed";
+    EXPECT_LT(pc->state().DesireAngle_.y, 0.0f) << "turning back in is allowed";
 }
 
 struct RoomCase {
@@ -100,12 +100,14 @@ TEST_P(YawRoom, TheNearerTheEdgeTheLessTheRunnerTurnsTowardsIt) {
     chonk::TouchFieldState& touch = chonk::GameRun::of(h.engine()).touchField;
     touch.Pressed = true;
     touch.TouchDist = eng::Vec2(300, 0);  // a hard drag: no straightening
-    pc->DesireAngle_.y = 100;
-    pc->ClampAngle();
-    EXPECT_NEAR(pc->DesireAngle_.y, c.rightLimit, 1e-4f);
-    pc->DesireAngle_.y = -100;
-    pc->ClampAngle();
-    EXPECT_NEAR(pc->DesireAngle_.y, c.leftLimit, 1e-4f);
+    // The runner's own clamp of a yaw target, at its place with its tuning and finger.
+    auto clamped = [&](float yaw) {
+        return chonk::runner::ClampYaw(yaw, pc->transform().position().x, pc->tuning(),
+                                       {touch.Pressed, touch.NormTouchDist().x},
+                                       pc->time().deltaTime());
+    };
+    EXPECT_NEAR(clamped(100), c.rightLimit, 1e-4f);
+    EXPECT_NEAR(clamped(-100), c.leftLimit, 1e-4f);
 }
 INSTANTIATE_TEST_SUITE_P(Edges, YawRoom,
                          ::testing::Values(RoomCase{0.0f, 20.0f, -20.0f},
@@ -116,12 +118,12 @@ INSTANTIATE_TEST_SUITE_P(Edges, YawRoom,
 TEST_F(Runner, AFingerAtRestStraightensTheBodyAndStopsTheSideStep) {
     hold(0.1);
     drag(20.0f, 0.3);
-    ASSERT_GT(pc->DesireAngle_.y, 1.0f);
-    ASSERT_GT(pc->DesireMoveDir_.x, 0.1f);
+    ASSERT_GT(pc->state().DesireAngle_.y, 1.0f);
+    ASSERT_GT(pc->state().DesireMoveDir_.x, 0.1f);
     h.run(2.0);  // finger still down, not moving
-    EXPECT_TRUE(pc->IsMoveable);
-    EXPECT_NEAR(pc->DesireAngle_.y, 0.0f, 0.05f);
-    EXPECT_NEAR(pc->DesireMoveDir_.x, 0.0f, 1e-3f);
+    EXPECT_TRUE(pc->state().IsMoveable);
+    EXPECT_NEAR(pc->state().DesireAngle_.y, 0.0f, 0.05f);
+    EXPECT_NEAR(pc->state().DesireMoveDir_.x, 0.0f, 1e-3f);
     const float x = pos().x;
     h.run(0.5);
     EXPECT_NEAR(pos().x, x, 1e-3f) << "runs straight";
@@ -131,12 +133,12 @@ TEST_F(Runner, AFingerAtRestStraightensTheBodyAndStopsTheSideStep) {
 TEST_F(Runner, HoldingWhileMovementIsNotAllowedNeitherStartsNorAnimates) {
     chonk::GameRun::of(h.engine()).controlManager.Is_Movement_Allowed = false;
     hold(0.5);
-    EXPECT_FALSE(pc->IsMoveable);
-    EXPECT_EQ(pc->CharacterState, State::Idle);
+    EXPECT_FALSE(pc->state().IsMoveable);
+    EXPECT_EQ(pc->state().CharacterState, State::Idle);
     chonk::GameRun::of(h.engine()).controlManager.Is_Movement_Allowed = true;
     h.run(0.1);
-    EXPECT_TRUE(pc->IsMoveable);
-    EXPECT_EQ(pc->CharacterState, State::Running);
+    EXPECT_TRUE(pc->state().IsMoveable);
+    EXPECT_EQ(pc->state().CharacterState, State::Running);
 }
 
 TEST_F(Runner, ReleasingInTheEndgameKeepsVelocityAndAnimation) {
@@ -145,22 +147,22 @@ TEST_F(Runner, ReleasingInTheEndgameKeepsVelocityAndAnimation) {
     const float vz = velocity().z;
     release();
     h.frame();
-    EXPECT_FALSE(pc->IsMoveable);
-    EXPECT_EQ(pc->CharacterState, State::Running) << "no Idle in the endgame";
+    EXPECT_FALSE(pc->state().IsMoveable);
+    EXPECT_EQ(pc->state().CharacterState, State::Running) << "no Idle in the endgame";
     EXPECT_NEAR(velocity().z, vz, 0.2f) << "the velocity is left alone";
 }
 
 TEST_F(Runner, WithoutInputAllowedTouchesDoNothing) {
-    pc->IsInputAllowed_ = false;
+    pc->AllowInput(false);
     hold(0.5);
-    EXPECT_FALSE(pc->IsMoveable);
-    pc->IsInputAllowed_ = true;
+    EXPECT_FALSE(pc->state().IsMoveable);
+    pc->AllowInput(true);
     h.run(0.1);
-    EXPECT_TRUE(pc->IsMoveable);
-    pc->IsInputAllowed_ = false;
+    EXPECT_TRUE(pc->state().IsMoveable);
+    pc->AllowInput(false);
     release();
     h.run(0.1);
-    EXPECT_TRUE(pc->IsMoveable) << "a release is ignored too";
+    EXPECT_TRUE(pc->state().IsMoveable) << "a release is ignored too";
 }
 
 // ---- the state table ----
@@ -168,8 +170,8 @@ TEST_F(Runner, WithoutInputAllowedTouchesDoNothing) {
 TEST_F(Runner, SwitchAnimationSetsTheTableTriggerOnce) {
     eng::Animator& anim = *pc->Anim_;
     pc->SwitchAnimation(State::Jogging);
-    EXPECT_EQ(pc->CharacterState, State::Jogging);
-    EXPECT_EQ(pc->CurrentAnimation, State::Jogging);
+    EXPECT_EQ(pc->state().CharacterState, State::Jogging);
+    EXPECT_EQ(pc->state().CurrentAnimation, State::Jogging);
     EXPECT_TRUE(anim.isTriggerSet("Jogging"));
     h.run(0.5);
     EXPECT_EQ(anim.currentStateName(), "Jogging");
@@ -186,7 +188,7 @@ TEST_F(Runner, AStateWithoutAnEntryRestartsTheAnimatorWithoutATrigger) {
     ASSERT_EQ(pc->Anim_->currentStateName(), "Sprint");
     std::erase_if(pc->Animations, [](auto& row) { return row.AnimationState == State::Flying; });
     pc->SwitchAnimation(State::Flying);
-    EXPECT_EQ(pc->CurrentAnimation, State::Flying);
+    EXPECT_EQ(pc->state().CurrentAnimation, State::Flying);
     h.run(0.3);
     EXPECT_EQ(pc->Anim_->currentStateName(), "Idle") << "back at the entry state";
 }
@@ -227,19 +229,19 @@ TEST_F(Runner, FixRotationsCancelOrTurnAroundTheTargetsYaw) {
 // ---- trigger dispatch ----
 
 TEST_F(Runner, AGlassFloorSlowsToAThirdAndLeavingItRestoresTheStage) {
-    pc->Speed = 10;
+    pc->SetBaseSpeed(10);
     pc->SetFat(60);
     eng::Object& glass = tagVolume("GlassGround", 0.0f, 2.0f);  // under the runner
     hold(0.2);
-    ASSERT_TRUE(pc->IsCharacterOnHurdle);
-    EXPECT_EQ(pc->Speed, 3);
-    EXPECT_EQ(pc->CharacterRunningStage, State::Sneak);
-    EXPECT_EQ(pc->CharacterState, State::Sneak) << "the held finger shows the new stage";
+    ASSERT_TRUE(pc->state().IsCharacterOnHurdle);
+    EXPECT_EQ(pc->baseSpeed(), 3);
+    EXPECT_EQ(pc->state().CharacterRunningStage, State::Sneak);
+    EXPECT_EQ(pc->state().CharacterState, State::Sneak) << "the held finger shows the new stage";
     glass.transform().setPosition(Vec3(0, 0, 100));  // the runner is off the glass
-    ASSERT_TRUE(h.runUntil([&] { return !pc->IsCharacterOnHurdle; }, 0.5));
-    EXPECT_EQ(pc->Speed, 9) << "the remainder is lost";
-    EXPECT_EQ(pc->CharacterRunningStage, State::FatRunning);
-    EXPECT_EQ(pc->speedAddition, 50.0f);
+    ASSERT_TRUE(h.runUntil([&] { return !pc->state().IsCharacterOnHurdle; }, 0.5));
+    EXPECT_EQ(pc->baseSpeed(), 9) << "the remainder is lost";
+    EXPECT_EQ(pc->state().CharacterRunningStage, State::FatRunning);
+    EXPECT_EQ(pc->state().speedAddition, 50.0f);
 }
 
 TEST_F(Runner, TrampolineBouncerFlagFollowsTheVolume) {
@@ -266,8 +268,9 @@ TEST_P(JumpableWall, HopsUpTo100AndIsThrownBackAbove) {
     pc->SetFat(GetParam().fat);
     tagVolume("JumpableWall", 2.5f, 0.5f);
     hold(0.1);
-    ASSERT_TRUE(h.runUntil([&] { return !pc->IsInputAllowed_; }, 1.0)) << "the wall took over";
-    EXPECT_EQ(pc->CharacterState, GetParam().shown);
+    ASSERT_TRUE(h.runUntil([&] { return !pc->state().IsInputAllowed_; }, 1.0))
+        << "the wall took over";
+    EXPECT_EQ(pc->state().CharacterState, GetParam().shown);
 }
 INSTANTIATE_TEST_SUITE_P(Fat, JumpableWall,
                          ::testing::Values(WallCase{100, State::JumpOver},
@@ -283,8 +286,8 @@ TEST_F(DeclinedAdverts, AFanWithoutTheRewardLeavesTheRunnerRunning) {
     hold(0.1);
     ASSERT_TRUE(h.runUntil([&] { return pos().z > 3.0f; }, 2.0));
     h.run(0.5);
-    EXPECT_TRUE(pc->IsMoveable);
-    EXPECT_TRUE(pc->IsInputAllowed_);
+    EXPECT_TRUE(pc->state().IsMoveable);
+    EXPECT_TRUE(pc->state().IsInputAllowed_);
     EXPECT_TRUE(fan.getComponent<eng::BoxCollider>()->enabled()) << "the bonus is still there";
     bool asked = false;
     for (const auto& c : h.services().ads.calls)
@@ -309,17 +312,18 @@ TEST_F(Runner, ANarrowSectionClampsTheCorridorAndRestoresIt) {
     hold(0.1);
     drag(40.0f, 0.6);  // to the right edge of the wide corridor
     ASSERT_GT(pos().x, 1.5f);
-    ASSERT_TRUE(h.runUntil([&] { return pc->RampRightLimit_ == 1.0f; }, 2.0));
-    EXPECT_EQ(pc->RampLeftLimit_, -1.0f);
+    ASSERT_TRUE(h.runUntil([&] { return pc->state().RampRightLimit_ == 1.0f; }, 2.0));
+    EXPECT_EQ(pc->state().RampLeftLimit_, -1.0f);
     h.run(0.1);
     EXPECT_LE(pos().x, 1.0f + 1e-4f) << "pushed inside the narrow corridor";
     drag(40.0f, 0.2);
     EXPECT_LE(pos().x, 1.0f + 1e-4f);
-    ASSERT_TRUE(h.runUntil([&] { return pc->RampRightLimit_ == pc->RampWidth_; }, 2.0));
-    EXPECT_EQ(pc->RampLeftLimit_, -pc->RampWidth_);
+    ASSERT_TRUE(h.runUntil([&] { return pc->state().RampRightLimit_ == pc->RampWidth_; }, 2.0));
+    EXPECT_EQ(pc->state().RampLeftLimit_, -pc->RampWidth_);
     drag(40.0f, 0.5);
-    EXPECT_GT(pos().x, 1.5f) << "the wide corridor is back " << pc->DesireMoveDir_.x << " "
-                             << pc->RampRightLimit_ << " " << pos().z << " " << pc->IsMoveable;
+    EXPECT_GT(pos().x, 1.5f) << "the wide corridor is back " << pc->state().DesireMoveDir_.x << " "
+                             << pc->state().RampRightLimit_ << " " << pos().z << " "
+                             << pc->state().IsMoveable;
 }
 
 }  // namespace

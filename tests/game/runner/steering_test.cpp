@@ -18,7 +18,7 @@ TEST(Steering, OneStrokeOfSixtyPercentOfTheScreenCrossesTheCorridor) {
         << err;
     gametest::Harness h(flowtest::AtLevel(1));
     chonk::PlayerController& pc = *flowtest::Manager(h).Player;
-    const float left = pc.RampLeftLimit_, right = pc.RampRightLimit_;
+    const float left = pc.state().RampLeftLimit_, right = pc.state().RampRightLimit_;
     ASSERT_GT(right - left, 4.0f) << "the level's corridor";
     constexpr float kEdge = 0.01f;
     float lowest = 0, highest = 0;
@@ -28,7 +28,7 @@ TEST(Steering, OneStrokeOfSixtyPercentOfTheScreenCrossesTheCorridor) {
             input.feed(h.time(), h.app());
             h.frame();
             if (h.time() > 0.6) {
-                ASSERT_TRUE(pc.IsMoveable) << "running, at " << h.time();
+                ASSERT_TRUE(pc.state().IsMoveable) << "running, at " << h.time();
             }
             const float x = pc.transform().position().x;
             lowest = std::min(lowest, x);

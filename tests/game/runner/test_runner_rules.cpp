@@ -126,7 +126,6 @@ TEST(RunnerStep, ASteadyDragSteersTheYawWithinItsRoomAndMovesSideways) {
     EXPECT_FLOAT_EQ(s.velocity.x, 0.0f);
     EXPECT_FLOAT_EQ(s.position.x, 2.5f) << "clamped to the corridor";
     EXPECT_FLOAT_EQ(s.position.z, 10.0f);
-    EXPECT_NEAR(runner::SideSpeed(t, 0.02f, step), 3.5f, 1e-5f);
 }
 
 TEST(RunnerStep, ATouchStartsOrStopsTheRunOnlyWhileInputIsAllowed) {

@@ -98,12 +98,12 @@ TEST_F(TouchField, TheHintHidesWhileAFingerIsDown) {
 
 TEST_F(TouchField, DisablingTheFieldWhileDownStopsTheRunner) {
     hold(0.5);
-    ASSERT_TRUE(pc->IsMoveable);
+    ASSERT_TRUE(pc->state().IsMoveable);
     field->setEnabled(false);
     EXPECT_FALSE(touch().Pressed);
     h.frame();
-    EXPECT_FALSE(pc->IsMoveable);
-    EXPECT_EQ(pc->CharacterState, State::Idle);
+    EXPECT_FALSE(pc->state().IsMoveable);
+    EXPECT_EQ(pc->state().CharacterState, State::Idle);
 }
 
 }  // namespace

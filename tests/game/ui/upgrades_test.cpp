@@ -97,10 +97,10 @@ TEST(Upgrades, SavedLevelsShowAgainAndTakeEffectInPlay) {
     EXPECT_EQ(p.fat().value(), 30) << "10 fat per level above 1";
     const float bar = h.find<chonk::GameManager>()->UI_Manager->FatFillBar_->fillAmount();
     EXPECT_NEAR(bar, 30.0f / 200.0f, 1e-3) << "the fat bar starts there too";
-    EXPECT_GT(p.Body_->blendShapeWeight(p.BodyPart_), 10.0f) << "and the body shows it";
+    EXPECT_GT(p.Body_->blendShapeWeight(p.bodyPart()), 10.0f) << "and the body shows it";
     const UpgradeEffects* fx = h.find<UpgradeEffects>();
     ASSERT_NE(fx, nullptr);
-    EXPECT_EQ(p.Speed, 358) << "325 × 1.10";
+    EXPECT_EQ(p.baseSpeed(), 358) << "325 × 1.10";
     EXPECT_EQ(UpgradeEffects::Payout(h.engine(), 200), 300) << "+25% per level above 1";
 }
 

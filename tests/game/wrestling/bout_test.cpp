@@ -222,7 +222,7 @@ TEST(CardGates, AnAnimationGatePlaysItsComboOnTheKeeperAndHandsBackControl) {
     b.runner().transform().setPosition(eng::Vec3(0.5f, 0, gate->transform().position().z));
     const eng::Vec3 k = keeper->transform().position();
     gate->OnTriggerEnter(*body);
-    EXPECT_FALSE(b.runner().IsMoveable || b.runner().IsInputAllowed_);
+    EXPECT_FALSE(b.runner().state().IsMoveable || b.runner().state().IsInputAllowed_);
     b.h.run(0.52);
     const eng::Vec3 p = b.runner().transform().position();
     EXPECT_NEAR(p.z, k.z - 2.1f, 0.05f);
@@ -231,9 +231,9 @@ TEST(CardGates, AnAnimationGatePlaysItsComboOnTheKeeperAndHandsBackControl) {
     EXPECT_EQ(keeper->EnemyState, chonk::Receiving(gate->RightGateCombos));
     const float clip = b.m().GetAnimationTime(chonk::ComboName(gate->RightGateCombos));
     b.h.run(clip - 0.1);
-    EXPECT_FALSE(b.runner().IsInputAllowed_);
+    EXPECT_FALSE(b.runner().state().IsInputAllowed_);
     b.h.run(0.15);
-    EXPECT_TRUE(b.runner().IsInputAllowed_)
+    EXPECT_TRUE(b.runner().state().IsInputAllowed_)
         << "control is back (the run goes on at the next touch)";
     EXPECT_TRUE(b.m().CardsInventory.empty());
     EXPECT_EQ(b.m().PlayerHealth, 0);
