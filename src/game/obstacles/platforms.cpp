@@ -4,7 +4,6 @@
 
 #include "game/device/sound_manager.h"
 #include "game/flow/game_data.h"
-#include "game/flow/game_manager.h"
 #include "game/runner/player_controller.h"
 #include "platform/services/analytics.h"
 #include "platform/core/engine.h"

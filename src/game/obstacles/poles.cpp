@@ -35,24 +35,6 @@ void ShowBalanceBar(eng::Engine& e, bool shown) {
     if (ui && ui->BalanceBar) ui->BalanceBar->setActive(shown);
 }
 
-// Off the pole: the walk stops, the camera lets go and the runner drops out of sight.
-void FallOffPole(PlayerController& pc, State fall) {
-    eng::Tweens& tw = pc.tweens();
-    tw.kill(pc.transform());  // stops the walk: it never reaches the step-off
-    pc.SwitchAnimation(fall);
-    pc.IsWalkingOnPole_ = false;
-    GameRun& run = GameRun::of(pc.engine());
-    run.controlManager.Is_CameraFollow_Allowed = false;
-    pc.DelayedCall(kFallDelay, [&pc] {
-        pc.tweens()
-            .moveY(pc.transform(), -kFallDepth, kFallSpeed)
-            .setRelative()
-            .setSpeedBased()
-            .setEase(eng::Ease::Linear);
-    });
-    if (GameManager* gm = run.gameManager.get()) gm->LevelFailed("Fall From Pole");
-}
-
 }  // namespace
 
 // ---- the pole
@@ -180,15 +162,32 @@ void PlayerController::FallingOver() {
 
 float PlayerController::FixAngle(float angle) { return Signed(angle); }
 
+void PlayerController::FallOffPole(State fall) {
+    eng::Tweens& tw = tweens();
+    tw.kill(transform());  // stops the walk: it never reaches the step-off
+    SwitchAnimation(fall);
+    IsWalkingOnPole_ = false;
+    GameRun& run = GameRun::of(engine());
+    run.controlManager.Is_CameraFollow_Allowed = false;
+    DelayedCall(kFallDelay, [this] {
+        tweens()
+            .moveY(transform(), -kFallDepth, kFallSpeed)
+            .setRelative()
+            .setSpeedBased()
+            .setEase(eng::Ease::Linear);
+    });
+    if (GameManager* gm = run.gameManager.get()) gm->LevelFailed("Fall From Pole");
+}
+
 void PlayerController::CheckForMaxFellAngle() {
     const float limit = static_cast<float>(MaxTiltAngle);
     if (FixAngle(transform().eulerAngles().z) > limit) {
         log().write("Fall to the Left");
-        FallOffPole(*this, State::RopeFallLeft);
+        FallOffPole(State::RopeFallLeft);
     }
     if (FixAngle(transform().eulerAngles().z) < -limit) {
         log().write("Fall to the Right");
-        FallOffPole(*this, State::RopeFallRight);
+        FallOffPole(State::RopeFallRight);
     }
 }
 

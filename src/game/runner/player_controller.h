@@ -262,6 +262,8 @@ class PlayerController : public RunnerCore {
     static void Describe(eng::FieldList<PlayerController>& f);
 
   private:
+    // Off the pole: the walk stops, the camera lets go and the runner drops out of sight.
+    void FallOffPole(State fall);
     // The rewarded "Fan" bonus: switches the fan's collider off and starts the high jump.
     void TakeFanBonus(eng::Ref<eng::Collider> fan);
 };

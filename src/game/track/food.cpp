@@ -1,6 +1,5 @@
 #include "game/track/food.h"
 
-#include "game/flow/game_manager.h"
 #include "game/game_run.h"
 #include "game/runner/player_controller.h"
 #include "platform/core/engine.h"
