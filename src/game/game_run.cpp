@@ -1,8 +1,6 @@
 #include "game/game_run.h"
 
-#include "game/flow/game_manager.h"
 #include "game/game_layers.h"
-#include "game/runner/player_controller.h"
 #include "platform/core/engine.h"
 
 namespace chonk {
@@ -15,10 +13,5 @@ eng::Vec2 TouchFieldState::NormTouchDist() const {
 }
 
 GameRun& GameRun::of(eng::Engine& e) { return e.get<GameRun>(); }
-
-PlayerController* GameRun::Runner() const {
-    GameManager* gm = gameManager.get();
-    return gm ? gm->Player.get() : nullptr;
-}
 
 }  // namespace chonk

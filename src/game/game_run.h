@@ -8,7 +8,7 @@
 // is a fresh run. Components reach it through their engine: GameRun::of(engine()).
 #pragma once
 
-#include "game/device/performance_data.h"
+#include "game/performance_data.h"
 #include "platform/base/math.h"
 #include "platform/base/ref.h"
 #include "platform/core/module.h"

@@ -7,6 +7,7 @@
 
 namespace chonk {
 
+void registerStateTypes(eng::TypeRegistry& registry);
 void registerFlowTypes(eng::TypeRegistry& registry);
 void registerPlayerTypes(eng::TypeRegistry& registry);
 void registerObstaclesTypes(eng::TypeRegistry& registry);
@@ -19,6 +20,7 @@ void registerDeviceTypes(eng::TypeRegistry& registry);
 
 void registerGameTypes(eng::TypeRegistry& registry) {
     layers::define();
+    registerStateTypes(registry);
     registerFlowTypes(registry);
     registerPlayerTypes(registry);
     registerObstaclesTypes(registry);

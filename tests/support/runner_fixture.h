@@ -1,7 +1,7 @@
 // The real game on a level, with short names for the runner and the finger.
 #pragma once
 
-#include "game/flow/control_manager.h"
+#include "game/state/control_manager.h"
 #include "game/flow/game_manager.h"
 #include "game/runner/fixed_touch_field.h"
 #include "game/runner/player_controller.h"

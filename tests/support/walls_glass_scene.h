@@ -3,7 +3,7 @@
 #pragma once
 
 #include "game/game_layers.h"
-#include "game/flow/control_manager.h"
+#include "game/state/control_manager.h"
 #include "game/flow/game_manager.h"
 #include "game/game_run.h"
 #include "game/obstacles/glass.h"

@@ -1,6 +1,6 @@
 #include "game/camera/camera_follower.h"
 
-#include "game/flow/control_manager.h"
+#include "game/state/control_manager.h"
 #include "game/flow/game_manager.h"
 #include "game/game_run.h"
 #include "game/runner/player_controller.h"

@@ -1,7 +1,7 @@
 #include "game/device/multi_env.h"
 
 #include "game/device/vibration_requests.h"
-#include "game/flow/game_data.h"
+#include "game/state/game_data.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/render/render.h"
@@ -97,30 +97,3 @@ void SizeAdjust::Setup() {
 }
 
 }  // namespace chonk
-
-namespace eng {
-
-bool FieldTraits<chonk::MultiEnv::EnvironmnetData>::read(chonk::MultiEnv::EnvironmnetData& v,
-                                                         const Json& j, LoadContext& ctx,
-                                                         std::string& err) {
-    if (!j.is_object()) return false;
-    for (auto it = j.begin(); it != j.end(); ++it) {
-        if (it.key() == "env") {
-            if (!FieldTraits<Ref<Object>>::read(v.env, it.value(), ctx, err)) {
-                if (err.empty()) err = "\"env\": expected an object template";
-                return false;
-            }
-        } else if (it.key() == "position") {
-            if (!FieldTraits<Vec3>::read(v.position, it.value(), ctx, err)) {
-                err = "\"position\": expected an array of 3 numbers";
-                return false;
-            }
-        } else {
-            err = "unknown key \"" + it.key() + "\"";
-            return false;
-        }
-    }
-    return true;
-}
-
-}  // namespace eng

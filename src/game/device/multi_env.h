@@ -35,6 +35,12 @@ class MultiEnv : public eng::Component {
     struct EnvironmnetData {
         eng::Ref<eng::Object> env;
         eng::Vec3 position{0, 0, 0};
+
+        static void Describe(eng::RecordFields<EnvironmnetData>& f) {
+            f.add("env", &EnvironmnetData::env)
+                .add("position", &EnvironmnetData::position)
+                .describedAs("{\"env\": an object template, \"position\": [x, y, z]}");
+        }
     };
 
     eng::MaterialRef SkyMat;                    // designer: the sky material (made the scene's sky)
@@ -85,19 +91,3 @@ class SizeAdjust : public eng::Component {
 };
 
 }  // namespace chonk
-
-namespace eng {
-template <>
-struct FieldTraits<chonk::MultiEnv::EnvironmnetData> {
-    static const char* expected() {
-        return "{\"env\": an object template, \"position\": [x, y, z]}";
-    }
-    static bool read(chonk::MultiEnv::EnvironmnetData& v, const Json& j, LoadContext& ctx,
-                     std::string& err);
-    static void copy(const chonk::MultiEnv::EnvironmnetData& s, chonk::MultiEnv::EnvironmnetData& d,
-                     const CloneMap& m) {
-        FieldTraits<Ref<Object>>::copy(s.env, d.env, m);
-        d.position = s.position;
-    }
-};
-}  // namespace eng

@@ -16,7 +16,7 @@
 // camera's far clip for the tier (tier x 30 + 60).
 #pragma once
 
-#include "game/device/performance_data.h"
+#include "game/performance_data.h"
 #include "platform/core/fields.h"
 
 #include <array>

@@ -1,7 +1,7 @@
 #include "game/device/sound_manager.h"
 
 #include "game/device/sound_clips.h"
-#include "game/flow/game_data.h"
+#include "game/state/game_data.h"
 #include "game/game_run.h"
 #include "platform/core/engine.h"
 #include "platform/base/log.h"
@@ -131,72 +131,52 @@ void SoundManager::Music(eng::Engine& e, SoundType type, float vol) {
     if (SoundManager* m = GameRun::of(e).soundManager.get()) m->PlayBG(type, vol);
 }
 
-}  // namespace chonk
-
-namespace eng {
-
-bool FieldTraits<chonk::SoundClass>::read(chonk::SoundClass& v, const Json& j, LoadContext&,
-                                          std::string& err) {
-    if (!j.is_object()) return false;
-    v = chonk::SoundClass{};
-    for (auto it = j.begin(); it != j.end(); ++it) {
-        const std::string& key = it.key();
-        const Json& val = it.value();
-        if (key == "Type") {
-            if (val.is_number_integer()) {
-                const int t = val.get<int>();
-                if (t < 0 || t >= chonk::kSoundTypeCount) {
-                    err = "\"Type\": no sound slot " + std::to_string(t);
-                    return false;
+void SoundClass::Describe(eng::RecordFields<SoundClass>& f) {
+    f.add<SoundType>("Type", &SoundClass::Type, "a sound slot name or number",
+                     [](SoundType& v, const eng::Json& j, eng::LoadContext&, std::string& err) {
+                         if (j.is_number_integer()) {
+                             const int t = j.get<int>();
+                             if (t < 0 || t >= kSoundTypeCount) {
+                                 err = "no sound slot " + std::to_string(t);
+                                 return false;
+                             }
+                             v = static_cast<SoundType>(t);
+                             return true;
+                         }
+                         if (!j.is_string()) return false;
+                         for (int t = 0; t < kSoundTypeCount; ++t)
+                             if (j.get<std::string>() == SoundTypeName(static_cast<SoundType>(t))) {
+                                 v = static_cast<SoundType>(t);
+                                 return true;
+                             }
+                         err = "unknown sound slot \"" + j.get<std::string>() + "\"";
+                         return false;
+                     })
+        .add<std::vector<eng::AudioClipRef>>(
+            "clip", &SoundClass::clip, "an array of clip names",
+            [](std::vector<eng::AudioClipRef>& v, const eng::Json& j, eng::LoadContext&,
+               std::string&) {
+                if (!j.is_array()) return false;
+                for (const eng::Json& name : j) {
+                    if (!name.is_string() || name.get<std::string>().empty()) return false;
+                    // The library is filled when the manager wakes; until then a clip is its
+                    // name.
+                    auto placeholder = std::make_shared<eng::AudioClip>();
+                    placeholder->name = name.get<std::string>();
+                    v.push_back(placeholder);
                 }
-                v.Type = static_cast<chonk::SoundType>(t);
-            } else if (val.is_string()) {
-                bool found = false;
-                for (int t = 0; t < chonk::kSoundTypeCount && !found; ++t)
-                    if (val.get<std::string>() ==
-                        chonk::SoundTypeName(static_cast<chonk::SoundType>(t))) {
-                        v.Type = static_cast<chonk::SoundType>(t);
-                        found = true;
-                    }
-                if (!found) {
-                    err = "\"Type\": unknown sound slot \"" + val.get<std::string>() + "\"";
-                    return false;
-                }
-            } else {
-                err = "\"Type\": expected a sound slot name or number";
-                return false;
-            }
-        } else if (key == "clip") {
-            if (!val.is_array()) {
-                err = "\"clip\": expected an array of clip names";
-                return false;
-            }
-            for (const Json& name : val) {
-                if (!name.is_string() || name.get<std::string>().empty()) {
-                    err = "\"clip\": expected an array of clip names";
-                    return false;
-                }
-                // The library is filled when the manager wakes; until then a clip is its name.
-                auto placeholder = std::make_shared<AudioClip>();
-                placeholder->name = name.get<std::string>();
-                v.clip.push_back(placeholder);
-            }
-        } else if (key == "canSound") {
-            if (!val.is_boolean()) {
-                err = "\"canSound\": expected true or false";
-                return false;
-            }
-            v.canSound = val.get<bool>();
-        } else {
-            err = "unknown key \"" + key + "\"";
+                return true;
+            })
+        .add("canSound", &SoundClass::canSound)
+        .fromDefaults()
+        .check([](const SoundClass& s, std::string& err) {
+            if (!s.clip.empty()) return true;
+            err = "\"clip\": a sound row needs at least one clip";
             return false;
-        }
-    }
-    if (v.clip.empty()) {
-        err = "\"clip\": a sound row needs at least one clip";
-        return false;
-    }
-    return true;
+        })
+        .describedAs(
+            "{\"Type\": a sound slot name or number, \"clip\": [clip names], "
+            "\"canSound\": bool}");
 }
 
-}  // namespace eng
+}  // namespace chonk

@@ -45,6 +45,8 @@ struct SoundClass {
     SoundType Type = SoundType::BG;
     std::vector<eng::AudioClipRef> clip;  // candidates; one is picked at random on every play
     bool canSound = true;                 // set again 0.1 s after each one-shot; not consulted
+
+    static void Describe(eng::RecordFields<SoundClass>& f);
 };
 
 class SoundManager : public eng::Component {
@@ -95,16 +97,3 @@ class SoundManager : public eng::Component {
 };
 
 }  // namespace chonk
-
-namespace eng {
-// Data: one row of the sound table as an object.
-template <>
-struct FieldTraits<chonk::SoundClass> {
-    static const char* expected() {
-        return "{\"Type\": a sound slot name or number, \"clip\": [clip names], \"canSound\": "
-               "bool}";
-    }
-    static bool read(chonk::SoundClass& v, const Json& j, LoadContext& ctx, std::string& err);
-    static void copy(const chonk::SoundClass& s, chonk::SoundClass& d, const CloneMap&) { d = s; }
-};
-}  // namespace eng

@@ -1,6 +1,6 @@
 #include "game/device/vibration_requests.h"
 
-#include "game/flow/game_data.h"
+#include "game/state/game_data.h"
 #include "platform/core/engine.h"
 
 namespace chonk {

@@ -4,7 +4,7 @@
 #include "game/camera/camera_follower.h"
 #include "game/device/vibration_requests.h"
 #include "game/finale/finish_character.h"
-#include "game/flow/control_manager.h"
+#include "game/state/control_manager.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/level.h"
 #include "game/game_run.h"

@@ -2,7 +2,7 @@
 
 #include "game/device/sound_manager.h"
 #include "game/device/vibration_requests.h"
-#include "game/flow/game_data.h"
+#include "game/state/game_data.h"
 #include "game/flow/game_manager.h"
 #include "game/game_run.h"
 #include "platform/core/engine.h"

@@ -3,8 +3,8 @@
 #include "game/camera/camera_follower.h"
 #include "game/device/performance_handler.h"
 #include "game/device/sound_manager.h"
-#include "game/flow/control_manager.h"
-#include "game/flow/game_data.h"
+#include "game/state/control_manager.h"
+#include "game/state/game_data.h"
 #include "game/game_run.h"
 #include "game/runner/player_controller.h"
 #include "game/ui/ui_manager.h"
@@ -16,6 +16,12 @@
 #include <limits>
 
 namespace chonk {
+
+// The run module stands below the game manager: the runner it names is the manager's.
+PlayerController* GameRun::Runner() const {
+    GameManager* gm = gameManager.get();
+    return gm ? gm->Player.get() : nullptr;
+}
 
 const char* GameStateName(GameState state) {
     switch (state) {

@@ -16,7 +16,7 @@
 // the rest of the game finds the manager, and its runner (GameRun::Runner), there.
 #pragma once
 
-#include "game/flow/cash_manager.h"
+#include "game/state/cash_manager.h"
 #include "game/flow/levels_manager.h"
 #include "platform/core/fields.h"
 

@@ -3,7 +3,7 @@
 // designer. One clone of a template is placed per attempt (LevelsManager::PlaceLevel).
 #pragma once
 
-#include "game/flow/player_type.h"
+#include "game/state/player_type.h"
 #include "platform/core/fields.h"
 #include "platform/base/math.h"
 #include "platform/render/render.h"

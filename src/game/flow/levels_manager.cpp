@@ -1,6 +1,6 @@
 #include "game/flow/levels_manager.h"
 
-#include "game/flow/game_data.h"
+#include "game/state/game_data.h"
 #include "platform/core/engine.h"
 #include "platform/base/log.h"
 #include "platform/base/random.h"

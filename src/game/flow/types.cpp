@@ -1,9 +1,6 @@
 // Registers this folder's component types with the data loader.
 #include "game/flow/buttons_manager.h"
-#include "game/flow/cash_manager.h"
-#include "game/flow/control_manager.h"
 #include "game/flow/finish_line.h"
-#include "game/flow/game_data.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/level.h"
 #include "game/flow/levels_manager.h"
@@ -15,10 +12,7 @@ void registerFlowTypes(eng::TypeRegistry& registry) {
     registry.add<GameManager>();
     registry.add<LevelsManager>();
     registry.add<Level>();
-    registry.add<ControlManager>();
     registry.add<FinishLine>();
-    registry.add<GameData>();
-    registry.add<CashManager>();
     registry.add<ButtonsManager>();
 }
 

@@ -4,7 +4,7 @@
 
 #include "game/device/sound_manager.h"
 #include "game/device/vibration_requests.h"
-#include "game/flow/control_manager.h"
+#include "game/state/control_manager.h"
 #include "game/flow/game_manager.h"
 #include "game/runner/player_controller.h"
 #include "platform/core/engine.h"

@@ -3,7 +3,7 @@
 #include "game/obstacles/platforms.h"
 
 #include "game/device/sound_manager.h"
-#include "game/flow/game_data.h"
+#include "game/state/game_data.h"
 #include "game/runner/player_controller.h"
 #include "platform/services/analytics.h"
 #include "platform/core/engine.h"

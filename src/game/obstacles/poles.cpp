@@ -2,7 +2,7 @@
 #include "game/game_run.h"
 #include "game/obstacles/poles.h"
 
-#include "game/flow/control_manager.h"
+#include "game/state/control_manager.h"
 #include "game/flow/game_manager.h"
 #include "game/runner/fixed_touch_field.h"
 #include "game/runner/player_controller.h"

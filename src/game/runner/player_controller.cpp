@@ -4,8 +4,8 @@
 #include "game/runner/player_controller.h"
 
 #include "game/camera/camera_follower.h"
-#include "game/flow/control_manager.h"
-#include "game/flow/game_data.h"
+#include "game/state/control_manager.h"
+#include "game/state/game_data.h"
 #include "game/flow/game_manager.h"
 #include "game/runner/fixed_touch_field.h"
 #include "game/ui/ui_manager.h"
@@ -393,38 +393,27 @@ void FixRotation::Describe(eng::FieldList<FixRotation>& f) {
     f.add("target", &FixRotation::target).add("flag", &FixRotation::flag);
 }
 
-}  // namespace chonk
-
-namespace eng {
-
-bool FieldTraits<chonk::PlayerController::CharacterAnimations>::read(
-    chonk::PlayerController::CharacterAnimations& v, const Json& j, LoadContext&,
-    std::string& err) {
-    if (!j.is_object()) return false;
-    auto st = j.find("AnimationState");
-    auto nm = j.find("AnimationName");
-    if (st == j.end() || nm == j.end()) {
-        err = "needs \"AnimationState\" and \"AnimationName\"";
-        return false;
-    }
-    if (st->is_number_integer()) {
-        const int i = st->get<int>();
-        if (i < 0 || i >= chonk::PlayerController::kStateCount) {
-            err = "AnimationState " + std::to_string(i) + " is not a runner state (0..23)";
-            return false;
-        }
-        v.AnimationState = static_cast<chonk::PlayerController::State>(i);
-    } else if (!st->is_string() ||
-               !chonk::StateFromName(st->get<std::string>(), v.AnimationState)) {
-        err = "AnimationState: expected a runner state name or 0..23";
-        return false;
-    }
-    if (!nm->is_string()) {
-        err = "AnimationName: expected a string";
-        return false;
-    }
-    v.AnimationName = nm->get<std::string>();
-    return true;
+void RunnerCore::CharacterAnimations::Describe(eng::RecordFields<CharacterAnimations>& f) {
+    f.add<State>("AnimationState", &CharacterAnimations::AnimationState,
+                 "a runner state name or 0..23",
+                 [](State& v, const eng::Json& j, eng::LoadContext&, std::string& err) {
+                     if (j.is_number_integer()) {
+                         const int i = j.get<int>();
+                         if (i >= 0 && i < kStateCount) {
+                             v = static_cast<State>(i);
+                             return true;
+                         }
+                         err = std::to_string(i) + " is not a runner state";
+                         return false;
+                     }
+                     return j.is_string() && StateFromName(j.get<std::string>(), v);
+                 })
+        .required()
+        .add("AnimationName", &CharacterAnimations::AnimationName)
+        .required()
+        .describedAs(
+            "{\"AnimationState\": a runner state name or number, \"AnimationName\": "
+            "a trigger}");
 }
 
-}  // namespace eng
+}  // namespace chonk

@@ -22,10 +22,9 @@
 // hands back (HandBack).
 #pragma once
 
-#include "game/flow/player_type.h"
 #include "game/runner/runner_rules.h"
 #include "game/runner/runner_state.h"
-#include "game/track/food.h"
+#include "game/state/player_type.h"
 #include "platform/motion/animation.h"
 #include "platform/base/curve.h"
 #include "platform/core/fields.h"
@@ -47,6 +46,9 @@ class Collider;
 
 namespace chonk {
 
+// What the runner eats (game/track/food.h lays the food out on the track, above the runner).
+enum class FoodType : int32_t;
+
 class GameManager;
 class FixRotation;
 
@@ -62,6 +64,8 @@ class RunnerCore : public eng::Component, private runner::Runner {
     struct CharacterAnimations {
         State AnimationState = State::Idle;
         std::string AnimationName;  // a trigger parameter of the runner's animator
+        // Data: {"AnimationState": "Jogging" (or 3), "AnimationName": "Jog"}, both given.
+        static void Describe(eng::RecordFields<CharacterAnimations>& f);
     };
 
     // ---- designer data, in design order (the state's fields sit between them) ----
@@ -310,18 +314,5 @@ struct FieldTraits<chonk::BodyFat> {
         return true;
     }
     static void copy(const chonk::BodyFat& s, chonk::BodyFat& d, const CloneMap&) { d = s; }
-};
-// Data: one row of the state table, {"AnimationState": "Jogging" (or 3), "AnimationName": "Jog"}.
-template <>
-struct FieldTraits<chonk::PlayerController::CharacterAnimations> {
-    static const char* expected() {
-        return "{\"AnimationState\": a runner state name or number, \"AnimationName\": a trigger}";
-    }
-    static bool read(chonk::PlayerController::CharacterAnimations& v, const Json& j,
-                     LoadContext& ctx, std::string& err);
-    static void copy(const chonk::PlayerController::CharacterAnimations& s,
-                     chonk::PlayerController::CharacterAnimations& d, const CloneMap&) {
-        d = s;
-    }
 };
 }  // namespace eng

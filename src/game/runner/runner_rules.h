@@ -8,7 +8,7 @@
 // check cannot drift from the game.
 #pragma once
 
-#include "game/flow/player_type.h"
+#include "game/state/player_type.h"
 #include "game/runner/runner_state.h"
 #include "platform/base/math.h"
 

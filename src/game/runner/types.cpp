@@ -1,7 +1,5 @@
 // Registers this folder's component types with the data loader.
 #include "game/runner/fixed_touch_field.h"
-#include "game/track/food.h"
-#include "game/track/gates.h"
 #include "game/runner/player_controller.h"
 #include "game/runner/player_movement.h"
 #include "game/runner/wings.h"
@@ -14,8 +12,6 @@ void registerPlayerTypes(eng::TypeRegistry& registry) {
     registry.add<PlayerController>();
     registry.add<PlayerConstrainsUpdater>();
     registry.add<FixRotation>();
-    registry.add<FoodManager>();
-    registry.add<GatesManager>();
     registry.add<WingsManager>();
     registry.add<PlayerMovement>();
 }

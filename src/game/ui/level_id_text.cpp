@@ -1,6 +1,6 @@
 #include "game/ui/level_id_text.h"
 
-#include "game/flow/game_data.h"
+#include "game/state/game_data.h"
 #include "platform/ui/ui.h"
 
 namespace chonk {

@@ -1,7 +1,7 @@
 #include "game/ui/next_unlock.h"
 
 #include "game/device/sound_manager.h"
-#include "game/flow/game_data.h"
+#include "game/state/game_data.h"
 #include "game/game_run.h"
 #include "game/ui/shop.h"
 #include "platform/core/engine.h"
@@ -202,6 +202,21 @@ void NextSkinUnlock::Decline() {
     ClosePopUp();
 }
 
+void barFillingType::Describe(eng::RecordFields<barFillingType>& f) {
+    f.add("Bar_Type", &barFillingType::Bar_Type)
+        .add("Icon", &barFillingType::Icon)
+        .add("BGIcon", &barFillingType::BGIcon)
+        .fromDefaults()
+        .describedAs("{\"Bar_Type\", \"Icon\", \"BGIcon\"}");
+}
+
+void NextUnlockAdapter::Describe(eng::RecordFields<NextUnlockAdapter>& f) {
+    f.add("Bar_Type", &NextUnlockAdapter::Bar_Type)
+        .add("MinMax", &NextUnlockAdapter::MinMax)
+        .fromDefaults()
+        .describedAs("{\"Bar_Type\", \"MinMax\": [x, y]}");
+}
+
 }  // namespace chonk
 
 namespace eng {
@@ -222,55 +237,6 @@ bool FieldTraits<chonk::fillBarType>::read(chonk::fillBarType& v, const Json& j,
             return true;
         }
     return false;
-}
-
-bool FieldTraits<chonk::barFillingType>::read(chonk::barFillingType& v, const Json& j,
-                                              LoadContext& ctx, std::string& err) {
-    if (!j.is_object()) return false;
-    v = chonk::barFillingType{};
-    for (auto it = j.begin(); it != j.end(); ++it) {
-        if (it.key() == "Bar_Type") {
-            if (!FieldTraits<chonk::fillBarType>::read(v.Bar_Type, *it, ctx, err)) {
-                err = "\"Bar_Type\": expected " +
-                      std::string(FieldTraits<chonk::fillBarType>::expected());
-                return false;
-            }
-        } else if (it.key() == "Icon" || it.key() == "BGIcon") {
-            if (!it->is_string()) {
-                err = "\"" + it.key() + "\": expected a picture name";
-                return false;
-            }
-            (it.key() == "Icon" ? v.Icon : v.BGIcon) = it->get<std::string>();
-        } else {
-            err = "unknown key \"" + it.key() + "\"";
-            return false;
-        }
-    }
-    return true;
-}
-
-bool FieldTraits<chonk::NextUnlockAdapter>::read(chonk::NextUnlockAdapter& v, const Json& j,
-                                                 LoadContext& ctx, std::string& err) {
-    if (!j.is_object()) return false;
-    v = chonk::NextUnlockAdapter{};
-    for (auto it = j.begin(); it != j.end(); ++it) {
-        if (it.key() == "Bar_Type") {
-            if (!FieldTraits<chonk::fillBarType>::read(v.Bar_Type, *it, ctx, err)) {
-                err = "\"Bar_Type\": expected " +
-                      std::string(FieldTraits<chonk::fillBarType>::expected());
-                return false;
-            }
-        } else if (it.key() == "MinMax") {
-            if (!readFloats(*it, &v.MinMax.x, 2)) {
-                err = "\"MinMax\": expected [from, to]";
-                return false;
-            }
-        } else {
-            err = "unknown key \"" + it.key() + "\"";
-            return false;
-        }
-    }
-    return true;
 }
 
 }  // namespace eng

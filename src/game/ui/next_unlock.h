@@ -51,12 +51,18 @@ struct barFillingType {
     fillBarType Bar_Type = fillBarType::None;
     std::string Icon;    // the item, drawn as the fill
     std::string BGIcon;  // its background silhouette
+
+    // Data: {"Bar_Type": kind, "Icon": picture, "BGIcon": picture}.
+    static void Describe(eng::RecordFields<barFillingType>& f);
 };
 
 // One step: the kind, and the fill fractions to start from (x) and to reach (y).
 struct NextUnlockAdapter {
     fillBarType Bar_Type = fillBarType::None;
     eng::Vec2 MinMax{0, 0};
+
+    // Data: {"Bar_Type": kind, "MinMax": [from, to]}.
+    static void Describe(eng::RecordFields<NextUnlockAdapter>& f);
 };
 
 class NextUnlock : public eng::Component {
@@ -134,24 +140,6 @@ class NextSkinUnlock : public eng::Component {
 }  // namespace chonk
 
 namespace eng {
-template <>
-struct FieldTraits<chonk::barFillingType> {
-    static const char* expected() { return "{\"Bar_Type\", \"Icon\", \"BGIcon\"}"; }
-    static bool read(chonk::barFillingType& v, const Json& j, LoadContext& ctx, std::string& err);
-    static void copy(const chonk::barFillingType& s, chonk::barFillingType& d, const CloneMap&) {
-        d = s;
-    }
-};
-template <>
-struct FieldTraits<chonk::NextUnlockAdapter> {
-    static const char* expected() { return "{\"Bar_Type\", \"MinMax\": [x, y]}"; }
-    static bool read(chonk::NextUnlockAdapter& v, const Json& j, LoadContext& ctx,
-                     std::string& err);
-    static void copy(const chonk::NextUnlockAdapter& s, chonk::NextUnlockAdapter& d,
-                     const CloneMap&) {
-        d = s;
-    }
-};
 template <>
 struct FieldTraits<chonk::fillBarType> {
     static const char* expected() { return "an item kind name (\"Gun_1\", ...) or number 0..9"; }

@@ -2,7 +2,7 @@
 
 #include "game/device/sound_manager.h"
 #include "game/device/vibration_requests.h"
-#include "game/flow/cash_manager.h"
+#include "game/state/cash_manager.h"
 #include "game/flow/game_manager.h"
 #include "game/game_run.h"
 #include "game/ui/scene_fader.h"

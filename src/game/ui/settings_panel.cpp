@@ -2,7 +2,7 @@
 
 #include "game/device/sound_manager.h"
 #include "game/device/vibration_requests.h"
-#include "game/flow/game_data.h"
+#include "game/state/game_data.h"
 #include "game/game_run.h"
 #include "platform/core/engine.h"
 #include "platform/ui/ui.h"
@@ -63,38 +63,11 @@ void SettingsPanel::PrivacyPolicyLink() {
     SoundManager::Shot(engine(), SoundType::BtnClick, 1.0f);
 }
 
+void BttonsOnOff::Describe(eng::RecordFields<BttonsOnOff>& f) {
+    f.add("btn", &BttonsOnOff::btn)
+        .add("OnState", &BttonsOnOff::OnState)
+        .add("OffState", &BttonsOnOff::OffState)
+        .describedAs("{\"btn\": image path, \"OnState\", \"OffState\"}");
+}
+
 }  // namespace chonk
-
-namespace eng {
-
-bool FieldTraits<chonk::BttonsOnOff>::read(chonk::BttonsOnOff& v, const Json& j, LoadContext& ctx,
-                                           std::string& err) {
-    if (!j.is_object()) return false;
-    for (auto it = j.begin(); it != j.end(); ++it) {
-        if (it.key() == "btn") {
-            if (!FieldTraits<Ref<Image>>::read(v.btn, *it, ctx, err)) {
-                err = "\"btn\": expected an image path";
-                return false;
-            }
-        } else if (it.key() == "OnState" || it.key() == "OffState") {
-            if (!it->is_string()) {
-                err = "\"" + it.key() + "\": expected a picture name";
-                return false;
-            }
-            (it.key() == "OnState" ? v.OnState : v.OffState) = it->get<std::string>();
-        } else {
-            err = "unknown key \"" + it.key() + "\"";
-            return false;
-        }
-    }
-    return true;
-}
-
-void FieldTraits<chonk::BttonsOnOff>::copy(const chonk::BttonsOnOff& s, chonk::BttonsOnOff& d,
-                                           const CloneMap& m) {
-    FieldTraits<Ref<Image>>::copy(s.btn, d.btn, m);
-    d.OnState = s.OnState;
-    d.OffState = s.OffState;
-}
-
-}  // namespace eng

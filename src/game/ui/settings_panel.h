@@ -24,6 +24,9 @@ struct BttonsOnOff {
     eng::Ref<eng::Image> btn;
     std::string OnState;
     std::string OffState;
+
+    // Data: {"btn": image path, "OnState": picture, "OffState": picture}.
+    static void Describe(eng::RecordFields<BttonsOnOff>& f);
 };
 
 class SettingsPanel : public eng::Component {
@@ -51,12 +54,3 @@ class SettingsPanel : public eng::Component {
 };
 
 }  // namespace chonk
-
-namespace eng {
-template <>
-struct FieldTraits<chonk::BttonsOnOff> {
-    static const char* expected() { return "{\"btn\": image path, \"OnState\", \"OffState\"}"; }
-    static bool read(chonk::BttonsOnOff& v, const Json& j, LoadContext& ctx, std::string& err);
-    static void copy(const chonk::BttonsOnOff& s, chonk::BttonsOnOff& d, const CloneMap& m);
-};
-}  // namespace eng

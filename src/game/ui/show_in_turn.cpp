@@ -36,35 +36,3 @@ void EnableLater::OnEnable() {
 void EnableLater::OnDisable() { routines().stopAll(*this); }
 
 }  // namespace chonk
-
-namespace eng {
-
-bool FieldTraits<chonk::ObjectsToShow>::read(chonk::ObjectsToShow& v, const Json& j,
-                                             LoadContext& ctx, std::string& err) {
-    if (!j.is_object()) return false;
-    for (auto it = j.begin(); it != j.end(); ++it)
-        if (it.key() != "obj" && it.key() != "time") {
-            err = "unknown key \"" + it.key() + "\"";
-            return false;
-        }
-    if (auto it = j.find("obj"); it != j.end())
-        if (!FieldTraits<Ref<Object>>::read(v.obj, *it, ctx, err)) {
-            if (err.empty()) err = std::string("\"obj\": ") + FieldTraits<Ref<Object>>::expected();
-            return false;
-        }
-    if (auto it = j.find("time"); it != j.end()) {
-        if (!readFloat(*it, v.time) || v.time < 0 || v.time > 3600) {
-            err = "\"time\": expected a number of seconds in [0, 3600]";
-            return false;
-        }
-    }
-    return true;
-}
-
-void FieldTraits<chonk::ObjectsToShow>::copy(const chonk::ObjectsToShow& s, chonk::ObjectsToShow& d,
-                                             const CloneMap& m) {
-    FieldTraits<Ref<Object>>::copy(s.obj, d.obj, m);
-    d.time = s.time;
-}
-
-}  // namespace eng

@@ -16,6 +16,13 @@ namespace chonk {
 struct ObjectsToShow {
     eng::Ref<eng::Object> obj;
     float time = 0;
+
+    static void Describe(eng::RecordFields<ObjectsToShow>& f) {
+        f.add("obj", &ObjectsToShow::obj)
+            .add("time", &ObjectsToShow::time)
+            .range(0, 3600)
+            .describedAs("{\"obj\": object path, \"time\": seconds}");
+    }
 };
 
 // When enabled: hides every object of the list, then for each entry in order waits its time,
@@ -48,12 +55,3 @@ class EnableLater : public eng::Component {
 };
 
 }  // namespace chonk
-
-namespace eng {
-template <>
-struct FieldTraits<chonk::ObjectsToShow> {
-    static const char* expected() { return "{\"obj\": object path, \"time\": seconds}"; }
-    static bool read(chonk::ObjectsToShow& v, const Json& j, LoadContext& ctx, std::string& err);
-    static void copy(const chonk::ObjectsToShow& s, chonk::ObjectsToShow& d, const CloneMap& m);
-};
-}  // namespace eng

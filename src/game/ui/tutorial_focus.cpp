@@ -1,6 +1,6 @@
 #include "game/ui/tutorial_focus.h"
 
-#include "game/flow/game_data.h"
+#include "game/state/game_data.h"
 #include "game/flow/game_manager.h"
 #include "game/game_run.h"
 #include "game/runner/player_controller.h"

@@ -1,8 +1,8 @@
 #include "game/ui/ui_manager.h"
 
 #include "game/camera/camera_follower.h"
-#include "game/flow/cash_manager.h"
-#include "game/flow/game_data.h"
+#include "game/state/cash_manager.h"
+#include "game/state/game_data.h"
 #include "game/flow/game_manager.h"
 #include "game/game_run.h"
 #include "game/runner/player_controller.h"

@@ -1,6 +1,6 @@
 #include "game/ui/ui_update.h"
 
-#include "game/flow/game_data.h"
+#include "game/state/game_data.h"
 #include "game/game_run.h"
 #include "platform/core/engine.h"
 #include "platform/ui/ui.h"

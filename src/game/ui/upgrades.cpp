@@ -1,7 +1,7 @@
 #include "game/ui/upgrades.h"
 
-#include "game/flow/cash_manager.h"
-#include "game/flow/game_data.h"
+#include "game/state/cash_manager.h"
+#include "game/state/game_data.h"
 #include "game/flow/game_manager.h"
 #include "game/game_run.h"
 #include "game/runner/player_controller.h"
@@ -184,48 +184,19 @@ void UpgradeEffects::Apply() {
     runner->SetStartFat(fat);
 }
 
+void UpgradeThing::Describe(eng::RecordFields<UpgradeThing>& f) {
+    f.add("Name", &UpgradeThing::Name)
+        .add("lvl", &UpgradeThing::lvl)
+        .add("Coins", &UpgradeThing::Coins)
+        .add("VideoBtn", &UpgradeThing::VideoBtn)
+        .add("coinsBtn", &UpgradeThing::coinsBtn)
+        .add("btn", &UpgradeThing::btn)
+        .add("_Particles", &UpgradeThing::Particles_)
+        .add("onUpgrade", &UpgradeThing::onUpgrade)
+        .copies(&UpgradeThing::obj)
+        .describedAs(
+            "{\"Name\", \"lvl\", \"Coins\", \"VideoBtn\", \"coinsBtn\", \"btn\", "
+            "\"_Particles\", \"onUpgrade\"}");
+}
+
 }  // namespace chonk
-
-namespace eng {
-
-bool FieldTraits<chonk::UpgradeThing>::read(chonk::UpgradeThing& v, const Json& j, LoadContext& ctx,
-                                            std::string& err) {
-    if (!j.is_object()) return false;
-    auto field = [&](const char* key, auto& member) {
-        auto it = j.find(key);
-        if (it == j.end()) return true;
-        using M = std::remove_reference_t<decltype(member)>;
-        std::string inner;
-        if (FieldTraits<M>::read(member, *it, ctx, inner)) return true;
-        err =
-            std::string("\"") + key + "\": " + (inner.empty() ? FieldTraits<M>::expected() : inner);
-        return false;
-    };
-    for (auto it = j.begin(); it != j.end(); ++it) {
-        static const char* const kKeys[] = {"Name",     "lvl", "Coins",      "VideoBtn",
-                                            "coinsBtn", "btn", "_Particles", "onUpgrade"};
-        if (std::find_if(std::begin(kKeys), std::end(kKeys),
-                         [&](const char* k) { return it.key() == k; }) == std::end(kKeys)) {
-            err = "unknown key \"" + it.key() + "\"";
-            return false;
-        }
-    }
-    return field("Name", v.Name) && field("lvl", v.lvl) && field("Coins", v.Coins) &&
-           field("VideoBtn", v.VideoBtn) && field("coinsBtn", v.coinsBtn) && field("btn", v.btn) &&
-           field("_Particles", v.Particles_) && field("onUpgrade", v.onUpgrade);
-}
-
-void FieldTraits<chonk::UpgradeThing>::copy(const chonk::UpgradeThing& s, chonk::UpgradeThing& d,
-                                            const CloneMap& m) {
-    d.Name = s.Name;
-    FieldTraits<Ref<Text>>::copy(s.lvl, d.lvl, m);
-    FieldTraits<Ref<Text>>::copy(s.Coins, d.Coins, m);
-    FieldTraits<Ref<Object>>::copy(s.VideoBtn, d.VideoBtn, m);
-    FieldTraits<Ref<Object>>::copy(s.coinsBtn, d.coinsBtn, m);
-    FieldTraits<Ref<Object>>::copy(s.btn, d.btn, m);
-    FieldTraits<Ref<ParticleSystem>>::copy(s.Particles_, d.Particles_, m);
-    FieldTraits<UiEvent>::copy(s.onUpgrade, d.onUpgrade, m);
-    FieldTraits<Ref<chonk::Upgrading>>::copy(s.obj, d.obj, m);
-}
-
-}  // namespace eng

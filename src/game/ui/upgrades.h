@@ -43,6 +43,9 @@ struct UpgradeThing {
     void BuyWithCoins(eng::Engine& e);
     void BuyWithVideo(eng::Engine& e);
     void Upgrade(eng::Engine& e);
+
+    // Data: {"Name", "lvl", "Coins", "VideoBtn", "coinsBtn", "btn", "_Particles", "onUpgrade"}.
+    static void Describe(eng::RecordFields<UpgradeThing>& f);
 };
 
 class Upgrading : public eng::Component {
@@ -105,16 +108,3 @@ class UpgradeEffects : public eng::Component {
 };
 
 }  // namespace chonk
-
-namespace eng {
-template <>
-struct FieldTraits<chonk::UpgradeThing> {
-    static const char* expected() {
-        return "{\"Name\", \"lvl\", \"Coins\", \"VideoBtn\", \"coinsBtn\", \"btn\", "
-               "\"_Particles\", "
-               "\"onUpgrade\"}";
-    }
-    static bool read(chonk::UpgradeThing& v, const Json& j, LoadContext& ctx, std::string& err);
-    static void copy(const chonk::UpgradeThing& s, chonk::UpgradeThing& d, const CloneMap& m);
-};
-}  // namespace eng

@@ -74,74 +74,49 @@ bool CheckBoutAnimationSets(const eng::AnimatorController& runner,
     return true;
 }
 
+void ComboPicture::Describe(eng::RecordFields<ComboPicture>& f) {
+    f.add("sprite", &ComboPicture::sprite)
+        .add("color", &ComboPicture::color)
+        .add("title", &ComboPicture::title)
+        .nullIsEmpty()
+        .fromDefaults()
+        .describedAs("a card picture {\"sprite\": name, \"color\": colour, \"title\": text}");
+}
+
+void Card::Describe(eng::RecordFields<Card>& f) {
+    f.add("ComboImage", &Card::ComboImage)
+        .add<Combos>("CardCombo", &Card::CardCombo, "a move name or 0..29",
+                     [](Combos& v, const eng::Json& j, eng::LoadContext&, std::string& err) {
+                         const bool named = j.is_string() && ComboFromName(j.get<std::string>(), v);
+                         const bool numbered = j.is_number_integer() && j.get<int>() >= 0 &&
+                                               j.get<int>() < kComboCount;
+                         if (numbered) v = static_cast<Combos>(j.get<int>());
+                         if (!named && !numbered) return false;
+                         if (static_cast<int>(v) % 2 != 0 || static_cast<int>(v) < 2) {
+                             err = "a card plays an attacking move (Combo_k_Attack)";
+                             return false;
+                         }
+                         return true;
+                     })
+        .add<CardRank>(
+            "ComboRank", &Card::ComboRank, "\"Normal\", \"Rare\" or \"Legendary\"",
+            [](CardRank& v, const eng::Json& j, eng::LoadContext&, std::string&) {
+                static const char* const names[] = {"Normal", "Rare", "Legendary"};
+                for (int i = 0; i < kRankCount; ++i)
+                    if (j.is_string() && j.get<std::string>() == names[i]) {
+                        v = static_cast<CardRank>(i);
+                        return true;
+                    }
+                if (j.is_number_integer() && j.get<int>() >= 0 && j.get<int>() < kRankCount) {
+                    v = static_cast<CardRank>(j.get<int>());
+                    return true;
+                }
+                return false;
+            })
+        .fromDefaults()
+        .describedAs(
+            "a card {\"ComboImage\": picture, \"CardCombo\": \"Combo_k_Attack\", \"ComboRank\": "
+            "\"Normal\" | \"Rare\" | \"Legendary\"}");
+}
+
 }  // namespace chonk
-
-namespace eng {
-
-bool FieldTraits<chonk::ComboPicture>::read(chonk::ComboPicture& v, const Json& j, LoadContext&,
-                                            std::string& err) {
-    if (j.is_null()) {
-        v = {};
-        return true;
-    }
-    if (!j.is_object()) return false;
-    v = {};
-    if (auto s = j.find("sprite"); s != j.end()) {
-        if (!s->is_string()) return err = "sprite: expected a string", false;
-        v.sprite = s->get<std::string>();
-    }
-    if (auto c = j.find("color"); c != j.end() && !readColor(*c, v.color))
-        return err = "color: expected a colour", false;
-    if (auto t = j.find("title"); t != j.end()) {
-        if (!t->is_string()) return err = "title: expected a string", false;
-        v.title = t->get<std::string>();
-    }
-    return true;
-}
-
-bool FieldTraits<chonk::Card>::read(chonk::Card& v, const Json& j, LoadContext& ctx,
-                                    std::string& err) {
-    if (!j.is_object()) return false;
-    v = {};
-    if (auto p = j.find("ComboImage"); p != j.end()) {
-        if (!FieldTraits<chonk::ComboPicture>::read(v.ComboImage, *p, ctx, err)) {
-            err = "ComboImage: " + (err.empty() ? std::string("expected a card picture") : err);
-            return false;
-        }
-    }
-    if (auto c = j.find("CardCombo"); c != j.end()) {
-        const bool named =
-            c->is_string() && chonk::ComboFromName(c->get<std::string>(), v.CardCombo);
-        const bool numbered =
-            c->is_number_integer() && c->get<int>() >= 0 && c->get<int>() < chonk::kComboCount;
-        if (numbered) v.CardCombo = static_cast<chonk::Combos>(c->get<int>());
-        if (!named && !numbered) return err = "CardCombo: expected a move name or 0..29", false;
-        if (static_cast<int>(v.CardCombo) % 2 != 0 || static_cast<int>(v.CardCombo) < 2)
-            return err = "CardCombo: a card plays an attacking move (Combo_k_Attack)", false;
-    }
-    if (auto r = j.find("ComboRank"); r != j.end()) {
-        static const char* names[] = {"Normal", "Rare", "Legendary"};
-        bool ok = false;
-        for (int i = 0; i < chonk::kRankCount; ++i)
-            if (r->is_string() && r->get<std::string>() == names[i]) {
-                v.ComboRank = static_cast<chonk::CardRank>(i);
-                ok = true;
-            }
-        if (r->is_number_integer() && r->get<int>() >= 0 && r->get<int>() < chonk::kRankCount) {
-            v.ComboRank = static_cast<chonk::CardRank>(r->get<int>());
-            ok = true;
-        }
-        if (!ok) return err = "ComboRank: expected \"Normal\", \"Rare\" or \"Legendary\"", false;
-    }
-    return true;
-}
-
-void FieldTraits<chonk::Card>::copy(const chonk::Card& s, chonk::Card& d, const CloneMap& m) {
-    d.ComboImage = s.ComboImage;
-    d.CardCombo = s.CardCombo;
-    d.ComboRank = s.ComboRank;
-    FieldTraits<Ref<Object>>::copy(s.PlacedCard, d.PlacedCard, m);
-    FieldTraits<Ref<Button>>::copy(s.PlacedCardButton, d.PlacedCardButton, m);
-}
-
-}  // namespace eng

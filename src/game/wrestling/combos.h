@@ -72,6 +72,9 @@ struct ComboPicture {
     eng::Color color{1, 1, 1, 1};
     std::string title;
     bool empty() const { return sprite.empty() && title.empty(); }
+
+    // Data: {"sprite": name, "color": colour, "title": text}, or null for none.
+    static void Describe(eng::RecordFields<ComboPicture>& f);
 };
 
 // The card record. Catalogue entries use the first three fields; a card in the hand is a copy
@@ -82,6 +85,10 @@ struct Card {
     CardRank ComboRank = CardRank::Normal;
     eng::Ref<eng::Object> PlacedCard;
     eng::Ref<eng::Button> PlacedCardButton;
+
+    // Data: {"ComboImage": picture, "CardCombo": "Combo_k_Attack", "ComboRank": "Normal" |
+    // "Rare" | "Legendary"}; the placed interface objects are the hand's, never data.
+    static void Describe(eng::RecordFields<Card>& f);
 };
 
 // Checks the bout animation sets of the runner and of an enemy: every move has its trigger and
@@ -92,25 +99,3 @@ bool CheckBoutAnimationSets(const eng::AnimatorController& runner,
                             const eng::AnimatorController& enemy, std::string& error);
 
 }  // namespace chonk
-
-namespace eng {
-template <>
-struct FieldTraits<chonk::ComboPicture> {
-    static const char* expected() {
-        return "a card picture {\"sprite\": name, \"color\": colour, \"title\": text}";
-    }
-    static bool read(chonk::ComboPicture& v, const Json& j, LoadContext& ctx, std::string& err);
-    static void copy(const chonk::ComboPicture& s, chonk::ComboPicture& d, const CloneMap&) {
-        d = s;
-    }
-};
-template <>
-struct FieldTraits<chonk::Card> {
-    static const char* expected() {
-        return "a card {\"ComboImage\": picture, \"CardCombo\": \"Combo_k_Attack\", \"ComboRank\": "
-               "\"Normal\" | \"Rare\" | \"Legendary\"}";
-    }
-    static bool read(chonk::Card& v, const Json& j, LoadContext& ctx, std::string& err);
-    static void copy(const chonk::Card& s, chonk::Card& d, const CloneMap& m);
-};
-}  // namespace eng

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <regex>
+#include <set>
 #include <sstream>
 
 namespace eng {
@@ -365,43 +367,126 @@ std::filesystem::path Assets::resolve(std::string_view path) const {
 }
 
 namespace {
-// Whether JSON text nests its arrays and objects at most `limit` deep, found in one pass over
-// the text (strings skipped). The parser's own callback would tell the depth too, but it costs
-// time in the square of an array's length.
-bool nestsWithin(const std::string& text, int limit) {
-    int depth = 0;
-    bool inString = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > limit) return false;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
+// Reads JSON text into a tree through the parser's event interface (the parser keeps its own
+// stack: no recursion), watching what the tree alone cannot tell: where in the text a fault
+// is, a key given twice in one object (the tree would keep the last silently), and nesting
+// deeper than the loader allows, named by its path ("objects[3].children[0]...").
+class CheckedReader {
+  public:
+    using Dom = nlohmann::detail::json_sax_dom_parser<Json>;
+    CheckedReader(Json& out, int limit) : dom_(out, false), limit_(limit) {}
+
+    bool null() { return value() && dom_.null(); }
+    bool boolean(bool v) { return value() && dom_.boolean(v); }
+    bool number_integer(Json::number_integer_t v) { return value() && dom_.number_integer(v); }
+    bool number_unsigned(Json::number_unsigned_t v) { return value() && dom_.number_unsigned(v); }
+    bool number_float(Json::number_float_t v, const std::string& s) {
+        return value() && dom_.number_float(v, s);
     }
-    return true;
-}
+    bool string(std::string& v) { return value() && dom_.string(v); }
+    bool binary(Json::binary_t& v) { return value() && dom_.binary(v); }
+    bool start_object(std::size_t n) { return open(false) && dom_.start_object(n); }
+    bool end_object() {
+        frames_.pop_back();
+        return dom_.end_object();
+    }
+    bool start_array(std::size_t n) { return open(true) && dom_.start_array(n); }
+    bool end_array() {
+        frames_.pop_back();
+        return dom_.end_array();
+    }
+    bool key(std::string& k) {
+        Frame& f = frames_.back();
+        if (!f.keys.insert(k).second) {
+            f.key.clear();  // the path is the object's
+            fault_ = "the key \"" + k + "\" is given twice" + where();
+            return false;
+        }
+        f.key = k;
+        return dom_.key(k);
+    }
+    bool parse_error(std::size_t position, const std::string&,
+                     const nlohmann::detail::exception& e) {
+        position_ = position;
+        what_ = e.what();
+        return false;
+    }
+
+    // What went wrong, empty when the text was read: `text` is the text read, for a position.
+    std::string fault(const std::string& text) const {
+        if (!fault_.empty()) return fault_;
+        if (what_.empty()) return "";
+        // "[json.exception.parse_error.101] parse error at line 3, column 7: syntax error ..."
+        static const std::regex at(R"(at line (\d+), column (\d+): (.*))");
+        std::smatch m;
+        if (std::regex_search(what_, m, at))
+            return "not valid JSON at line " + m[1].str() + ", column " + m[2].str() + " (" +
+                   m[3].str() + ")";
+        size_t line = 1, column = 0;
+        for (size_t i = 0; i < std::min(position_, text.size()); ++i) {
+            if (text[i] == '\n') {
+                ++line;
+                column = 0;
+            } else {
+                ++column;
+            }
+        }
+        return "not valid JSON at line " + std::to_string(line) + ", column " +
+               std::to_string(column);
+    }
+
+  private:
+    struct Frame {
+        bool array = false;
+        size_t next = 0;  // arrays: the index of the next element
+        std::string key;  // objects: the key of the value being read
+        std::set<std::string, std::less<>> keys;
+    };
+    // A value begins: in an array it takes the next index.
+    bool value() {
+        if (!frames_.empty() && frames_.back().array) ++frames_.back().next;
+        return true;
+    }
+    bool open(bool array) {
+        value();
+        if (static_cast<int>(frames_.size()) >= limit_) {
+            fault_ = "nested deeper than " + std::to_string(limit_) + " levels" + where();
+            return false;
+        }
+        frames_.push_back(Frame{array, 0, {}, {}});
+        return true;
+    }
+    std::string where() const {
+        std::string path;
+        for (const Frame& f : frames_) {
+            if (f.array) {
+                if (f.next > 0) path += "[" + std::to_string(f.next - 1) + "]";
+            } else if (!f.key.empty()) {
+                if (!path.empty()) path += ".";
+                path += f.key;
+            }
+        }
+        return path.empty() ? std::string(" at the top") : " at " + path;
+    }
+
+    Dom dom_;
+    int limit_;
+    std::vector<Frame> frames_;
+    std::string fault_;
+    std::string what_;
+    size_t position_ = 0;
+};
 }  // namespace
 
 bool parseDataJson(const std::string& text, const std::string& file, Json& out,
                    std::string& error) {
-    // Checked before parsing, so that nothing after it walks a tree deeper than the loader
-    // allows (the parser itself keeps its own stack: no recursion).
-    if (!nestsWithin(text, kMaxDataNesting)) {
+    out = Json();
+    CheckedReader reader(out, kMaxDataNesting);
+    const bool read = Json::sax_parse(text, &reader);
+    const std::string fault = reader.fault(text);
+    if (!read || !fault.empty()) {
         out = Json();
-        error = file + ": nested deeper than " + std::to_string(kMaxDataNesting) + " levels";
-        return false;
-    }
-    out = Json::parse(text, nullptr, false);
-    if (out.is_discarded()) {
-        error = file + ": not valid JSON";
+        error = file + ": " + (fault.empty() ? std::string("not valid JSON") : fault);
         return false;
     }
     return true;

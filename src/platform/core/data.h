@@ -38,8 +38,10 @@ namespace eng {
 
 constexpr int kMaxDataNesting = 256;
 
-// Parses JSON text, refusing text nested deeper than kMaxDataNesting levels. `file` names it
-// in the message.
+// Parses JSON text, refusing text that is not JSON (the message gives the line and column),
+// that nests deeper than kMaxDataNesting levels or that gives one key twice in an object (the
+// message names the path to it, "objects[3].components[0]"). `file` names the text in the
+// message.
 bool parseDataJson(const std::string& text, const std::string& file, Json& out, std::string& error);
 
 class Assets : public Module {

@@ -504,6 +504,210 @@ concept HasExecutionOrder = requires {
     T::kExecutionOrder;
 };
 
+// ---- plain records -------------------------------------------------------------------------
+// A plain record inside a component's fields (a card, a sound, an upgrade row) declares its
+// fields once, as a component does, in a static Describe of its own:
+//
+//   struct ObjectsToShow {
+//       eng::Ref<eng::Object> obj;
+//       float time = 0;
+//       static void Describe(eng::RecordFields<ObjectsToShow>& f) {
+//           f.add("obj", &ObjectsToShow::obj).add("time", &ObjectsToShow::time).range(0, 3600);
+//       }
+//   };
+//
+// and is then read, checked and copied as a field like any other: an object whose keys are
+// the record's fields (keys left out keep their values), each read through its own traits and
+// its range, every other key refused. Messages name the record's field the way the loader
+// names a component's: "\"time\": -1 is outside the range [0, 3600]", "unknown key \"x\"".
+template <class R>
+class RecordFields {
+  public:
+    struct Field {
+        std::string name;
+        std::string expected;
+        std::optional<FieldRange> range;
+        bool required = false;
+        std::function<bool(R&, const Json&, LoadContext&, std::string&)> read;
+        std::function<void(const R&, R&, const CloneMap&)> copy;
+    };
+
+    template <class V>
+    RecordFields& add(std::string name, V R::*member) {
+        return add(std::move(name), member, FieldTraits<V>::expected(),
+                   [](V& v, const Json& j, LoadContext& ctx, std::string& err) {
+                       return FieldTraits<V>::read(v, j, ctx, err);
+                   });
+    }
+    // A field read by a rule of its own; `read` returns false (with `error` set, or empty to
+    // say only what was expected) for a value it refuses.
+    template <class V>
+    RecordFields& add(
+        std::string name, V R::*member, std::string expected,
+        std::type_identity_t<std::function<bool(V&, const Json&, LoadContext&, std::string&)>>
+            read) {
+        Field f;
+        f.name = std::move(name);
+        f.expected = std::move(expected);
+        f.read = [member, read](R& r, const Json& j, LoadContext& ctx, std::string& err) {
+            return read(r.*member, j, ctx, err);
+        };
+        f.copy = [member](const R& s, R& d, const CloneMap& m) {
+            FieldTraits<V>::copy(s.*member, d.*member, m);
+        };
+        fields_.push_back(std::move(f));
+        return *this;
+    }
+    // A member that is no data but is copied with the record when its object is cloned.
+    template <class V>
+    RecordFields& copies(V R::*member) {
+        copyOnly_.push_back([member](const R& s, R& d, const CloneMap& m) {
+            FieldTraits<V>::copy(s.*member, d.*member, m);
+        });
+        return *this;
+    }
+    // An enumeration written either as its integer value or as one of `names` (index = value).
+    template <class E>
+    RecordFields& addEnum(std::string name, E R::*member, std::vector<std::string> names) {
+        std::string expected = "one of";
+        for (auto& n : names) expected += " \"" + n + "\"";
+        expected += " or an integer";
+        return add(std::move(name), member, std::move(expected),
+                   [names](E& v, const Json& j, LoadContext&, std::string& err) {
+                       if (j.is_number_integer()) {
+                           std::underlying_type_t<E> u{};
+                           if (!readNumber(j, u, err)) return false;
+                           v = static_cast<E>(u);
+                           return true;
+                       }
+                       if (!j.is_string()) return false;
+                       for (size_t i = 0; i < names.size(); ++i)
+                           if (names[i] == j.get<std::string>()) {
+                               v = static_cast<E>(i);
+                               return true;
+                           }
+                       return false;
+                   });
+    }
+    // Limits the field added last to [min, max], or (min, max] (every number of its value).
+    RecordFields& range(double min, double max) { return limit({min, max, false}); }
+    RecordFields& rangeAbove(double min, double max) { return limit({min, max, true}); }
+    // The field added last must be given.
+    RecordFields& required() {
+        if (!fields_.empty()) fields_.back().required = true;
+        return *this;
+    }
+    // What the record is, for messages ("a card {...}"); by default its keys.
+    RecordFields& describedAs(std::string text) {
+        text_ = std::move(text);
+        return *this;
+    }
+    // The record as a whole, once its fields are read (a rule between two fields).
+    RecordFields& check(std::function<bool(const R&, std::string& error)> fn) {
+        check_ = std::move(fn);
+        return *this;
+    }
+    // null reads as a record of defaults; reading starts from the defaults rather than from
+    // the record's values before.
+    RecordFields& nullIsEmpty() {
+        nullIsEmpty_ = true;
+        return *this;
+    }
+    RecordFields& fromDefaults() {
+        fromDefaults_ = true;
+        return *this;
+    }
+
+    bool read(R& r, const Json& j, LoadContext& ctx, std::string& error) const {
+        if (j.is_null() && nullIsEmpty_) {
+            r = R{};
+            return true;
+        }
+        if (!j.is_object()) return false;
+        for (auto it = j.begin(); it != j.end(); ++it)
+            if (!find(it.key())) {
+                error = "unknown key \"" + it.key() + "\"";
+                return false;
+            }
+        if (fromDefaults_) r = R{};
+        for (const Field& f : fields_) {
+            auto it = j.find(f.name);
+            if (it == j.end()) {
+                if (!f.required) continue;
+                error = "missing \"" + f.name + "\"";
+                return false;
+            }
+            std::string inner;
+            if (!f.read(r, *it, ctx, inner)) {
+                error = "\"" + f.name + "\": expected " + f.expected;
+                if (f.range) error += " in " + f.range->text();
+                if (!inner.empty()) error += " (" + inner + ")";
+                return false;
+            }
+            if (f.range && !f.range->check(*it, inner)) {
+                error = "\"" + f.name + "\": " + inner;
+                return false;
+            }
+        }
+        return !check_ || check_(r, error);
+    }
+    void copy(const R& s, R& d, const CloneMap& m) const {
+        for (const Field& f : fields_) f.copy(s, d, m);
+        for (const auto& c : copyOnly_) c(s, d, m);
+    }
+    // What the record is: its description, or "an object of "a", "b"" with its keys.
+    std::string expected() const {
+        if (!text_.empty()) return text_;
+        std::string out = "an object of";
+        for (size_t i = 0; i < fields_.size(); ++i)
+            out += (i ? ", \"" : " \"") + fields_[i].name + "\"";
+        return out;
+    }
+
+  private:
+    const Field* find(std::string_view name) const {
+        for (const Field& f : fields_)
+            if (f.name == name) return &f;
+        return nullptr;
+    }
+    RecordFields& limit(FieldRange r) {
+        if (!fields_.empty()) fields_.back().range = r;
+        return *this;
+    }
+    std::vector<Field> fields_;
+    std::vector<std::function<void(const R&, R&, const CloneMap&)>> copyOnly_;
+    std::function<bool(const R&, std::string&)> check_;
+    std::string text_;
+    bool nullIsEmpty_ = false;
+    bool fromDefaults_ = false;
+};
+
+template <class R>
+concept HasRecordFields = requires(RecordFields<R>& f) {
+    R::Describe(f);
+};
+
+// Every record with a Describe(RecordFields<R>&) reads, checks and copies through it.
+template <class R>
+struct FieldTraits<R, std::enable_if_t<HasRecordFields<R>>> {
+    static const RecordFields<R>& fields() {
+        static const RecordFields<R> f = [] {
+            RecordFields<R> list;
+            R::Describe(list);
+            return list;
+        }();
+        return f;
+    }
+    static const char* expected() {
+        static const std::string s = fields().expected();
+        return s.c_str();
+    }
+    static bool read(R& v, const Json& j, LoadContext& ctx, std::string& err) {
+        return fields().read(v, j, ctx, err);
+    }
+    static void copy(const R& s, R& d, const CloneMap& m) { fields().copy(s, d, m); }
+};
+
 // Whether a member function pointer still names Component's own (empty) per-frame operation.
 template <class P>
 constexpr bool namesComponentOwn = std::is_same_v<P, void (Component::*)()>;

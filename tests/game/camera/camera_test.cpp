@@ -2,7 +2,7 @@
 // the first touch, following, the height adjustment, the Y lock, the finale moves and the
 // virtual camera's pose transition.
 #include "game/camera/camera_follower.h"
-#include "game/flow/control_manager.h"
+#include "game/state/control_manager.h"
 #include "game/flow/game_manager.h"
 #include "game/game_run.h"
 #include "game/runner/player_controller.h"

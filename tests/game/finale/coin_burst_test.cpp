@@ -2,7 +2,7 @@
 // coin lives, where it pops and where it flies, and its sounds and vibrations.
 #include "finale_game.h"
 #include "game/finale/coin_burst.h"
-#include "game/flow/cash_manager.h"
+#include "game/state/cash_manager.h"
 
 #include <glm/geometric.hpp>
 

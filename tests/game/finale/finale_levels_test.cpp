@@ -2,7 +2,7 @@
 // played, and level 1 is won by a player who only holds the finger down.
 #include "finale_fixture.h"
 
-#include "game/flow/cash_manager.h"
+#include "game/state/cash_manager.h"
 #include "game/flow/levels_manager.h"
 #include "game/game_run.h"
 

@@ -2,7 +2,7 @@
 // level 2 in the Bum jump.
 #include "finale_fixture.h"
 
-#include "game/flow/control_manager.h"
+#include "game/state/control_manager.h"
 #include "game/game_run.h"
 #include "platform/motion/animation.h"
 

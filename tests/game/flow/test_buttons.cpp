@@ -3,7 +3,7 @@
 #include "app/input_script.h"
 #include "flow_trace.h"
 #include "game/flow/buttons_manager.h"
-#include "game/flow/cash_manager.h"
+#include "game/state/cash_manager.h"
 #include "game/flow/game_manager.h"
 #include "game/game_run.h"
 #include "game/runner/player_controller.h"

@@ -62,3 +62,52 @@ TEST_F(GameDataRanges, LoopCountAndSizeFieldsRefuseValuesOutsideTheirRange) {
         EXPECT_EQ(load(c.type, c.field, c.good), "") << "the designer's own values load";
     }
 }
+
+// Every record of the game's tables (cards, sounds, upgrade rows, ...) is read through its one
+// declaration: a key it does not know, or one given twice, is refused with the file, the
+// component's field and the key.
+TEST_F(GameDataRanges, EveryRecordRefusesUnknownAndRepeatedKeysWithItsField) {
+    struct Case {
+        const char* type;
+        const char* field;
+        const char* value;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"WrestlingLevelManager", "AllCards", R"([{"CardCombo": "Combo_1_Attack", "Rank": 1}])",
+         "unknown key \"Rank\""},
+        {"WrestlingLevelManager", "AllCards",
+         R"([{"ComboImage": {"sprite": "ui/hand", "colour": "#FFFFFF"}}])",
+         "unknown key \"colour\""},
+        {"WrestlingLevelManager", "AllCards",
+         R"([{"CardCombo": "Combo_1_Attack", "CardCombo": "Combo_2_Attack"}])",
+         "the key \"CardCombo\" is given twice at components[0].AllCards[0]"},
+        {"WrestlingLevelManager", "AllCards", R"([{"CardCombo": "Combo_1_Receive"}])",
+         "(\"CardCombo\": expected a move name or 0..29 (a card plays an attacking move"},
+        {"SoundManager", "soundData", R"([{"Type": "BG", "clip": ["a"], "volume": 1}])",
+         "unknown key \"volume\""},
+        {"SoundManager", "soundData", R"([{"Type": "BG"}])",
+         "\"clip\": a sound row needs at least one clip"},
+        {"SoundManager", "soundData", R"([{"Type": 99, "clip": ["a"]}])", "no sound slot 99"},
+        {"EnableWithDelay", "ObjectsToShow", R"([{"obj": null, "delay": 1}])",
+         "unknown key \"delay\""},
+        {"Upgrading", "UpgradeButtons", R"([{"Name": "Fat", "Price": 5}])",
+         "unknown key \"Price\""},
+        {"SettingsPanel", "Music", R"({"OnState": "on", "Off": "off"})", "unknown key \"Off\""},
+        {"NextUnlock", "Data", R"([{"Bar_Type": "Gun_1", "icon": "x"}])", "unknown key \"icon\""},
+        {"NextUnlock", "Next_Unlock", R"([{"Bar_Type": 1, "MinMax": [0, 1], "Max": 2}])",
+         "unknown key \"Max\""},
+        {"MultiEnv", "Environments", R"([{"env": null, "rotation": [0, 0, 0]}])",
+         "unknown key \"rotation\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + "." + c.field + " = " + c.value);
+        const std::string err = load(c.type, c.field, c.value);
+        EXPECT_NE(err.find("prefabs/r"), std::string::npos) << "names the file: " << err;
+        EXPECT_NE(err.find(c.says), std::string::npos) << err;
+        if (std::string(c.says).find("given twice") == std::string::npos) {
+            EXPECT_NE(err.find(std::string("Thing: ") + c.type + "." + c.field), std::string::npos)
+                << err;
+        }
+    }
+}

@@ -2,9 +2,9 @@
 // ends of a level in their order, the saved level numbers, the manager's registration and the state
 // of one run.
 #include "flow_trace.h"
-#include "game/flow/cash_manager.h"
-#include "game/flow/control_manager.h"
-#include "game/flow/game_data.h"
+#include "game/state/cash_manager.h"
+#include "game/state/control_manager.h"
+#include "game/state/game_data.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/levels_manager.h"
 #include "game/game_run.h"

@@ -1,7 +1,7 @@
 // Poles on the running game (level 11: a two-tile pole after the first food line): the centring,
 // the walk at 3 units per second, the drift and the drag that corrects it, the falls to either
 // side at the tilt limit, the step-off, and the balance bar's needle. All on the game clock.
-#include "game/flow/control_manager.h"
+#include "game/state/control_manager.h"
 #include "game/game_run.h"
 #include "game/runner/fixed_touch_field.h"
 #include "poles_trampolines_game.h"

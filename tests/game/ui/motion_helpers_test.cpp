@@ -4,7 +4,7 @@
 #include "engine_fixture.h"
 #include "scratch_dir.h"
 
-#include "game/flow/game_data.h"
+#include "game/state/game_data.h"
 #include "game/game_run.h"
 #include "game/register.h"
 #include "game/ui/animation_handler.h"
@@ -419,7 +419,7 @@ TEST_F(MotionHelpers, BadHelperDataIsRefusedWithTheFieldAndWhatWasExpected) {
          "AnimationHandler.animationType"},
         {R"({"type": "AnimationHandler", "time": -1})", "AnimationHandler.time"},
         {R"({"type": "EnableWithDelay", "ObjectsToShow": [{"obj": "", "time": -0.5}]})",
-         "\"time\": expected a number of seconds"},
+         "\"time\": -0.5 is outside the range [0, 3600]"},
         {R"({"type": "EnableWithDelay", "ObjectsToShow": [{"object": ""}]})",
          "unknown key \"object\""},
         {R"({"type": "UIUpdate", "Speed": 0})", "UIUpdate.Speed"},

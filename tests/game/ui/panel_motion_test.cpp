@@ -2,7 +2,7 @@
 // and popping in, the level numbers, the level-complete total counting up to the paid coins,
 // and the main menu's swaying title.
 #include "finale_game.h"
-#include "game/flow/game_data.h"
+#include "game/state/game_data.h"
 #include "game/game_run.h"
 #include "game/ui/animation_handler.h"
 #include "game/ui/ui_update.h"

@@ -2,7 +2,7 @@
 // ways to claim (after a rewarded advert, or plainly) paying the coins and reloading the scene
 // into the next level.
 #include "finale_game.h"
-#include "game/flow/cash_manager.h"
+#include "game/state/cash_manager.h"
 #include "game/game_run.h"
 #include "game/ui/reward_panel.h"
 #include "game/ui/scene_fader.h"

@@ -1,6 +1,6 @@
 // The menu upgrades in the running game: the first purchase with coins, later ones by advert,
 // the saved levels, the row refreshing its entries, and each upgrade's effect in play.
-#include "game/flow/game_data.h"
+#include "game/state/game_data.h"
 #include "game/flow/game_manager.h"
 #include "game/game_run.h"
 #include "game/ui/ui_manager.h"

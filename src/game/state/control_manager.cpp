@@ -1,4 +1,4 @@
-#include "game/flow/control_manager.h"
+#include "game/state/control_manager.h"
 
 #include "game/game_run.h"
 

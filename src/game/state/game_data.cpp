@@ -1,4 +1,4 @@
-#include "game/flow/game_data.h"
+#include "game/state/game_data.h"
 
 #include "game/game_run.h"
 #include "platform/core/engine.h"

@@ -1,6 +1,6 @@
 // Saved progress: key defaults, the shared coin balance of the two accessors, short formats.
-#include "game/flow/cash_manager.h"
-#include "game/flow/game_data.h"
+#include "game/state/cash_manager.h"
+#include "game/state/game_data.h"
 #include "game/game_run.h"
 #include "engine_fixture.h"
 #include "platform/motion/tween.h"
