@@ -5,7 +5,6 @@
 #include "backend/sdl/renderer.h"
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
-#include "platform/render/render.h"
 #include "platform/ui/input.h"
 
 #include <algorithm>
@@ -59,7 +58,6 @@ GameHost::GameHost(LocalServices& services, const eng::Services& view, sdl::GlRe
                 .count();
         };
     engine().get<eng::Audio>().setBackend(&sound_);
-    engine().get<eng::RenderWorld>().setNativeScreenSize(width_, height_);
 }
 
 GameHost::~GameHost() { engine().get<eng::Audio>().setBackend(nullptr); }
