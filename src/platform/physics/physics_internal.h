@@ -110,6 +110,10 @@ struct PhysicsColliderState {
     bool boundsDirty = false;  // a trigger whose bounds are worked out again before the next test
     bool longTrigger = false;  // longer along z than the index's reach: kept in a list of its own
     btVector3 lo{0, 0, 0}, hi{0, 0, 0};  // a trigger's bounds, margins included
+    // A solid sensor's pairs as last tested, kept while neither its pose nor the index changed.
+    std::vector<PairKey> sensorFound;
+    btTransform sensorPose = btTransform::getIdentity();
+    uint64_t sensorEpoch = 0;  // the index's epoch sensorFound was found at (0: never)
 };
 
 struct PhysicsBodyState {
@@ -264,6 +268,7 @@ struct Physics::Impl {
     std::vector<PhysicsColliderState*> triggerIndex, longTriggers, movedTriggers, sensors;
     std::vector<std::string> sensorTags;
     bool indexUnsorted = false;
+    uint64_t triggerEpoch = 1;       // bumped by anything that may change what a sensor meets
     int triggerSensors = 0;          // sensors that are triggers themselves (they meet solids too)
     std::vector<PairKey> stayPairs;  // of triggerPairs, those a component hears stays of
     uint64_t listenersSeq = 0;       // the engine's component count stayPairs was made at

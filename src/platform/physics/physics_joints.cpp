@@ -308,6 +308,7 @@ void Physics::Impl::relink(std::vector<PairKey>& next) {
     std::set_difference(linkedBodies.begin(), linkedBodies.end(), next.begin(), next.end(),
                         std::back_inserter(removed));
     linkedBodies.swap(next);
+    ++triggerEpoch;  // which bodies' colliders may pair changed
     if (!added.empty()) {
         PrunePairs prune(*this, added);
         broadphase->getOverlappingPairCache()->processAllOverlappingPairs(&prune, dispatcher.get());

@@ -12,6 +12,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace eng {
 
@@ -19,7 +20,7 @@ namespace {
 
 // Volumes up to this long along z are found by a binary search of the index; longer ones (a
 // whole-track trigger) are few and kept in a list tested whole.
-constexpr btScalar kReach = btScalar(6);
+constexpr btScalar kReach = btScalar(3);
 // Bounds are widened by this much before the exact test decides: rounding never hides a touch.
 constexpr btScalar kSlack = btScalar(1e-3);
 
@@ -249,6 +250,7 @@ void Physics::Impl::joinTriggerIndex(PhysicsColliderState& c) {
         if (c.trigger) ++triggerSensors;
     }
     if (!c.trigger) return;
+    ++triggerEpoch;
     c.object->getCollisionShape()->getAabb(c.object->getWorldTransform(), c.lo, c.hi);
     c.longTrigger = c.hi.z() - c.lo.z() > kReach;
     c.boundsDirty = false;
@@ -280,6 +282,7 @@ void Physics::Impl::leaveTriggerIndex(PhysicsColliderState& c) {
         c.sensor = false;
     }
     if (!c.trigger) return;
+    ++triggerEpoch;
     drop(c.longTrigger ? longTriggers : triggerIndex);
     if (c.boundsDirty) drop(movedTriggers);
     c.boundsDirty = false;
@@ -292,6 +295,7 @@ void Physics::Impl::triggerMoved(PhysicsColliderState& c) {
 }
 
 void Physics::Impl::refreshTriggerIndex() {
+    if (!movedTriggers.empty()) ++triggerEpoch;
     for (PhysicsColliderState* c : movedTriggers) {
         c->boundsDirty = false;
         c->object->getCollisionShape()->getAabb(c->object->getWorldTransform(), c->lo, c->hi);
@@ -351,10 +355,19 @@ void Physics::Impl::findTriggerPairs(std::vector<PairKey>& out) {
     // A sensor that is a trigger also meets solid colliders, found in Bullet's broad phase:
     // its bounds are brought to the poses the step ended with first.
     if (triggerSensors > 0) world->updateAabbs();
+    refreshTriggerIndex();
     BoundsCollector solids;
     for (PhysicsColliderState* sp : sensors) {
         PhysicsColliderState& s = *sp;
         const btTransform pose = worldPoseOf(s);
+        // A solid sensor that has not moved, among volumes that have not changed, meets what it
+        // met (a trigger sensor also meets solids, which move without telling the index).
+        if (!s.trigger && s.sensorEpoch == triggerEpoch &&
+            std::memcmp(&pose, &s.sensorPose, sizeof pose) == 0) {
+            out.insert(out.end(), s.sensorFound.begin(), s.sensorFound.end());
+            continue;
+        }
+        const size_t first = out.size();
         btVector3 lo, hi;
         s.shape->getAabb(pose, lo, hi);
         const Core core = coreOf(*s.shape, pose);
@@ -365,7 +378,12 @@ void Physics::Impl::findTriggerPairs(std::vector<PairKey>& out) {
             if (touch(core, coreOf(*t.shape, t.object->getWorldTransform())))
                 out.push_back(makePair(s.id, t.id));
         });
-        if (!s.trigger) continue;
+        if (!s.trigger) {
+            s.sensorFound.assign(out.begin() + static_cast<std::ptrdiff_t>(first), out.end());
+            s.sensorPose = pose;
+            s.sensorEpoch = triggerEpoch;
+            continue;
+        }
         solids.found.clear();
         broadphase->aabbTest(lo - btVector3(kSlack, kSlack, kSlack),
                              hi + btVector3(kSlack, kSlack, kSlack), solids);

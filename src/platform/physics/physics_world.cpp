@@ -614,6 +614,7 @@ void Physics::Impl::flushDirtyBodies() {
 
 void Physics::Impl::rebuildBody(PhysicsBodyState& b) {
     btRigidBody& rb = *b.body;
+    ++triggerEpoch;  // its layer, and so what its sensors may meet, may change
     if (b.inWorld) {
         detachJoints(b, false);
         if (!b.live) wakeNeighbours(rb);  // gone for good: what rested on it falls
