@@ -9,7 +9,8 @@
 //
 // The repeated levels are written to a scratch data folder that links to the real one. Each
 // run prints the cost per frame and, for the longer levels, the ratio against the plain level
-// measured in the same run (medians under --benchmark_repetitions).
+// measured in the same run (medians under --benchmark_repetitions). scripts/frame_cost.py
+// --scaling counts the instructions of the timed frames instead (deterministic).
 #include "bench_support.h"
 
 #include "app/game_app.h"
@@ -126,6 +127,10 @@ void runUntil(Game& g, double t) {
     while (g.app->engine().time().time() < t) g.app->frame(kFrame);
 }
 
+// The timed frames, in a function of their own so that an instruction count can be limited to
+// them: valgrind --tool=callgrind --toggle-collect='*timedFrames*' bench_scaling_bench ...
+[[gnu::noinline]] void timedFrames(Game& g, double t) { runUntil(g, t); }
+
 // Times the frames from `from` to `to` seconds of game time, the finger down at 0.5 s if
 // `running`; reports seconds per frame as the iteration time.
 void perFrame(benchmark::State& state, bool running, double from, double to) {
@@ -142,7 +147,7 @@ void perFrame(benchmark::State& state, bool running, double from, double to) {
         runUntil(g, from);
         const uint64_t frames0 = g.app->engine().time().frameCount();
         const auto t0 = std::chrono::steady_clock::now();
-        runUntil(g, to);
+        timedFrames(g, to);
         const double wall =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         const double frames = static_cast<double>(g.app->engine().time().frameCount() - frames0);

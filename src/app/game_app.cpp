@@ -38,7 +38,9 @@ GameApp::GameApp(const eng::Services& services, const GameConfig& config)
     auto& assets = e.install<eng::Assets>(config_.dataDir);
     e.install<eng::SceneManager>(assets, std::vector<std::string>{kSplashScene, kGameScene});
     e.install<eng::Input>();
-    e.install<eng::Physics>();
+    // Every trigger handler of the game listens for the runner or the launched finish
+    // character: only their colliders are tested against the level's trigger volumes.
+    e.install<eng::Physics>().setSensorTags({"Player", "FlyingCharacter"});
     e.install<eng::Tweens>();
     e.install<eng::AnimationLibrary>(config_.dataDir);
     e.install<eng::Ui>();

@@ -17,6 +17,9 @@ namespace {
 
 eng::Device* DeviceOf(eng::Engine& e) { return e.services().device; }
 
+// A factor rounded to tenths, as the profiles' are (0.9 - 0.1 is not quite 0.8 in floats).
+float Tenths(float f) { return std::round(f * 10.0f) / 10.0f; }
+
 int MemoryMB(eng::Engine& e) {
     const eng::Device* d = DeviceOf(e);
     return d ? d->systemMemoryMB() : 0;
@@ -91,6 +94,44 @@ void PerformanceHandler::Start() {
     const float battery = device ? device->batteryLevel() : -1.0f;
     run.BatteryWasLow = battery > 0.0f && battery <= 0.15f && !device->isCharging();
     if (run.BatteryWasLow) Optimize_OnLowMemory();
+    started_ = true;
+}
+
+float PerformanceHandler::HighestFactor() const {
+    const PerformanceData& p =
+        GameRun::of(const_cast<PerformanceHandler*>(this)->engine()).performance.CurrentProfile;
+    return ResAlreadyOptimzied ? p.MinMaxTargetRes.x : p.MinMaxTargetRes.y;
+}
+
+void PerformanceHandler::Update() {
+    if (duplicate_ || !started_) return;
+    const double dt = time().unscaledDeltaTime();
+    if (!(dt > 0) || !std::isfinite(dt)) return;
+    int fps = time().targetFrameRate();
+    if (const eng::Device* device = DeviceOf(engine()); device && device->refreshRate() > 0)
+        fps = fps > 0 ? std::min(fps, device->refreshRate()) : device->refreshRate();
+    if (fps <= 0) return;
+    const double budget = 1.0 / fps;
+    // Smoothed over about half a second, so that one long frame (a scene load) does not count.
+    smoothedFrame_ =
+        smoothedFrame_ > 0 ? smoothedFrame_ + (dt - smoothedFrame_) * std::min(1.0, dt / 0.5) : dt;
+    if (smoothedFrame_ > budget * kSlowRatio) {
+        slowFor_ += dt;
+        recoveredFor_ = 0;
+    } else if (smoothedFrame_ < budget * kRecoveredRatio) {
+        recoveredFor_ += dt;
+        slowFor_ = 0;
+    } else {
+        slowFor_ = recoveredFor_ = 0;
+    }
+    const float highest = HighestFactor();
+    if (slowFor_ >= kSlowSeconds && factor_ > kLowestFactor + 1e-4f) {
+        ApplyFactor(std::max(kLowestFactor, Tenths(factor_ - kFactorStep)));
+        slowFor_ = 0;
+    } else if (recoveredFor_ >= kRecoverSeconds && factor_ < highest - 1e-4f) {
+        ApplyFactor(std::min(highest, Tenths(factor_ + kFactorStep)));
+        recoveredFor_ = 0;
+    }
 }
 
 void PerformanceHandler::SetQuality() {
@@ -108,6 +149,11 @@ void PerformanceHandler::SetTargetFrameRate(int targetFPS) {
 
 void PerformanceHandler::SetResolution(float factor) {
     if (factor == 1.0f) return;
+    ApplyFactor(factor);
+}
+
+void PerformanceHandler::ApplyFactor(float factor) {
+    factor_ = factor;
     // Always a share of the size found at start, never of an already reduced one.
     const int w = static_cast<int>(DefaultResolution.x * factor);
     const int h = static_cast<int>(DefaultResolution.y * factor);
@@ -124,7 +170,9 @@ void PerformanceHandler::Optimize_OnLowMemory() {
     }
     if (ResAlreadyOptimzied) return;
     ResAlreadyOptimzied = true;
-    SetResolution(GameRun::of(engine()).performance.CurrentProfile.MinMaxTargetRes.x);
+    // Never back up from a resolution that slow frames have already lowered further.
+    SetResolution(
+        std::min(GameRun::of(engine()).performance.CurrentProfile.MinMaxTargetRes.x, factor_));
 }
 
 std::string PerformanceHandler::FpsRating(float fps) {

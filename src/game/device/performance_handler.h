@@ -6,7 +6,14 @@
 // most 15 %, not charging) lowers the resolution further at once; so does the first low-memory
 // notice of the operating system, which is also reported to analytics as kind Extras
 // ["LowMemory", rating, "TargetFPS (30)" | "TargetFPS (60)", model + "_" + GB + "GB"]. The
-// resolution is lowered at most twice per run and never raised again.
+// resolution is lowered at most twice per run by these rules.
+//
+// While the game runs it also watches the frame time (unscaled, smoothed over about half a
+// second) against the frame budget (1 / the lower of the target frame rate and the screen's
+// refresh rate): after 2 s over 1.2 times the budget the drawing resolution drops by a tenth of
+// the screen's (never below half of it); after 5 s back under 1.05 times the budget it rises by
+// a tenth again, up to the factor the profile and the rules above allow. A frame clock that keeps
+// to the budget (the headless runner's) never changes it.
 //
 // One handler lives for the whole run: the first one created registers with the run
 // (GameRun::performance) and survives scene loads; later copies destroy their own object.
@@ -56,8 +63,20 @@ class PerformanceHandler : public eng::Component {
     static std::string FpsRating(float fps);
     static std::string DeviceText(const std::string& model, int memoryMB);
 
+    static constexpr float kSlowRatio = 1.2f;        // over this share of the budget: slow
+    static constexpr float kRecoveredRatio = 1.05f;  // under this share: recovered
+    static constexpr float kSlowSeconds = 2.0f;
+    static constexpr float kRecoverSeconds = 5.0f;
+    static constexpr float kFactorStep = 0.1f;
+    static constexpr float kLowestFactor = 0.5f;
+
+    // The drawing resolution's share of DefaultResolution now, and the highest it may return to.
+    float ResolutionFactor() const { return factor_; }
+    float HighestFactor() const;
+
     void Awake() override;
     void OnEnable() override;
+    void Update() override;
     void OnDisable() override;
     void Start() override;
 
@@ -69,8 +88,15 @@ class PerformanceHandler : public eng::Component {
     void SetResolution(float factor);
     void SetTargetFrameRate(int targetFPS);
 
+    // Draws at `factor` of DefaultResolution (1: the screen as it was at start).
+    void ApplyFactor(float factor);
+
     bool duplicate_ = false;
+    bool started_ = false;
     int listener_ = 0;
+    float factor_ = 1.0f;
+    double smoothedFrame_ = 0;  // seconds
+    double slowFor_ = 0, recoveredFor_ = 0;
 };
 
 }  // namespace chonk

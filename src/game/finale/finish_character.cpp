@@ -84,6 +84,12 @@ void FinishCharacter::EnableRagdoll() {
     }
 }
 
+void FinishCharacter::FreezeRagdoll() {
+    eng::Object* r = Ragdoll.get();
+    if (!r || !isRagdollEnabled) return;
+    for (eng::Rigidbody* rb : r->getComponentsInChildren<eng::Rigidbody>()) rb->sleep();
+}
+
 void FinishCharacter::ApplyForce() {
     if (eng::Animator* a = Anim.get()) a->setTrigger("FreeFall");
     const FlightPlan plan = PlanFlight(RunnerFat(engine()));
@@ -97,7 +103,8 @@ void FinishCharacter::ApplyForce() {
         .setEase(eng::Ease::OutQuad)
         .setLoops(2, eng::LoopType::Yoyo);
     DelayedCall(plan.ragdollAt, [this] { EnableRagdoll(); });
-    DelayedCall(plan.completedAt, [e = &engine()] {
+    DelayedCall(plan.completedAt, [this, e = &engine()] {
+        FreezeRagdoll();
         if (GameManager* gm = GameRun::of(*e).gameManager.get()) gm->LevelCompleted();
     });
 }

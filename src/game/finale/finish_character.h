@@ -8,7 +8,8 @@
 //                           T / 2 down, quadratic ease-out);
 //   at 0.9 T                EnableRagdoll: the animated model is swapped for the ragdoll;
 //   at T                    BounceEffect: a second hop of Fat / 10 units over (Fat / 10) / 13 s;
-//   at T + 2 s              GameManager::LevelCompleted.
+//   at T + 2 s              the ragdoll freezes (its bodies sleep) and GameManager::LevelCompleted
+//                           opens the reward panel.
 // The two delayed actions run on this component's own routines and do not wait for the bounce.
 //
 // The ragdoll is a copy of the model's tree (bones with skin pieces) with a body on each bone,
@@ -76,8 +77,11 @@ class FinishCharacter : public eng::Component {
     void GetRagdollOfCharacter();
     void DisableRagdoll();  // the animated model shown, the ragdoll hidden
     void EnableRagdoll();   // the ragdoll takes over from the model's pose
-    void ApplyForce();      // the launch
-    void BounceEffect();    // the small second hop, when the flight's forward move ends
+    // The ragdoll's bodies stop where they are: it lies behind the reward panel from then on,
+    // and a resting ragdoll jitters on its joints above the bodies' sleep thresholds.
+    void FreezeRagdoll();
+    void ApplyForce();    // the launch
+    void BounceEffect();  // the small second hop, when the flight's forward move ends
     // Runs `callback` once after `delay` seconds of game time (dies with the character).
     eng::RoutineId DelayedCall(float delay, std::function<void()> callback);
 

@@ -87,6 +87,13 @@ size_t Physics::simulatedJointCount() const {
     return n;
 }
 
+void Physics::setSensorTags(std::vector<std::string> tags) {
+    impl_->sensorTags = std::move(tags);
+    impl_->reviewSensors();
+}
+
+const std::vector<std::string>& Physics::sensorTags() const { return impl_->sensorTags; }
+
 void Physics::fixedStep(double dt) {
     Impl& m = *impl_;
     m.step(dt);
@@ -175,6 +182,7 @@ bool Physics::raycast(const Vec3& origin, const Vec3& direction, float maxDistan
     const btVector3 from = toBt(origin), to = toBt(origin + dir * reach);
     RayCallback cb(from, to, m, layerMask, hitTriggers);
     m.world->rayTest(from, to, cb);
+    if (hitTriggers) m.rayTestTriggers(from, to, layerMask, cb);
     if (!cb.hasHit()) return false;
     PhysicsColliderState* c = colliderOf(cb.m_collisionObject, cb.childIndex);
     if (!c) return false;
@@ -200,6 +208,7 @@ std::vector<Collider*> Physics::overlapSphere(const Vec3& center, float radius, 
     query.setUserIndex(kQueryObject);
     SphereCallback cb(m, &query, layerMask, hitTriggers);
     m.world->contactTest(&query, cb);
+    if (hitTriggers) m.contactTestTriggers(query, layerMask, cb);
     std::sort(
         cb.found.begin(), cb.found.end(),
         [](const PhysicsColliderState* a, const PhysicsColliderState* b) { return a->id < b->id; });

@@ -43,8 +43,10 @@
 //
 // Trigger contacts (3D): a pair of colliders is a trigger contact when at least one is a
 // trigger, at least one belongs to a Rigidbody (kinematic or dynamic, on its object or a
-// parent; two colliders of the same body never pair) and their layers collide. The shapes are
-// tested exactly on the poses at the end of each step:
+// parent; two colliders of the same body never pair), their layers collide and one side is a
+// sensor (every collider on a body, unless Physics::setSensorTags narrows them down). The
+// shapes are tested exactly on the poses at the end of each step (trigger volumes are not in
+// Bullet's world: they are found along the track in an index of their own):
 //   OnTriggerEnter on the first step they overlap, OnTriggerStay on every later step while they
 //   still do, OnTriggerExit on the first step they no longer do.
 // Each call goes to every component (enabled or not) of the collider's object, and of its
@@ -106,6 +108,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace eng {
@@ -395,6 +398,13 @@ class Physics : public Module {
     // The collision matrix (symmetric). Changing it re-pairs every collider at the next step.
     void setLayerCollision(int a, int b, bool collide);
     bool layerCollision(int a, int b) const;
+
+    // Trigger sensors: the colliders on bodies that trigger volumes are tested against. With no
+    // tags (the default) every collider on a body is one; with tags, only those whose object
+    // carries one of them (as its tag was when the collider joined the simulation), so that
+    // the many volumes of a level are not tested against each other when no handler cares.
+    void setSensorTags(std::vector<std::string> tags);
+    const std::vector<std::string>& sensorTags() const;
 
     // Closest hit along `direction` within `maxDistance` (infinity allowed) against the layers
     // in `layerMask`; triggers are hit only when `hitTriggers`. Sees the scene as of now.

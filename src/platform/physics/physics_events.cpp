@@ -2,8 +2,6 @@
 // contacts from Bullet's manifolds, the 2D areas, and the delivery of enter/stay/exit calls.
 #include "platform/physics/physics_internal.h"
 
-#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
-
 #include <algorithm>
 #include <iterator>
 
@@ -59,106 +57,9 @@ bool PhysicsPairFilter::needBroadphaseCollision(btBroadphaseProxy* p0,
     return impl_.pairAllowed(*a, *b);
 }
 
-// ---- detection -------------------------------------------------------------------------------
-namespace {
-
-// Collects the colliders of two objects whose shapes overlap (compound children included).
-struct OverlapCollector : btCollisionWorld::ContactResultCallback {
-    std::vector<std::pair<PhysicsColliderState*, PhysicsColliderState*>>* out = nullptr;
-    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
-                             const btCollisionObjectWrapper* w1, int, int) override {
-        if (cp.getDistance() > 0) return 0;
-        auto* a = static_cast<PhysicsColliderState*>(w0->getCollisionShape()->getUserPointer());
-        auto* b = static_cast<PhysicsColliderState*>(w1->getCollisionShape()->getUserPointer());
-        if (!a || !b || a == b) return 0;
-        for (const auto& p : *out)
-            if ((p.first == a && p.second == b) || (p.first == b && p.second == a)) return 0;
-        out->emplace_back(a, b);
-        return 0;
-    }
-};
-
-// The convex parts of a collision object: itself, or the children of its compound.
-template <class Fn>
-bool forEachConvexPart(const btCollisionObject& o, Fn&& fn) {
-    const btCollisionShape* shape = o.getCollisionShape();
-    if (shape->isCompound()) {
-        const auto* compound = static_cast<const btCompoundShape*>(shape);
-        for (int i = 0; i < compound->getNumChildShapes(); ++i) {
-            const btCollisionShape* child = compound->getChildShape(i);
-            if (!child->isConvex()) return false;
-            fn(static_cast<const btConvexShape*>(child),
-               o.getWorldTransform() * compound->getChildTransform(i));
-        }
-        return true;
-    }
-    if (!shape->isConvex()) return false;
-    fn(static_cast<const btConvexShape*>(shape), o.getWorldTransform());
-    return true;
-}
-
-// Whether two convex shapes touch or overlap: GJK on their cores, then their margins. The
-// same geometry Bullet's contact tests use, without the penetration depth they also work out.
-bool convexOverlap(const btConvexShape& a, const btTransform& ta, const btConvexShape& b,
-                   const btTransform& tb) {
-    btGjkEpaSolver2::sResults r;
-    const btVector3 guess = tb.getOrigin() - ta.getOrigin();
-    if (!btGjkEpaSolver2::Distance(&a, ta, &b, tb, guess, r))
-        return r.status == btGjkEpaSolver2::sResults::Penetrating;
-    return r.distance <= a.getMargin() + b.getMargin();
-}
-
-// Whether two bounds lie apart by more than a centimetre along some axis. The bounds hold the
-// shapes with their margins, so shapes this far apart cannot pass the exact test, whose
-// rounding is far below that gap: skipping it changes no result.
-bool clearlyApart(const btVector3& loA, const btVector3& hiA, const btVector3& loB,
-                  const btVector3& hiB) {
-    constexpr btScalar kGap = btScalar(0.01);
-    for (int i = 0; i < 3; ++i)
-        if (loA[i] > hiB[i] + kGap || loB[i] > hiA[i] + kGap) return true;
-    return false;
-}
-
-}  // namespace
-
 void sortUnique(std::vector<PairKey>& v) {
     std::sort(v.begin(), v.end());
     v.erase(std::unique(v.begin(), v.end()), v.end());
-}
-
-// The overlapping collider pairs of two objects made of convex parts; false (nothing added)
-// when either has a part of another kind.
-static bool convexPairs(
-    const btCollisionObject& a, const btCollisionObject& b,
-    std::vector<std::pair<PhysicsColliderState*, PhysicsColliderState*>>& found) {
-    struct Part {
-        const btConvexShape* shape;
-        btTransform pose;
-        btVector3 lo, hi;  // bounds of the shape with its margin
-    };
-    thread_local std::vector<Part> partsA, partsB;
-    partsA.clear();
-    partsB.clear();
-    auto collect = [](std::vector<Part>& out) {
-        return [&out](const btConvexShape* s, const btTransform& t) {
-            Part& p = out.emplace_back(Part{s, t, {}, {}});
-            s->getAabb(t, p.lo, p.hi);
-        };
-    };
-    if (!forEachConvexPart(a, collect(partsA)) || !forEachConvexPart(b, collect(partsB)))
-        return false;
-    for (const Part& pa : partsA)
-        for (const Part& pb : partsB) {
-            auto* x = static_cast<PhysicsColliderState*>(pa.shape->getUserPointer());
-            auto* y = static_cast<PhysicsColliderState*>(pb.shape->getUserPointer());
-            if (!x || !y || x == y) continue;
-            if (clearlyApart(pa.lo, pa.hi, pb.lo, pb.hi)) continue;
-            if (!convexOverlap(*pa.shape, pa.pose, *pb.shape, pb.pose)) continue;
-            bool seen = false;
-            for (const auto& p : found) seen |= (p.first == x && p.second == y);
-            if (!seen) found.emplace_back(x, y);
-        }
-    return true;
 }
 
 // ---- events ------------------------------------------------------------------------------------
@@ -205,110 +106,7 @@ void tell(std::vector<PhysicsEvent>& out, EventKind kind, const Party& to, Compo
 
 }  // namespace
 
-// ---- trigger records ---------------------------------------------------------------------------
-std::vector<TriggerRecord*>* Physics::Impl::recordsOf(const btCollisionObject& o) {
-    if (o.getUserIndex() == kBodyObject)
-        return &static_cast<PhysicsBodyState*>(o.getUserPointer())->triggerRecords;
-    if (o.getUserIndex() == kColliderObject)
-        return &static_cast<PhysicsColliderState*>(o.getUserPointer())->triggerRecords;
-    return nullptr;
-}
-
-namespace {
-bool isTriggerObject(const btCollisionObject& o) {
-    return o.getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE;
-}
-void forget(std::vector<TriggerRecord*>* list, TriggerRecord* r) {
-    if (list) list->erase(std::remove(list->begin(), list->end(), r), list->end());
-}
-}  // namespace
-
-void Physics::Impl::addTriggerRecord(const btBroadphaseProxy* p, const btBroadphaseProxy* q) {
-    // Bullet's own order: the smaller broad-phase id first (the object's handle may not be set
-    // yet while its proxy is being made).
-    if (p->m_uniqueId > q->m_uniqueId) std::swap(p, q);
-    const auto* x = static_cast<const btCollisionObject*>(p->m_clientObject);
-    const auto* y = static_cast<const btCollisionObject*>(q->m_clientObject);
-    if (!isTriggerObject(*x) && !isTriggerObject(*y)) return;
-    auto& slot = triggerRecords[{x, y}];
-    if (slot) return;
-    slot = std::make_unique<TriggerRecord>();
-    TriggerRecord* r = slot.get();
-    r->a = x;
-    r->b = y;
-    dirtyRecords.push_back(r);
-    if (auto* list = recordsOf(*x)) list->push_back(r);
-    if (auto* list = recordsOf(*y)) list->push_back(r);
-}
-
-void Physics::Impl::removeTriggerRecord(const btCollisionObject* x, const btCollisionObject* y) {
-    if (!isTriggerObject(*x) && !isTriggerObject(*y)) return;
-    auto it = triggerRecords.find({x, y});
-    if (it == triggerRecords.end()) it = triggerRecords.find({y, x});
-    if (it == triggerRecords.end()) return;
-    TriggerRecord* r = it->second.get();
-    lostPairs.insert(lostPairs.end(), r->found.begin(), r->found.end());
-    if (r->dirty) forget(&dirtyRecords, r);
-    forget(recordsOf(*r->a), r);
-    forget(recordsOf(*r->b), r);
-    triggerRecords.erase(it);
-}
-
-void Physics::Impl::markMoved(std::vector<TriggerRecord*>& records) {
-    for (TriggerRecord* r : records)
-        if (!r->dirty) {
-            r->dirty = true;
-            dirtyRecords.push_back(r);
-        }
-}
-
-btBroadphasePair* TriggerPairWatch::addOverlappingPair(btBroadphaseProxy* p0,
-                                                       btBroadphaseProxy* p1) {
-    impl_.addTriggerRecord(p0, p1);
-    return nullptr;
-}
-
-void* TriggerPairWatch::removeOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1,
-                                              btDispatcher*) {
-    impl_.removeTriggerRecord(static_cast<const btCollisionObject*>(p0->m_clientObject),
-                              static_cast<const btCollisionObject*>(p1->m_clientObject));
-    return nullptr;
-}
-
-void TriggerPairWatch::removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy,
-                                                             btDispatcher*) {
-    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    std::vector<TriggerRecord*>* list = impl_.recordsOf(*o);
-    if (!list) return;
-    while (!list->empty()) impl_.removeTriggerRecord(list->back()->a, list->back()->b);
-}
-
 // ---- detection -------------------------------------------------------------------------------
-void Physics::Impl::testRecord(TriggerRecord& r, std::vector<PairKey>& added,
-                               std::vector<PairKey>& removed) {
-    r.dirty = false;
-    thread_local std::vector<PairKey> now;
-    now.clear();
-    if (pairAllowed(*r.a, *r.b)) {  // a pair left over from a change of state is not
-        thread_local std::vector<std::pair<PhysicsColliderState*, PhysicsColliderState*>> found;
-        found.clear();
-        if (!convexPairs(*r.a, *r.b, found)) {
-            OverlapCollector collector;
-            collector.out = &found;
-            world->contactPairTest(const_cast<btCollisionObject*>(r.a),
-                                   const_cast<btCollisionObject*>(r.b), collector);
-        }
-        for (const auto& [x, y] : found)
-            if (x->trigger || y->trigger) now.push_back(makePair(x->id, y->id));
-        sortUnique(now);
-    }
-    std::set_difference(now.begin(), now.end(), r.found.begin(), r.found.end(),
-                        std::back_inserter(added));
-    std::set_difference(r.found.begin(), r.found.end(), now.begin(), now.end(),
-                        std::back_inserter(removed));
-    r.found.assign(now.begin(), now.end());
-}
-
 bool Physics::Impl::hearsStay(PairKey p) const {
     for (const uint32_t id : {firstOf(p), secondOf(p)}) {
         auto it = colliderById.find(id);
@@ -324,29 +122,14 @@ bool Physics::Impl::hearsStay(PairKey p) const {
 }
 
 void Physics::Impl::detectTriggers() {
-    std::vector<PairKey> added, removed;
-    if (triggerObjects > 0) {
-        // Pairs as of the poses after the step, not the ones the step started from.
-        world->updateAabbs();
-        broadphase->calculateOverlappingPairs(dispatcher.get());
-        // Only the pairs whose objects moved or changed since their last test are tested.
-        for (size_t i = 0; i < dirtyRecords.size(); ++i)
-            testRecord(*dirtyRecords[i], added, removed);
-        dirtyRecords.clear();
-    }
-    // Pairs the broad phase dropped, up to now (its last update included).
-    removed.insert(removed.end(), lostPairs.begin(), lostPairs.end());
-    lostPairs.clear();
-    sortUnique(added);
-    sortUnique(removed);
-    // A pair lost and found again in the same step (a body rebuilt) stays.
+    // The pairs touching now against those of the last step.
+    std::vector<PairKey>& now = scratchPairs;
+    findTriggerPairs(now);
     std::vector<PairKey> entered, left;
-    for (const PairKey p : added)
-        if (!std::binary_search(triggerPairs.begin(), triggerPairs.end(), p)) entered.push_back(p);
-    for (const PairKey p : removed)
-        if (!std::binary_search(added.begin(), added.end(), p) &&
-            std::binary_search(triggerPairs.begin(), triggerPairs.end(), p))
-            left.push_back(p);
+    std::set_difference(now.begin(), now.end(), triggerPairs.begin(), triggerPairs.end(),
+                        std::back_inserter(entered));
+    std::set_difference(triggerPairs.begin(), triggerPairs.end(), now.begin(), now.end(),
+                        std::back_inserter(left));
 
     const uint64_t seq = engine.componentsCreated();
     const bool relisten = seq != listenersSeq;

@@ -4,7 +4,8 @@
 // Every Rigidbody has a PhysicsBodyState holding one btRigidBody whose shape is its solid
 // colliders (one shape used directly when it sits at the body's origin, else a compound).
 // Every Collider has a PhysicsColliderState holding its own btCollisionShape; static colliders
-// and triggers also own a btCollisionObject (triggers follow their body after each step).
+// and triggers also own a btCollisionObject (triggers follow their body after each step). Only
+// static solids are added to Bullet's world: triggers live in the module's own trigger index.
 // Bullet objects carry a kind in their user index and their state in their user pointer;
 // every collider shape carries its PhysicsColliderState, so contacts and ray hits on compound
 // children map back to the collider.
@@ -16,6 +17,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -35,16 +37,6 @@ inline PairKey makePair(uint32_t x, uint32_t y) {
 }
 inline uint32_t firstOf(PairKey k) { return static_cast<uint32_t>(k >> 32); }
 inline uint32_t secondOf(PairKey k) { return static_cast<uint32_t>(k); }
-
-// A pair of collision objects, at least one a trigger, that the broad phase holds: its exact
-// test is kept until either object moves or changes shape, so resting things in a trigger cost
-// nothing a step. `a` is the object with the smaller broad-phase id (Bullet's own order).
-struct TriggerRecord {
-    const btCollisionObject* a = nullptr;
-    const btCollisionObject* b = nullptr;
-    std::vector<PairKey> found;  // collider pairs with a trigger among them, sorted
-    bool dirty = true;           // to be tested again at the next detection
-};
 
 // The bounds Bullet last worked out for a collision object, with everything they follow from:
 // its shape, the module's shape revision, its collision flags and its two poses.
@@ -111,8 +103,17 @@ struct PhysicsColliderState {
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionObject> object;       // static colliders and triggers
     btTransform local = btTransform::getIdentity();  // pose in the body's frame
-    std::vector<TriggerRecord*> triggerRecords;      // of `object`
-    AabbCache aabb;                                  // of `object`
+    AabbCache aabb;                                  // of `object` (a static solid)
+    // Trigger volumes stay out of Bullet's world: they sit in the module's trigger index, sorted
+    // along the track (z) by the low end of their bounds, which are kept here.
+    bool sensor = false;       // tested each step against the trigger volumes (on a body)
+    bool boundsDirty = false;  // a trigger whose bounds are worked out again before the next test
+    bool longTrigger = false;  // longer along z than the index's reach: kept in a list of its own
+    btVector3 lo{0, 0, 0}, hi{0, 0, 0};  // a trigger's bounds, margins included
+    // A solid sensor's pairs as last tested, kept while neither its pose nor the index changed.
+    std::vector<PairKey> sensorFound;
+    btTransform sensorPose = btTransform::getIdentity();
+    uint64_t sensorEpoch = 0;  // the index's epoch sensorFound was found at (0: never)
 };
 
 struct PhysicsBodyState {
@@ -150,9 +151,7 @@ struct PhysicsBodyState {
     bool hasMoveRot = false;
     btVector3 movePos{0, 0, 0};
     btQuaternion moveRot = btQuaternion::getIdentity();
-    btTransform lastPose = btTransform::getIdentity();  // Bullet's pose at the last write-back
-    std::vector<TriggerRecord*> triggerRecords;         // of `body`
-    AabbCache aabb;                                     // of `body`
+    AabbCache aabb;  // of `body`
 };
 
 struct PhysicsArea2DState {
@@ -231,20 +230,6 @@ class PhysicsPairFilter : public btOverlapFilterCallback {
     Physics::Impl& impl_;
 };
 
-// Hears the broad phase add and remove its pairs, and keeps the trigger records in step.
-class TriggerPairWatch : public btOverlappingPairCallback {
-  public:
-    explicit TriggerPairWatch(Physics::Impl& impl) : impl_(impl) {}
-    btBroadphasePair* addOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1) override;
-    void* removeOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1,
-                                btDispatcher* dispatcher) override;
-    void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy,
-                                               btDispatcher* dispatcher) override;
-
-  private:
-    Physics::Impl& impl_;
-};
-
 struct Physics::Impl {
     explicit Impl(Engine& e);
     ~Impl();
@@ -276,23 +261,18 @@ struct Physics::Impl {
     bool attachmentsDirty = true;  // bodies came or went: colliders look for theirs again
     bool rebuildAll = false;       // the collision matrix changed
     bool writeOrderDirty = false;
-    int triggerObjects = 0;  // trigger collision objects in the world
 
-    // The trigger pairs of the broad phase, kept up to date by `pairWatch`.
-    struct ObjectPairHash {
-        size_t operator()(const std::pair<const void*, const void*>& p) const {
-            return std::hash<const void*>()(p.first) * 31 + std::hash<const void*>()(p.second);
-        }
-    };
-    TriggerPairWatch pairWatch{*this};
-    std::unordered_map<std::pair<const void*, const void*>, std::unique_ptr<TriggerRecord>,
-                       ObjectPairHash>
-        triggerRecords;
-    std::vector<TriggerRecord*> dirtyRecords;  // to be tested at the next detection
-    std::vector<PairKey> lostPairs;            // found by records gone since the last detection
-    std::vector<PairKey> stayPairs;            // of triggerPairs, those a component hears stays of
-    uint64_t listenersSeq = 0;                 // the engine's component count stayPairs was made at
-    uint64_t shapeRevision = 1;  // bumped by every change of a shape or of a compound's parts
+    // Trigger detection (physics_triggers.cpp): the trigger volumes sorted by the low z of their
+    // bounds, those longer than the index's reach, those whose bounds are out of date, and the
+    // sensors: colliders on bodies (only those tagged with one of `sensorTags` when any is set).
+    std::vector<PhysicsColliderState*> triggerIndex, longTriggers, movedTriggers, sensors;
+    std::vector<std::string> sensorTags;
+    bool indexUnsorted = false;
+    uint64_t triggerEpoch = 1;       // bumped by anything that may change what a sensor meets
+    int triggerSensors = 0;          // sensors that are triggers themselves (they meet solids too)
+    std::vector<PairKey> stayPairs;  // of triggerPairs, those a component hears stays of
+    uint64_t listenersSeq = 0;       // the engine's component count stayPairs was made at
+    uint64_t shapeRevision = 1;      // bumped by every change of a shape or of a compound's parts
 
     // Contacts as of the last step, sorted by key.
     std::vector<PairKey> triggerPairs, collisionPairs, areaPairs;
@@ -351,11 +331,24 @@ struct Physics::Impl {
     bool pairAllowed(const btCollisionObject& a, const btCollisionObject& b) const;
     bool collides(int a, int b) const { return (layerMask[a & 31] >> (b & 31)) & 1u; }
     void detectTriggers();
-    std::vector<TriggerRecord*>* recordsOf(const btCollisionObject& o);
-    void addTriggerRecord(const btBroadphaseProxy* p, const btBroadphaseProxy* q);
-    void removeTriggerRecord(const btCollisionObject* x, const btCollisionObject* y);
-    void markMoved(std::vector<TriggerRecord*>& records);
-    void testRecord(TriggerRecord& r, std::vector<PairKey>& added, std::vector<PairKey>& removed);
+    // ---- trigger index (physics_triggers.cpp) ----
+    bool isSensor(const PhysicsColliderState& c) const;
+    void joinTriggerIndex(PhysicsColliderState& c);   // once built
+    void reviewSensors();                             // the sensor tags changed
+    void leaveTriggerIndex(PhysicsColliderState& c);  // before it is unbuilt
+    void triggerMoved(PhysicsColliderState& c);       // a trigger's pose changed
+    void refreshTriggerIndex();                       // bounds of moved triggers, order
+    // Calls fn(trigger) for every trigger volume whose bounds meet lo..hi, in index order.
+    template <class Fn>
+    void forEachTriggerNear(const btVector3& lo, const btVector3& hi, Fn&& fn);
+    // The collider pairs, with a trigger among them, that touch now (sorted, no repeats).
+    void findTriggerPairs(std::vector<PairKey>& out);
+    bool mayPair(const PhysicsColliderState& x, const PhysicsColliderState& y) const;
+    // The queries' part for trigger volumes (layers in `mask`), into Bullet's callbacks.
+    void rayTestTriggers(const btVector3& from, const btVector3& to, uint32_t mask,
+                         btCollisionWorld::RayResultCallback& cb);
+    void contactTestTriggers(btCollisionObject& query, uint32_t mask,
+                             btCollisionWorld::ContactResultCallback& cb);
     bool hearsStay(PairKey p) const;
     void detectCollisions();
     void detectAreas();

@@ -308,11 +308,7 @@ void Physics::Impl::relink(std::vector<PairKey>& next) {
     std::set_difference(linkedBodies.begin(), linkedBodies.end(), next.begin(), next.end(),
                         std::back_inserter(removed));
     linkedBodies.swap(next);
-    // Which pairs may touch changed: every trigger pair is tested again.
-    for (auto& [objects, record] : triggerRecords) {
-        std::vector<TriggerRecord*> one{record.get()};
-        markMoved(one);
-    }
+    ++triggerEpoch;  // which bodies' colliders may pair changed
     if (!added.empty()) {
         PrunePairs prune(*this, added);
         broadphase->getOverlappingPairCache()->processAllOverlappingPairs(&prune, dispatcher.get());

@@ -214,7 +214,6 @@ Physics::Impl::Impl(Engine& e) : engine(e) {
     world->setGravity(btVector3(0, btScalar(-9.81), 0));
     world->setForceUpdateAllAabbs(false);
     broadphase->getOverlappingPairCache()->setOverlapFilterCallback(&filter);
-    broadphase->getOverlappingPairCache()->setInternalGhostPairCallback(&pairWatch);
     for (int i = 0; i < layers::Count; ++i) layerMask[i] = layers::startingMask(i);
     btRigidBody::btRigidBodyConstructionInfo anchorInfo(0, nullptr, &emptyShape);
     worldAnchor = std::make_unique<btRigidBody>(anchorInfo);
@@ -223,11 +222,10 @@ Physics::Impl::Impl(Engine& e) : engine(e) {
 Physics::Impl::~Impl() {
     // Components normally unregister as they are destroyed; whatever is left is only taken out
     // of the world here (its components may already be gone).
-    broadphase->getOverlappingPairCache()->setInternalGhostPairCallback(nullptr);
     for (auto& j : joints)
         if (j->constraint) world->removeConstraint(j->constraint.get());
     for (auto& c : colliders)
-        if (c->object) world->removeCollisionObject(c->object.get());
+        if (c->object && !c->trigger) world->removeCollisionObject(c->object.get());
     for (auto& b : bodies)
         if (b->inWorld) world->removeRigidBody(b->body.get());
 }
@@ -527,12 +525,14 @@ void Physics::Impl::buildCollider(PhysicsColliderState& c, PhysicsBodyState* bod
         obj.setCollisionFlags(flags);
         obj.setWorldTransform(body ? body->body->getWorldTransform() * c.local : colliderPose(k));
         obj.setInterpolationWorldTransform(obj.getWorldTransform());
-        world->addCollisionObject(&obj, 1, -1);
-        // Static objects are refreshed by hand when moved; attached ones every step.
-        obj.forceActivationState(body ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
-        if (c.trigger) ++triggerObjects;
+        if (!c.trigger) {
+            world->addCollisionObject(&obj, 1, -1);
+            // Static objects are refreshed by hand when moved.
+            obj.forceActivationState(ISLAND_SLEEPING);
+        }
     }
     c.built = true;
+    joinTriggerIndex(c);
 }
 
 void Physics::Impl::wakeNeighbours(const btCollisionObject& o) {
@@ -546,11 +546,13 @@ void Physics::Impl::wakeNeighbours(const btCollisionObject& o) {
 void Physics::Impl::unbuildCollider(PhysicsColliderState& c, bool flush) {
     if (!c.built) return;
     ++shapeRevision;
+    leaveTriggerIndex(c);
     if (c.object) {
-        if (!c.body && !c.trigger) wakeNeighbours(*c.object);
-        world->removeCollisionObject(c.object.get());
+        if (!c.trigger) {
+            if (!c.body) wakeNeighbours(*c.object);
+            world->removeCollisionObject(c.object.get());
+        }
         c.object.reset();
-        if (c.trigger) --triggerObjects;
     }
     if (c.body) {
         auto& list = c.body->colliders;
@@ -571,12 +573,16 @@ void Physics::Impl::unbuildCollider(PhysicsColliderState& c, bool flush) {
 void Physics::Impl::updateColliderPose(PhysicsColliderState& c) {
     const Collider& k = *c.comp;
     if (!c.body) {
-        if (!c.trigger) wakeNeighbours(*c.object);  // what rested on it where it was
+        if (c.trigger) {
+            c.object->setWorldTransform(colliderPose(k));
+            triggerMoved(c);
+            return;
+        }
+        wakeNeighbours(*c.object);  // what rested on it where it was
         c.object->setWorldTransform(colliderPose(k));
         c.object->setInterpolationWorldTransform(c.object->getWorldTransform());
         world->updateSingleAabb(c.object.get());
-        markMoved(c.triggerRecords);
-        if (!c.trigger) wakeNeighbours(*c.object);  // what it now meets
+        wakeNeighbours(*c.object);  // what it now meets
         return;
     }
     PhysicsBodyState& body = *c.body;
@@ -585,7 +591,7 @@ void Physics::Impl::updateColliderPose(PhysicsColliderState& c) {
     c.local = local;
     if (c.object) {
         c.object->setWorldTransform(body.body->getWorldTransform() * c.local);
-        markMoved(c.triggerRecords);
+        triggerMoved(c);
         return;
     }
     // A solid part: move it inside the compound, or switch to a compound.
@@ -598,7 +604,6 @@ void Physics::Impl::updateColliderPose(PhysicsColliderState& c) {
     for (int i = 0; i < compound->getNumChildShapes(); ++i)
         if (compound->getChildShape(i) == c.shape.get()) compound->updateChildTransform(i, c.local);
     ++shapeRevision;
-    markMoved(body.triggerRecords);
 }
 
 void Physics::Impl::flushDirtyBodies() {
@@ -609,6 +614,7 @@ void Physics::Impl::flushDirtyBodies() {
 
 void Physics::Impl::rebuildBody(PhysicsBodyState& b) {
     btRigidBody& rb = *b.body;
+    ++triggerEpoch;  // its layer, and so what its sensors may meet, may change
     if (b.inWorld) {
         detachJoints(b, false);
         if (!b.live) wakeNeighbours(rb);  // gone for good: what rested on it falls
@@ -688,7 +694,7 @@ void Physics::Impl::placeAttached(PhysicsBodyState& b) {
         if (c->object) {
             c->object->setWorldTransform(pose * c->local);
             c->object->setInterpolationWorldTransform(c->object->getWorldTransform());
-            markMoved(c->triggerRecords);
+            triggerMoved(*c);
         }
 }
 
@@ -737,12 +743,6 @@ void Physics::Impl::writeBack() {
         PhysicsBodyState& b = *bp;
         if (!b.inWorld) continue;
         btRigidBody& rb = *b.body;
-        // Whatever moved the body since the last step (the step, the game), its trigger pairs
-        // are tested again.
-        if (!sameBits(rb.getWorldTransform(), b.lastPose)) {
-            b.lastPose = rb.getWorldTransform();
-            markMoved(b.triggerRecords);
-        }
         const bool write = b.kinematic ? b.moved : rb.isActive();
         b.moved = false;
         if (!write) continue;

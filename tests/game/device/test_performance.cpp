@@ -118,6 +118,40 @@ TEST(Performance, EachDeviceStartsOnItsTiersProfileAndLowMemoryLowersItOnce) {
     }
 }
 
+TEST(Performance, SlowFramesLowerTheResolutionAndItComesBackWhenTheyRecover) {
+    gametest::Harness h(OnDevice(8192));  // starts at the screen's own 1080 x 1920
+    h.run(3.0);
+    PerformanceHandler& p = Handler(h);
+    EXPECT_EQ(p.ResolutionFactor(), 1.0f) << "frames on budget change nothing";
+    auto frames = [&h](double dt, double seconds) {
+        for (double t = 0; t < seconds - 1e-9; t += dt) h.app().frame(dt);
+    };
+    auto size = [&h] {
+        const eng::RenderWorld& w = h.engine().get<eng::RenderWorld>();
+        return std::pair<int, int>(w.renderWidth(), w.renderHeight());
+    };
+    frames(1.0 / 30, 1.5);  // twice the budget, not yet long enough
+    EXPECT_EQ(size(), std::make_pair(1080, 1920));
+    frames(1.0 / 30, 1.5);
+    EXPECT_EQ(size(), std::make_pair(972, 1728));
+    frames(1.0 / 30, 2.5);
+    EXPECT_EQ(size(), std::make_pair(864, 1536)) << "a tenth more after 2 s more";
+    frames(1.0 / 30, 20);
+    EXPECT_EQ(size(), std::make_pair(540, 960)) << "never below half";
+    frames(1.0 / 60, 5);
+    EXPECT_EQ(size(), std::make_pair(540, 960)) << "5 s back on budget, once the frames settle";
+    frames(1.0 / 60, 2);
+    EXPECT_EQ(size(), std::make_pair(648, 1152));
+    // A low-memory notice caps the way back at the profile's lower factor (0.9), and does not
+    // raise a resolution already below it.
+    h.services().device.notifyLowMemory();
+    h.frame();
+    EXPECT_EQ(size(), std::make_pair(648, 1152));
+    frames(1.0 / 60, 60);
+    EXPECT_EQ(size(), std::make_pair(972, 1728));
+    EXPECT_EQ(p.ResolutionFactor(), p.HighestFactor());
+}
+
 TEST(Performance, TheLowMemoryReportRatesTheFrameRateForItsTarget) {
     // At a target of 30 the rate is clamped to 30, so a 60 fps frame is only "Average".
     gametest::Harness low(OnDevice(512));

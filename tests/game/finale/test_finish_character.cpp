@@ -174,6 +174,24 @@ TEST_F(Ragdoll, HoldsTogetherAndComesToRestOnTheRunway) {
     }
 }
 
+TEST_F(Ragdoll, FreezesWhereItLiesWhenTheRewardPanelOpens) {
+    pc->SetFat(120);
+    level->LaunchCharacter();
+    ASSERT_TRUE(h.runUntil([&] { return gm().Game_State == GameState::Completed; }, 10.0));
+    const auto bodies = fc->Ragdoll->getComponentsInChildren<eng::Rigidbody>();
+    ASSERT_FALSE(bodies.empty());
+    std::vector<Vec3> at;
+    for (const eng::Rigidbody* b : bodies) {
+        EXPECT_TRUE(b->isSleeping()) << b->object().name();
+        at.push_back(b->transform().position());
+    }
+    h.run(3.0);
+    for (size_t k = 0; k < bodies.size(); ++k) {
+        EXPECT_TRUE(bodies[k]->isSleeping()) << bodies[k]->object().name();
+        EXPECT_EQ(bodies[k]->transform().position(), at[k]) << bodies[k]->object().name();
+    }
+}
+
 TEST_F(Ragdoll, NoBounceAtFatZeroButTheVibrationStill) {
     pc->SetFat(0);
     level->LaunchCharacter();

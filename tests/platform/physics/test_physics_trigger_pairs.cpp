@@ -1,12 +1,14 @@
-// The trigger pairs kept between steps: only pairs whose objects moved or changed are tested
-// again, so every kept result is checked here against a fresh exact test of the same pair, and
-// the kept pairs against the broad phase's own list, on a scene where everything that can move
-// a trigger does: bricks with triggers of their own knocked into flight, a kinematic mover,
+// The trigger pairs: the sensors are tested against the trigger volumes the index finds near
+// them, with closed-form tests of the shapes. Every step's pairs are checked here against
+// Bullet's general test of every pair of colliders, on a scene where everything that can move a
+// trigger does: bricks with triggers of their own knocked into flight, a kinematic mover,
 // transform writes, a collider switched off and on, a body rebuilt, a collider destroyed.
 #include "engine_fixture.h"
 
 #include "platform/physics/physics.h"
 #include "platform/physics/physics_internal.h"
+
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 
 #include <gtest/gtest.h>
 
@@ -50,37 +52,38 @@ struct TriggerPairsTest : enginetest::EngineFixture {
         return b;
     }
 
-    // Every kept pair holds what a fresh test finds now, the kept pairs are exactly the
-    // broad phase's pairs with a trigger side, and the contacts are the union of their finds.
-    void expectKeptPairsCurrent(int step) {
-        std::set<std::pair<const void*, const void*>> cached, kept;
-        btBroadphasePairArray& pairs =
-            impl.broadphase->getOverlappingPairCache()->getOverlappingPairArray();
-        for (int i = 0; i < pairs.size(); ++i) {
-            auto* a = static_cast<const btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject);
-            auto* b = static_cast<const btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject);
-            if ((a->getCollisionFlags() | b->getCollisionFlags()) &
-                btCollisionObject::CF_NO_CONTACT_RESPONSE)
-                cached.insert({a, b});
-        }
+    // A collider's world pose as the step left it.
+    static btTransform poseOf(const PhysicsColliderState& c) {
+        return c.object ? c.object->getWorldTransform()
+                        : c.body->body->getWorldTransform() * c.local;
+    }
+    // Bullet's general test (GJK on the cores, then the margins), for every pair of colliders.
+    static bool gjkTouch(const PhysicsColliderState& x, const PhysicsColliderState& y) {
+        const auto* a = static_cast<const btConvexShape*>(x.shape.get());
+        const auto* b = static_cast<const btConvexShape*>(y.shape.get());
+        const btTransform ta = poseOf(x), tb = poseOf(y);
+        btGjkEpaSolver2::sResults r;
+        if (!btGjkEpaSolver2::Distance(a, ta, b, tb, tb.getOrigin() - ta.getOrigin(), r))
+            return r.status == btGjkEpaSolver2::sResults::Penetrating;
+        return r.distance <= a->getMargin() + b->getMargin();
+    }
+
+    // The pairs found through the index and the closed-form tests are exactly those a test of
+    // every pair of colliders finds.
+    void expectPairsAsEveryPairTested(int step) {
         std::vector<PairKey> all;
-        for (auto& [objects, record] : impl.triggerRecords) {
-            kept.insert({record->a, record->b});
-            TriggerRecord fresh;
-            fresh.a = record->a;
-            fresh.b = record->b;
-            std::vector<PairKey> added, removed;
-            impl.testRecord(fresh, added, removed);
-            EXPECT_EQ(fresh.found, record->found) << "step " << step;
-            all.insert(all.end(), record->found.begin(), record->found.end());
-        }
-        EXPECT_EQ(kept, cached) << "step " << step;
+        for (auto& x : impl.colliders)
+            for (auto& y : impl.colliders) {
+                if (x->id >= y->id || !x->built || !y->built) continue;
+                if (!(x->sensor || y->sensor) || !impl.mayPair(*x, *y)) continue;
+                if (gjkTouch(*x, *y)) all.push_back(makePair(x->id, y->id));
+            }
         sortUnique(all);
         EXPECT_EQ(all, impl.triggerPairs) << "step " << step;
     }
 };
 
-TEST_F(TriggerPairsTest, KeptResultsMatchAFreshTestWhateverMovesTheTriggers) {
+TEST_F(TriggerPairsTest, PairsAreThoseOfEveryPairTestedWhateverMovesTheTriggers) {
     Object& ground = make("Ground", Vec3(0, -0.5f, 0));
     box(ground, Vec3(20, 1, 40), false);
     // A wall of bricks, each a kinematic body with a solid box and a wider trigger of its own
@@ -112,6 +115,7 @@ TEST_F(TriggerPairsTest, KeptResultsMatchAFreshTestWhateverMovesTheTriggers) {
     runnerBody.isKinematic = true;
     runner.addComponent<StayCounter>();
 
+    size_t pairsSeen = 0;
     for (int step = 1; step <= 160; ++step) {
         if (step <= 100) runnerBody.movePosition(Vec3(0, 1, 0.08f * static_cast<float>(step)));
         if (step == 45)
@@ -128,12 +132,14 @@ TEST_F(TriggerPairsTest, KeptResultsMatchAFreshTestWhateverMovesTheTriggers) {
         if (step == 72) runnerBody.isKinematic = true;
         if (step == 120) runner.transform().setPosition(Vec3(0, 1, 5));  // teleport into bricks
         engine.frame(0.02);
-        expectKeptPairsCurrent(step);
+        expectPairsAsEveryPairTested(step);
+        pairsSeen += impl.triggerPairs.size();
         if (HasFailure()) return;
     }
     int knocked = 0;
     for (Rigidbody* b : bricks) knocked += b->position().z > 5.2f;
     EXPECT_GT(knocked, 6);  // the scene did move the bricks' triggers
+    EXPECT_GT(pairsSeen, 300u);
 }
 
 TEST_F(TriggerPairsTest, StaysReachAComponentThatStartsListeningWhileInside) {
@@ -154,6 +160,48 @@ TEST_F(TriggerPairsTest, StaysReachAComponentThatStartsListeningWhileInside) {
     sleeper.setActive(false);
     for (int i = 0; i < 3; ++i) engine.frame(0.02);
     EXPECT_EQ(stays.stays, 5);
+}
+
+TEST_F(TriggerPairsTest, WithSensorTagsOnlyTheTaggedMeetTheVolumes) {
+    physics.setSensorTags({"Player"});
+    // A brick in the runner's way and three side by side off it, each a body with a trigger
+    // wider than itself: untagged, they would meet each other's triggers; with tagged sensors
+    // only, they meet nothing but the runner.
+    std::vector<EnterCounter*> bricks;
+    for (int i = 0; i < 4; ++i) {
+        const float x = i == 0 ? 0.0f : 1.5f + 0.5f * static_cast<float>(i);
+        Object& b = make("Brick", Vec3(x, 0.25f, 5));
+        b.addComponent<Rigidbody>().isKinematic = true;
+        box(b, Vec3(0.5f), false);
+        box(b, Vec3(0.7f, 0.7f, 0.7f), true);
+        bricks.push_back(&b.addComponent<EnterCounter>());
+    }
+    Object& food = make("Food", Vec3(0, 0.5f, 2));
+    box(food, Vec3(0.8f), true);
+    auto& foodEnters = food.addComponent<EnterCounter>();
+    Object& runner = make("Runner", Vec3(0, 0.5f, 0));
+    runner.setTag("Player");
+    runner.addComponent<SphereCollider>().radius = 0.4f;
+    auto& body = runner.addComponent<Rigidbody>();
+    body.isKinematic = true;
+    for (int step = 1; step <= 60; ++step) {
+        body.movePosition(Vec3(0, 0.5f, 0.1f * static_cast<float>(step)));
+        engine.frame(0.02);
+        for (const PairKey p : impl.triggerPairs) {
+            const PhysicsColliderState* a = impl.colliderById.at(firstOf(p));
+            const PhysicsColliderState* b = impl.colliderById.at(secondOf(p));
+            EXPECT_TRUE(a->comp->object().compareTag("Player") ||
+                        b->comp->object().compareTag("Player"))
+                << "step " << step;
+        }
+    }
+    EXPECT_EQ(foodEnters.enters, 1);
+    EXPECT_EQ(bricks[0]->enters, 1);  // the runner ran into the first brick
+    for (size_t i = 1; i < bricks.size(); ++i) EXPECT_EQ(bricks[i]->enters, 0) << i;
+    // Without tags every collider on a body is a sensor again: the bricks meet their neighbours.
+    physics.setSensorTags({});
+    engine.frame(0.02);
+    EXPECT_GT(bricks[2]->enters, 0);
 }
 
 }  // namespace
