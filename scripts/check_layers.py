@@ -77,7 +77,7 @@ INNER_ORDER = {
 # folder counts under its old name, player.
 GAME_DEBTS = {
     ("player", "flow"), ("player", "ui"), ("player", "camera"),
-    ("camera", "flow"), ("track", "flow"),
+    ("camera", "flow"),
     ("obstacles", "flow"), ("obstacles", "ui"),
     ("finale", "flow"), ("finale", "ui"),
     ("wrestling", "flow"), ("wrestling", "ui"),

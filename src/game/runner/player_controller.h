@@ -46,9 +46,6 @@ class Collider;
 
 namespace chonk {
 
-// What the runner eats (game/track/food.h lays the food out on the track, above the runner).
-enum class FoodType : int32_t;
-
 class GameManager;
 class FixRotation;
 

@@ -12,6 +12,15 @@
 #include "game/runner/runner_state.h"
 #include "platform/base/math.h"
 
+#include <cstdint>
+
+namespace chonk {
+
+// What a food is: it selects only the sound of the pickup; the change of fat is the item's Power.
+enum class FoodType : int32_t { FastFood = 0, Vegetable = 1 };
+
+}  // namespace chonk
+
 namespace chonk::runner {
 
 // ---- fat -------------------------------------------------------------------------------------

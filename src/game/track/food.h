@@ -1,15 +1,13 @@
 // Food pickups on the track: eating one changes the runner's body fat by its Power.
 #pragma once
 
+#include "game/runner/runner_rules.h"
 #include "platform/core/fields.h"
 #include "platform/core/scene.h"
 
 #include <cstdint>
 
 namespace chonk {
-
-// Selects only the sound of the pickup; the change of fat is the item's Power.
-enum class FoodType : int32_t { FastFood = 0, Vegetable = 1 };
 
 // Something the runner can collect. Collection happens on trigger contact; the food's own
 // OnCollect does nothing.
