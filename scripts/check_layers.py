@@ -28,15 +28,15 @@ include neither the other.
                            (cash), control flags, the performance profile
       device               sound, vibration, performance tuning, environments
       player  runner       the runner
-      track  camera        track building; the camera follower
+      track  camera        track building, food and gates; the camera follower
       obstacles  finale  wrestling
       ui                   panels, HUD, shop, upgrades
       flow                 top floor: the game manager, levels, level buttons
 
 Includes that still point up inside the game are listed in GAME_DEBTS by folder pair: the
 rooms below still reach the game manager (flow) and the HUD (ui) for what the level does next.
-No other pair may point up, and a pair listed there that no longer does is reported, so the
-list only shrinks.
+No other pair may point up; a listed pair that no longer does is noted in the output (take it
+out, so the list only shrinks).
 
     check_layers.py [SOURCE_DIR]     exit 1 with one line per offending include
     check_layers.py --self-test      proves the check fails on a tree that breaks a layer
