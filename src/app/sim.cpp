@@ -34,6 +34,10 @@ constexpr const char* kUsage =
     "                    [--buttons-at T]...   (the pressable buttons at game time T, as trace\n"
     "                                           lines of kind \"button\")\n"
     "                    [--kill-at T]   (ends with SIGKILL at game time T, as a crash would)\n"
+    "                    [--kill-at-write N] (ends with SIGKILL at the store's Nth write point:\n"
+    "                                     every set, and after every commit)\n"
+    "                    [--fail-commit N]... (the store's Nth commit attempt fails, as a disk\n"
+    "                                     error would)\n"
     "                    [--map FILE]    (a top-down PNG of the level played, with the path of\n"
     "                                     the replay and the fat along it)\n"
     "                    [--check-levels] (can every level of the list be won? with --level N\n"
@@ -86,10 +90,12 @@ struct SimOptions {
     std::string screenshot;
     double screenshotAt = -1;
     std::string dataDir = CHONK_DATA_DIR;
-    std::vector<double> buttonsAt;  // game times to list the pressable buttons at
-    double killAt = -1;             // game seconds; -1: never
-    std::string map;                // --map: the PNG of the level played
-    bool checkLevels = false;       // --check-levels: the winnability check, no run
+    std::vector<double> buttonsAt;    // game times to list the pressable buttons at
+    double killAt = -1;               // game seconds; -1: never
+    double killAtWrite = 0;           // the store's write point to die at; 0: never
+    std::vector<double> failCommits;  // commit attempts (from 1) that fail
+    std::string map;                  // --map: the PNG of the level played
+    bool checkLevels = false;         // --check-levels: the winnability check, no run
 };
 
 // The whole text as a finite number: no trailing text, no "inf" or "nan", nothing that
@@ -220,6 +226,11 @@ bool parseArgs(const std::vector<std::string>& args, SimOptions& o, std::string&
             if (!value(o.map)) return false;
         } else if (a == "--check-levels") {
             o.checkLevels = true;
+        } else if (a == "--kill-at-write") {
+            if (!whole(o.killAtWrite, 1, 1e12, "a whole write point from 1")) return false;
+        } else if (a == "--fail-commit") {
+            if (!whole(d, 1, 1e12, "a whole commit attempt from 1")) return false;
+            o.failCommits.push_back(d);
         } else if (a == "--kill-at") {
             if (!number(o.killAt, 0, "game seconds")) return false;
         } else {
@@ -347,6 +358,7 @@ class SimRun {
             so.storeFile = std::filesystem::path(o_.saveDir) / "save.db";
         }
         services_ = std::make_unique<eng::ServiceSet>(so);
+        injectStoreFaults(services_->store);
         services_->device.overrideMemoryMB(o_.memoryMB);
         services_->device.overrideRefreshRate(o_.refreshRate);
         services_->device.overrideBatteryLevel(o_.batteryLevel);
@@ -372,6 +384,22 @@ class SimRun {
         if (shooter_) return true;
         error = "--screenshot: " + error;
         return false;
+    }
+
+    // --kill-at-write and --fail-commit: the crash and fault tests' seams into the store.
+    void injectStoreFaults(eng::Store& store) const {
+        if (o_.killAtWrite > 0) {
+            auto seen = std::make_shared<double>(0);
+            const double at = o_.killAtWrite;
+            store.setWritePointHook([seen, at] {
+                if (++*seen >= at) raise(SIGKILL);
+            });
+        }
+        if (!o_.failCommits.empty())
+            store.setCommitFault([fails = o_.failCommits](size_t attempt) {
+                return std::find(fails.begin(), fails.end(), static_cast<double>(attempt)) !=
+                       fails.end();
+            });
     }
 
     // A player sample every --sample seconds of game time, from time 0.

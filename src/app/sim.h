@@ -3,7 +3,8 @@
 //   chonkrun-sim [--level N | --level-file F] [--input SCRIPT] [--seed S] [--save-dir D]
 //                [--ads grant|decline|none] [--ad-seconds S] [--device-memory-mb M]
 //                [--max-seconds T] [--sample S] [--trace FILE|-] [--screenshot FILE --at T]
-//                [--data DIR] [--buttons-at T]... [--kill-at T]
+//                [--data DIR] [--buttons-at T]... [--kill-at T] [--kill-at-write N]
+//                [--fail-commit N]...
 //                [--refresh-rate HZ] [--battery-percent P] [--battery-charging yes|no]
 //                [--map FILE] [--check-levels]
 //
@@ -23,7 +24,10 @@
 // the level played, and the winnability check over the level list (exit code 2 when a level
 // cannot be won; it plays nothing).
 // --kill-at T ends the process with SIGKILL at the end of the first frame at or after game time
-// T, as a crash would (the crash tests).
+// T, as a crash would (the crash tests). --kill-at-write N does so at the store's Nth write
+// point (each set or clear, before it takes effect, and after each commit attempt);
+// --fail-commit N makes the store's Nth commit attempt fail as a disk error would (the fault
+// tests: the values wait for the next commit).
 #pragma once
 
 #include <iosfwd>
