@@ -5,6 +5,7 @@
 #include "app/input_script.h"
 #include "app/message_text.h"
 #include "app/player_sample.h"
+#include "app/random_player.h"
 #include "app/save_lock.h"
 #include "app/screenshot.h"
 #include "platform/audio/audio.h"
@@ -40,6 +41,8 @@ constexpr const char* kUsage =
     "                                     error would)\n"
     "                    [--map FILE]    (a top-down PNG of the level played, with the path of\n"
     "                                     the replay and the fat along it)\n"
+    "                    [--random-player N] (N seeds from --seed played by random fingers,\n"
+    "                                     --max-seconds each, with checks; exit 1 on a fault)\n"
     "                    [--check-levels] (can every level of the list be won? with --level N\n"
     "                                     or --level-file F that level only; exit 2 if not)\n"
     "  --ad-seconds S  a full-screen advert stays up S game seconds before it ends as --ads\n"
@@ -96,6 +99,8 @@ struct SimOptions {
     std::vector<double> failCommits;  // commit attempts (from 1) that fail
     std::string map;                  // --map: the PNG of the level played
     bool checkLevels = false;         // --check-levels: the winnability check, no run
+    int randomPlayer = 0;             // --random-player N: seeds to play at random
+    bool maxSecondsGiven = false;
 };
 
 // The whole text as a finite number: no trailing text, no "inf" or "nan", nothing that
@@ -207,6 +212,7 @@ bool parseArgs(const std::vector<std::string>& args, SimOptions& o, std::string&
         } else if (a == "--max-seconds") {
             if (!number(d, 0, "game seconds")) return false;
             o.maxSeconds = d;
+            o.maxSecondsGiven = true;
         } else if (a == "--sample") {
             if (!number(d, 0.001, "a sampling period in seconds")) return false;
             o.sample = d;
@@ -226,6 +232,9 @@ bool parseArgs(const std::vector<std::string>& args, SimOptions& o, std::string&
             if (!value(o.map)) return false;
         } else if (a == "--check-levels") {
             o.checkLevels = true;
+        } else if (a == "--random-player") {
+            if (!whole(d, 1, 1e6, "a whole number of seeds from 1")) return false;
+            o.randomPlayer = static_cast<int>(d);
         } else if (a == "--kill-at-write") {
             if (!whole(o.killAtWrite, 1, 1e12, "a whole write point from 1")) return false;
         } else if (a == "--fail-commit") {
@@ -297,8 +306,9 @@ class SimRun {
     bool loadInput(std::string& error) { return o_.input.empty() || input_.load(o_.input, error); }
 
     bool checkDataFolder(std::string& error) {
-        if (std::filesystem::is_directory(o_.dataDir)) return true;
-        error = "--data: no data folder at " + o_.dataDir;
+        std::error_code ec;  // a name too long for the system is a message, not an exception
+        if (std::filesystem::is_directory(o_.dataDir, ec)) return true;
+        error = "--data: no data folder at " + clipText(o_.dataDir, 200);
         return false;
     }
 
@@ -346,13 +356,14 @@ class SimRun {
         if (!o_.saveDir.empty()) {
             std::error_code ec;
             std::filesystem::create_directories(o_.saveDir, ec);
-            if (!std::filesystem::is_directory(o_.saveDir)) {
-                error = "--save-dir: cannot use " + o_.saveDir;
+            if (!std::filesystem::is_directory(o_.saveDir, ec)) {
+                error = "--save-dir: cannot use " + clipText(o_.saveDir, 200);
                 return false;
             }
             // Before the store opens: a second copy must not touch the first one's save.
             if (!lock_.acquire(o_.saveDir, error)) {
                 error = "--save-dir: " + error;
+                faultOfRun_ = lock_.inUse();  // not bad input: another run holds the folder
                 return false;
             }
             so.storeFile = std::filesystem::path(o_.saveDir) / "save.db";
@@ -433,6 +444,13 @@ class SimRun {
     std::unique_ptr<GameApp> app_;
     std::unique_ptr<Screenshooter> shooter_;
     double nextSample_ = o_.sample > 0 ? 0 : -1;
+    bool faultOfRun_ = false;
+
+  public:
+    // The failure is the run's (exit code 1), not bad input or data (2).
+    bool faultOfRun() const { return faultOfRun_; }
+
+  private:
     bool shotTaken_ = false;
 };
 
@@ -450,6 +468,15 @@ int runSim(const std::vector<std::string>& args, std::ostream& out, std::ostream
         out << kUsage;
         return 0;
     }
+    if (o.randomPlayer > 0) {
+        RandomPlayerOptions r;
+        r.firstSeed = o.seed;
+        r.seeds = o.randomPlayer;
+        if (o.maxSecondsGiven) r.gameSeconds = o.maxSeconds;
+        r.saveRoot = o.saveDir;
+        r.dataDir = o.dataDir;
+        return runRandomPlayer(r, out, err);
+    }
     if (o.checkLevels) {
         chonktools::LevelCheckOptions c;
         c.dataDir = o.dataDir;
@@ -460,7 +487,7 @@ int runSim(const std::vector<std::string>& args, std::ostream& out, std::ostream
     SimRun run(o);
     if (!run.setUp(out, error) || !run.play(error)) {
         err << "chonkrun-sim: " << error << "\n";
-        return 2;
+        return run.faultOfRun() ? 1 : 2;
     }
     return 0;
 }

@@ -30,9 +30,11 @@ Result sim(std::vector<std::string> args) {
     return {rc, out.str(), err.str()};
 }
 
-// Exit code 2 with exactly one line, prefixed as the runner prefixes it.
-void expectRefused(const Result& r, const std::string& mustContain, const std::string& what) {
-    EXPECT_EQ(r.rc, 2) << what;
+// Exit code 2 (bad input; 1 a fault of the run) with exactly one line, prefixed as the runner
+// prefixes it.
+void expectRefused(const Result& r, const std::string& mustContain, const std::string& what,
+                   int rc = 2) {
+    EXPECT_EQ(r.rc, rc) << what;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << what << ": " << r.err;
     EXPECT_EQ(r.err.rfind("chonkrun-sim: ", 0), 0u) << what << ": " << r.err;
     EXPECT_NE(r.err.find(mustContain), std::string::npos) << what << ": " << r.err;
@@ -125,6 +127,34 @@ TEST(InputScriptFaults, SkipsAByteOrderMarkAtTheStartOnly) {
                                    "s.input", ev, err));
 }
 
+// Files that are no script, and names longer than the system takes, end with a message (never
+// an exception, never a read without end).
+TEST(SimFiles, RefusesInputsThatAreNoScriptAndNamesTooLong) {
+    testutil::ScratchDir dir("chonk-sim-files");
+    const std::string big = (dir / "big.input").string();
+    std::ofstream(big) << "0.5 tap 540 960\n";
+    fs::resize_file(big, 16u * 1024 * 1024 + 1);
+    const std::string longName = "/" + std::string(300, 'q');
+    const struct {
+        std::vector<std::string> args;
+        std::string says;
+    } cases[] = {
+        {{"--input", "/dev/zero"}, "/dev/zero: the input script is not a regular file"},
+        {{"--input", "/"}, "/: the input script is not a regular file"},
+        {{"--input", big}, "the input script is larger than 16 MB"},
+        {{"--input", longName}, ": cannot open the input script"},
+        {{"--data", longName}, "--data: no data folder at /qqq"},
+        {{"--save-dir", longName}, "--save-dir: cannot use /qqq"},
+        {{"--level-file", longName}, "--level-file: "},
+        {{"--trace", longName}, "--trace: cannot write /qqq"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--max-seconds", "0.1"});
+        expectRefused(sim(args), c.says, c.args[0] + " " + c.args[1].substr(0, 20));
+    }
+}
+
 TEST(SimTrace, AnUnwritableTraceFailsTheRun) {
     if (fs::exists("/dev/full"))
         expectRefused(sim({"--level", "1", "--max-seconds", "1", "--trace", "/dev/full"}),
@@ -178,7 +208,7 @@ TEST(SimSaveFolder, ASecondCopyOnTheSameFolderIsRefused) {
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
     const auto saved = fs::last_write_time(dir / "save.db");
-    expectRefused(sim(run), "another copy of Chonk Run is already running", "locked");
+    expectRefused(sim(run), "another copy of Chonk Run is already running", "locked", 1);
     EXPECT_EQ(fs::last_write_time(dir / "save.db"), saved) << "the refused copy wrote the save";
     ::close(fd);
     EXPECT_EQ(sim(run).rc, 0) << "the folder is free again once its holder is gone";
