@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -270,5 +271,79 @@ TEST(SimDataCheck, ABadFileAnywhereIsRefusedFromEveryStart) {
         const std::string what = std::string(c.file) + (c.start.empty() ? " from the splash" : "");
         expectRefused(r, c.file, what);
         EXPECT_NE(r.err.find(std::string(c.type) + "." + c.field), std::string::npos) << r.err;
+    }
+}
+
+// The animation data is checked at every start like the rest: a controller or an avatar an
+// animator names, and every controller file, with file, object and field; a file is confined by
+// where it really is, so a symbolic link inside the data folder that points out is refused.
+TEST(SimDataCheck, AnimationFilesAndTheirPathsAreCheckedAtStart) {
+    testutil::ScratchDir outside("chonk-sim-outside");
+    const fs::path source = fs::path(CHONK_SOURCE_DIR) / "data";
+    auto setAnimator = [](const fs::path& file, const char* field, const std::string& value) {
+        nlohmann::json doc;
+        std::ifstream(file) >> doc;
+        std::function<void(nlohmann::json&)> walk = [&](nlohmann::json& o) {
+            if (o.is_object() && o.value("type", "") == "Animator") o[field] = value;
+            if (o.is_object() || o.is_array())
+                for (auto& v : o) walk(v);
+        };
+        walk(doc);
+        std::ofstream(file) << doc.dump(2);
+    };
+    auto linkOut = [&](const fs::path& file) {
+        const fs::path copy = outside / file.filename();
+        fs::copy_file(file, copy, fs::copy_options::overwrite_existing);
+        fs::remove(file);
+        fs::create_symlink(copy, file);
+    };
+    const std::string anim = "Runner/Body: Animator.";
+    const struct {
+        const char* what;
+        std::function<void(const fs::path&)> spoil;
+        std::string says;
+    } cases[] = {
+        {"a controller path out of the folder",
+         [&](const fs::path& d) { setAnimator(d / "prefabs/runner.json", "controller", "../x"); },
+         anim + "controller: \"../x\": expected a path inside the data folder"},
+        {"an absolute controller path",
+         [&](const fs::path& d) {
+             setAnimator(d / "prefabs/runner.json", "controller", "/etc/passwd");
+         },
+         anim + "controller: \"/etc/passwd\": expected a path inside the data folder"},
+        {"a missing controller",
+         [&](const fs::path& d) {
+             setAnimator(d / "prefabs/runner.json", "controller", "animations/missing");
+         },
+         anim + "controller: data/animations/missing.json: cannot open the file"},
+        {"a missing avatar",
+         [&](const fs::path& d) {
+             setAnimator(d / "prefabs/runner.json", "avatar", "animations/no_avatar");
+         },
+         anim + "avatar: data/animations/no_avatar.json: cannot open the file"},
+        {"a controller that is no JSON",
+         [](const fs::path& d) { std::ofstream(d / "animations/runner.json") << "{"; },
+         "Animator.controller: data/animations/runner.json: not valid JSON"},
+        {"a controller file no animator names",
+         [](const fs::path& d) { std::ofstream(d / "animations/extra.json") << "{"; },
+         "data/animations/extra.json: not valid JSON"},
+        {"a controller linked out of the folder",
+         [&](const fs::path& d) { linkOut(d / "animations/runner.json"); },
+         "data/animations/runner.json: lies outside the data folder"},
+        {"a prefab linked out of the folder",
+         [&](const fs::path& d) { linkOut(d / "prefabs/runner.json"); },
+         "prefabs/runner.json: lies outside the data folder"},
+    };
+    for (const auto& c : cases) {
+        testutil::ScratchDir data("chonk-sim-anim");
+        fs::copy(source, data.path(), fs::copy_options::recursive);
+        c.spoil(data.path());
+        for (const std::vector<std::string>& start :
+             {std::vector<std::string>{}, std::vector<std::string>{"--level", "1"}}) {
+            std::vector<std::string> args = {"--data", data.path().string(), "--max-seconds", "1"};
+            args.insert(args.end(), start.begin(), start.end());
+            expectRefused(sim(args), c.says,
+                          std::string(c.what) + (start.empty() ? "" : " (level 1)"));
+        }
     }
 }
