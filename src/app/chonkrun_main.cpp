@@ -335,7 +335,7 @@ int openDisplay(chonkapp::LocalServices& services, std::unique_ptr<sdl::GlWindow
     return 0;
 }
 
-// Starts the game at the window's size and plays it until the window closes; 0, or 1 when
+// Starts the game at the window's size and plays it until the window closes; 0, or 2 when
 // the game data cannot be loaded.
 int play(const Options& options, chonkapp::LocalServices& services, sdl::GlWindow& window,
          sdl::GlRenderer& renderer, chonkapp::SdlAudioBackend& sound) {
