@@ -2,7 +2,7 @@
 
 #include "app/button_list.h"
 #include "app/game_app.h"
-#include "game/flow/game_data.h"
+#include "game/state/game_data.h"
 #include "game/flow/game_manager.h"
 #include "game/game_run.h"
 #include "game/ui/shop.h"
