@@ -13,6 +13,15 @@ if [ -n "$missing" ]; then
   SUDO=""
   [ "$(id -u)" = 0 ] || SUDO="sudo"
   echo "Installing:$missing"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq $missing
+  # Another package manager (a fresh machine's automatic upgrades, a second install) may hold
+  # Debian's locks: wait for it, up to ten minutes, rather than fail at once. The package lists'
+  # lock has no wait of its own in every apt, so the update is also tried again a while.
+  wait_lock=(-o DPkg::Lock::Timeout=600)
+  for try in 1 2 3 4 5 6 7 8 9 10; do
+    $SUDO apt-get "${wait_lock[@]}" update -qq && break
+    [ "$try" = 10 ] && exit 1
+    echo "apt-get update failed (another package manager may hold its lock); again in 30 s"
+    sleep 30
+  done
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get "${wait_lock[@]}" install -y -qq $missing
 fi

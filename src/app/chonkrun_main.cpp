@@ -26,9 +26,13 @@
 // The game runs in the host the browser page shares (app/game_host.h: pointers, pause, size,
 // frame, picture); this file is the window's side of it.
 //
-// Exit codes: 0 closed by the player, 1 the game cannot start (its data is bad, or another copy
-// runs on the same save folder: the reason is shown in the window and on stderr), 2 bad
-// option, 3 no display.
+// Exit codes (the table all the programs share, see the README): 0 closed by the player, 1 a
+// fault of the run (another copy runs on the same save folder, the OpenGL driver cannot run the
+// renderer: the reason is shown in the window and on stderr), 2 bad input or data (an option, the
+// input script, the game data), 3 no display. Without a display SDL would fall back to its
+// offscreen driver and play unseen for ever: that is exit 3 too, unless the offscreen driver was
+// asked for (SDL_VIDEODRIVER=offscreen). A save folder the game cannot write is no reason to
+// stop: the progress lives in memory for the run, and a notice on screen says it is not kept.
 #include "app/game_host.h"
 #include "app/input_script.h"
 #include "app/local_services.h"
@@ -95,8 +99,9 @@ int parseOptions(int argc, char** argv, Options& o) {
             o.level = static_cast<int>(n);
         } else if (a == "--data" && hasValue) {
             o.dataDir = argv[++i];
-            if (!std::filesystem::is_directory(o.dataDir)) {
-                std::fprintf(stderr, "chonkrun: --data: no data folder at %s\n", argv[i]);
+            std::error_code ec;  // a name too long for the system is a message, no exception
+            if (!std::filesystem::is_directory(o.dataDir, ec)) {
+                std::fprintf(stderr, "chonkrun: --data: no data folder at %.200s\n", argv[i]);
                 return 2;
             }
         } else if (a == "--input" && hasValue) {
@@ -312,6 +317,15 @@ int openDisplay(chonkapp::LocalServices& services, std::unique_ptr<sdl::GlWindow
         std::fprintf(stderr, "chonkrun: cannot open the game window: %s\n", reason.c_str());
         return kNoWindow;
     }
+    // SDL falls back to its offscreen driver without a display: a window nobody sees.
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (window->isOffscreen() && !(asked && std::string(asked) == "offscreen")) {
+        std::fprintf(stderr,
+                     "chonkrun: no display to open the game window on (SDL_VIDEODRIVER="
+                     "offscreen plays without one)\n");
+        window.reset();
+        return kNoWindow;
+    }
     if (!renderer.init()) {
         std::fprintf(stderr, "chonkrun: the OpenGL driver cannot run the game's renderer\n");
         return 1;
@@ -321,7 +335,7 @@ int openDisplay(chonkapp::LocalServices& services, std::unique_ptr<sdl::GlWindow
     return 0;
 }
 
-// Starts the game at the window's size and plays it until the window closes; 0, or 1 when
+// Starts the game at the window's size and plays it until the window closes; 0, or 2 when
 // the game data cannot be loaded.
 int play(const Options& options, chonkapp::LocalServices& services, sdl::GlWindow& window,
          sdl::GlRenderer& renderer, chonkapp::SdlAudioBackend& sound) {
@@ -330,6 +344,8 @@ int play(const Options& options, chonkapp::LocalServices& services, sdl::GlWindo
     cfg.game.level = options.level;
     cfg.game.screenWidth = window.drawableWidth();
     cfg.game.screenHeight = window.drawableHeight();
+    if (!services.store.savesToFile())
+        cfg.notice = "Progress will not be kept: the save folder cannot be written";
     cfg.clock = [] {
         return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
     };
@@ -344,7 +360,7 @@ int play(const Options& options, chonkapp::LocalServices& services, sdl::GlWindo
     if (!host.start(error)) {
         std::fprintf(stderr, "chonkrun: the game data cannot be loaded: %s\n", error.c_str());
         showStartError(window, renderer, "The game data cannot be loaded: " + error);
-        return 1;
+        return 2;
     }
     WindowGame(services, window, host, options.quitAfter).run();
     services.log.write("Chonk Run closed");
@@ -370,12 +386,18 @@ int main(int argc, char** argv) {
     // One copy per save folder, locked before anything in it is opened.
     const std::filesystem::path saveDir = eng::userDataDir();
     chonkapp::SaveFolderLock lock;
-    if (std::string reason; !lock.acquire(saveDir, reason)) return refuseSecondCopy(reason);
+    if (std::string reason; !lock.acquire(saveDir, reason)) {
+        if (lock.inUse()) return refuseSecondCopy(reason);
+        // A folder the game cannot write: it plays on, its progress in memory for the run.
+        std::fprintf(stderr, "chonkrun: %s; progress will not be kept\n", reason.c_str());
+    }
 
     chonkapp::LocalServiceOptions so;
     so.dataDir = saveDir;
     chonkapp::LocalServices services(so);
     services.log.write("Chonk Run starting; saves in " + services.dataDir().string());
+    if (!services.store.savesToFile())
+        services.log.write("Progress will not be kept: the save folder cannot be written");
 
     std::unique_ptr<sdl::GlWindow> window;
     sdl::GlRenderer renderer;

@@ -104,20 +104,21 @@ bool GameApp::checkData(std::string& error) {
 
 // The animation controllers (data/animations/*.json) are read now rather than by the first
 // animator that asks, which would be in a level's first frame. A file that does not read is
-// remembered with its error, as it would have been then.
-void GameApp::preloadAnimations() {
+// bad data, as any other file is: the start stops with its message.
+bool GameApp::preloadAnimations(std::string& error) {
     auto& library = engine_->get<eng::AnimationLibrary>();
     std::error_code ec;
     std::vector<std::string> names;
     for (const auto& f : std::filesystem::directory_iterator(config_.dataDir / "animations", ec))
         if (f.path().extension() == ".json") names.push_back(f.path().stem().string());
     std::sort(names.begin(), names.end());
-    for (const std::string& n : names) (void)library.controller("animations/" + n);
+    for (const std::string& n : names)
+        if (!library.controller("animations/" + n, &error)) return false;
+    return true;
 }
 
 bool GameApp::start(std::string& error) {
-    if (!checkData(error)) return false;
-    preloadAnimations();
+    if (!checkData(error) || !preloadAnimations(error)) return false;
     eng::Engine& e = *engine_;
     auto& scenes = e.get<eng::SceneManager>();
     int index = 0;

@@ -52,7 +52,7 @@ class GameApp : public PointerTarget {
     const GameConfig& config() const { return config_; }
 
   private:
-    void preloadAnimations();
+    bool preloadAnimations(std::string& error);
     GameConfig config_;
     eng::Services services_;
     std::unique_ptr<eng::Engine> engine_;

@@ -17,6 +17,11 @@ namespace {
 
 namespace sdl = eng::sdl;
 
+void addNotice(sdl::UiLayer& ui, const std::string& text) {
+    ui.items.push_back(sdl::uiRect({540, 240}, {1080, 64}, glm::vec4(0.5f, 0.1f, 0.15f, 0.8f)));
+    ui.items.push_back(sdl::uiText(text, {540, 240}, 30, glm::vec4(1)));
+}
+
 void addPausedLayer(sdl::UiLayer& ui, const std::string& hint) {
     ui.items.push_back(sdl::uiRect({540, 960}, {4320, 7680}, glm::vec4(0.08f, 0.05f, 0.2f, 0.55f)));
     sdl::UiItem title = sdl::uiText("PAUSED", {540, 900}, 150, glm::vec4(1));
@@ -154,6 +159,7 @@ void GameHost::frame() {
 void GameHost::draw() {
     if (width_ <= 0 || height_ <= 0) return;
     builder_.build(engine(), width_, height_, list_);
+    if (!config_.notice.empty()) addNotice(list_.ui, config_.notice);
     if (paused_) addPausedLayer(list_.ui, config_.pausedHint);
     renderer_.render(list_);
 }

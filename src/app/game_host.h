@@ -46,6 +46,8 @@ struct HostConfig {
     std::function<double()> clock;
     // The line under "PAUSED", telling the player how to carry on.
     std::string pausedHint = "Click the window to carry on";
+    // A line kept at the top of every frame (that the progress is not kept); empty: none.
+    std::string notice;
 };
 
 class GameHost {

@@ -3,6 +3,8 @@
 #include "app/message_text.h"
 
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 #include <cstdlib>
 #include <fstream>
 #include <limits>
@@ -104,14 +106,38 @@ bool parseInputScript(const std::string& text, const std::string& fileName,
 }
 
 bool loadInputScript(const std::string& file, std::vector<InputEvent>& out, std::string& error) {
-    std::ifstream in(file);
-    if (!in) {
-        error = file + ": cannot open the input script";
+    // Only a regular file of a bounded size: a folder, a device (/dev/zero), a pipe or a huge
+    // file is refused before it is read. The checks take error codes: a name too long for the
+    // system is a message here, not an exception.
+    const std::string name = clipText(file, 200);
+    std::error_code ec;
+    const std::filesystem::file_status st = std::filesystem::status(file, ec);
+    if (ec || !std::filesystem::exists(st)) {
+        error = name + ": cannot open the input script" +
+                (ec && ec != std::errc::no_such_file_or_directory ? " (" + ec.message() + ")"
+                                                                  : std::string());
         return false;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return parseInputScript(ss.str(), file, out, error);
+    if (!std::filesystem::is_regular_file(st)) {
+        error = name + ": the input script is not a regular file";
+        return false;
+    }
+    const std::uintmax_t size = std::filesystem::file_size(file, ec);
+    if (ec || size > kMaxInputScriptBytes) {
+        error = name + ": the input script is larger than " +
+                std::to_string(kMaxInputScriptBytes / (1024 * 1024)) + " MB";
+        return false;
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = name + ": cannot open the input script";
+        return false;
+    }
+    std::string text;
+    text.resize(static_cast<size_t>(size));
+    in.read(text.data(), static_cast<std::streamsize>(size));
+    text.resize(static_cast<size_t>(in.gcount()));
+    return parseInputScript(text, file, out, error);
 }
 
 bool InputScriptPlayer::load(const std::string& file, std::string& error) {

@@ -9,6 +9,8 @@
 // byte-order mark at the start of the text is skipped.
 #pragma once
 
+#include <cstdint>
+
 #include <cstddef>
 #include <string>
 #include <utility>
@@ -27,6 +29,9 @@ struct InputEvent {
 // text quoted, cut short when long).
 bool parseInputScript(const std::string& text, const std::string& fileName,
                       std::vector<InputEvent>& out, std::string& error);
+// Loads a regular file of at most kMaxInputScriptBytes (a folder, a device, a pipe or a larger
+// file is refused with a message, never read).
+inline constexpr std::uintmax_t kMaxInputScriptBytes = 16u * 1024 * 1024;
 bool loadInputScript(const std::string& file, std::vector<InputEvent>& out, std::string& error);
 
 // Where a script's finger (pointer 0) goes: the game (GameApp), or a recorder in tests.

@@ -13,6 +13,7 @@ SaveFolderLock::~SaveFolderLock() { release(); }
 
 bool SaveFolderLock::acquire(const std::filesystem::path& folder, std::string& error) {
     release();
+    inUse_ = false;
     const std::filesystem::path file = folder / kFileName;
     // O_CLOEXEC: a program the game starts (the browser for a web link) must not inherit it.
     const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
@@ -27,7 +28,8 @@ bool SaveFolderLock::acquire(const std::filesystem::path& folder, std::string& e
     if (rc != 0) {
         const int e = errno;
         ::close(fd);
-        if (e == EWOULDBLOCK)
+        inUse_ = e == EWOULDBLOCK;
+        if (inUse_)
             error = "another copy of Chonk Run is already running on the save folder " +
                     folder.string();
         else

@@ -25,10 +25,14 @@ class SaveFolderLock {
     // copy holds it or the lock file cannot be made.
     bool acquire(const std::filesystem::path& folder, std::string& error);
     bool held() const { return fd_ >= 0; }
+    // After a failed acquire: true when another copy holds the lock, false when the lock file
+    // could not be made or locked (a folder the game cannot write).
+    bool inUse() const { return inUse_; }
     void release();
 
   private:
     int fd_ = -1;
+    bool inUse_ = false;
 };
 
 }  // namespace chonkapp

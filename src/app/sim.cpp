@@ -5,6 +5,7 @@
 #include "app/input_script.h"
 #include "app/message_text.h"
 #include "app/player_sample.h"
+#include "app/random_player.h"
 #include "app/save_lock.h"
 #include "app/screenshot.h"
 #include "platform/audio/audio.h"
@@ -34,8 +35,14 @@ constexpr const char* kUsage =
     "                    [--buttons-at T]...   (the pressable buttons at game time T, as trace\n"
     "                                           lines of kind \"button\")\n"
     "                    [--kill-at T]   (ends with SIGKILL at game time T, as a crash would)\n"
+    "                    [--kill-at-write N] (ends with SIGKILL at the store's Nth write point:\n"
+    "                                     every set, and after every commit)\n"
+    "                    [--fail-commit N]... (the store's Nth commit attempt fails, as a disk\n"
+    "                                     error would)\n"
     "                    [--map FILE]    (a top-down PNG of the level played, with the path of\n"
     "                                     the replay and the fat along it)\n"
+    "                    [--random-player N] (N seeds from --seed played by random fingers,\n"
+    "                                     --max-seconds each, with checks; exit 1 on a fault)\n"
     "                    [--check-levels] (can every level of the list be won? with --level N\n"
     "                                     or --level-file F that level only; exit 2 if not)\n"
     "  --ad-seconds S  a full-screen advert stays up S game seconds before it ends as --ads\n"
@@ -86,10 +93,14 @@ struct SimOptions {
     std::string screenshot;
     double screenshotAt = -1;
     std::string dataDir = CHONK_DATA_DIR;
-    std::vector<double> buttonsAt;  // game times to list the pressable buttons at
-    double killAt = -1;             // game seconds; -1: never
-    std::string map;                // --map: the PNG of the level played
-    bool checkLevels = false;       // --check-levels: the winnability check, no run
+    std::vector<double> buttonsAt;    // game times to list the pressable buttons at
+    double killAt = -1;               // game seconds; -1: never
+    double killAtWrite = 0;           // the store's write point to die at; 0: never
+    std::vector<double> failCommits;  // commit attempts (from 1) that fail
+    std::string map;                  // --map: the PNG of the level played
+    bool checkLevels = false;         // --check-levels: the winnability check, no run
+    int randomPlayer = 0;             // --random-player N: seeds to play at random
+    bool maxSecondsGiven = false;
 };
 
 // The whole text as a finite number: no trailing text, no "inf" or "nan", nothing that
@@ -201,6 +212,7 @@ bool parseArgs(const std::vector<std::string>& args, SimOptions& o, std::string&
         } else if (a == "--max-seconds") {
             if (!number(d, 0, "game seconds")) return false;
             o.maxSeconds = d;
+            o.maxSecondsGiven = true;
         } else if (a == "--sample") {
             if (!number(d, 0.001, "a sampling period in seconds")) return false;
             o.sample = d;
@@ -220,6 +232,14 @@ bool parseArgs(const std::vector<std::string>& args, SimOptions& o, std::string&
             if (!value(o.map)) return false;
         } else if (a == "--check-levels") {
             o.checkLevels = true;
+        } else if (a == "--random-player") {
+            if (!whole(d, 1, 1e6, "a whole number of seeds from 1")) return false;
+            o.randomPlayer = static_cast<int>(d);
+        } else if (a == "--kill-at-write") {
+            if (!whole(o.killAtWrite, 1, 1e12, "a whole write point from 1")) return false;
+        } else if (a == "--fail-commit") {
+            if (!whole(d, 1, 1e12, "a whole commit attempt from 1")) return false;
+            o.failCommits.push_back(d);
         } else if (a == "--kill-at") {
             if (!number(o.killAt, 0, "game seconds")) return false;
         } else {
@@ -286,8 +306,9 @@ class SimRun {
     bool loadInput(std::string& error) { return o_.input.empty() || input_.load(o_.input, error); }
 
     bool checkDataFolder(std::string& error) {
-        if (std::filesystem::is_directory(o_.dataDir)) return true;
-        error = "--data: no data folder at " + o_.dataDir;
+        std::error_code ec;  // a name too long for the system is a message, not an exception
+        if (std::filesystem::is_directory(o_.dataDir, ec)) return true;
+        error = "--data: no data folder at " + clipText(o_.dataDir, 200);
         return false;
     }
 
@@ -335,18 +356,20 @@ class SimRun {
         if (!o_.saveDir.empty()) {
             std::error_code ec;
             std::filesystem::create_directories(o_.saveDir, ec);
-            if (!std::filesystem::is_directory(o_.saveDir)) {
-                error = "--save-dir: cannot use " + o_.saveDir;
+            if (!std::filesystem::is_directory(o_.saveDir, ec)) {
+                error = "--save-dir: cannot use " + clipText(o_.saveDir, 200);
                 return false;
             }
             // Before the store opens: a second copy must not touch the first one's save.
             if (!lock_.acquire(o_.saveDir, error)) {
                 error = "--save-dir: " + error;
+                faultOfRun_ = lock_.inUse();  // not bad input: another run holds the folder
                 return false;
             }
             so.storeFile = std::filesystem::path(o_.saveDir) / "save.db";
         }
         services_ = std::make_unique<eng::ServiceSet>(so);
+        injectStoreFaults(services_->store);
         services_->device.overrideMemoryMB(o_.memoryMB);
         services_->device.overrideRefreshRate(o_.refreshRate);
         services_->device.overrideBatteryLevel(o_.batteryLevel);
@@ -372,6 +395,22 @@ class SimRun {
         if (shooter_) return true;
         error = "--screenshot: " + error;
         return false;
+    }
+
+    // --kill-at-write and --fail-commit: the crash and fault tests' seams into the store.
+    void injectStoreFaults(eng::Store& store) const {
+        if (o_.killAtWrite > 0) {
+            auto seen = std::make_shared<double>(0);
+            const double at = o_.killAtWrite;
+            store.setWritePointHook([seen, at] {
+                if (++*seen >= at) raise(SIGKILL);
+            });
+        }
+        if (!o_.failCommits.empty())
+            store.setCommitFault([fails = o_.failCommits](size_t attempt) {
+                return std::find(fails.begin(), fails.end(), static_cast<double>(attempt)) !=
+                       fails.end();
+            });
     }
 
     // A player sample every --sample seconds of game time, from time 0.
@@ -405,6 +444,13 @@ class SimRun {
     std::unique_ptr<GameApp> app_;
     std::unique_ptr<Screenshooter> shooter_;
     double nextSample_ = o_.sample > 0 ? 0 : -1;
+    bool faultOfRun_ = false;
+
+  public:
+    // The failure is the run's (exit code 1), not bad input or data (2).
+    bool faultOfRun() const { return faultOfRun_; }
+
+  private:
     bool shotTaken_ = false;
 };
 
@@ -422,6 +468,15 @@ int runSim(const std::vector<std::string>& args, std::ostream& out, std::ostream
         out << kUsage;
         return 0;
     }
+    if (o.randomPlayer > 0) {
+        RandomPlayerOptions r;
+        r.firstSeed = o.seed;
+        r.seeds = o.randomPlayer;
+        if (o.maxSecondsGiven) r.gameSeconds = o.maxSeconds;
+        r.saveRoot = o.saveDir;
+        r.dataDir = o.dataDir;
+        return runRandomPlayer(r, out, err);
+    }
     if (o.checkLevels) {
         chonktools::LevelCheckOptions c;
         c.dataDir = o.dataDir;
@@ -432,7 +487,7 @@ int runSim(const std::vector<std::string>& args, std::ostream& out, std::ostream
     SimRun run(o);
     if (!run.setUp(out, error) || !run.play(error)) {
         err << "chonkrun-sim: " << error << "\n";
-        return 2;
+        return run.faultOfRun() ? 1 : 2;
     }
     return 0;
 }

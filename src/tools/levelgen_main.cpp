@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
         std::string error;
         if (!chonktools::generateLevel(data, d, error)) {
             std::cerr << "chonkrun-levelgen: " << error << "\n";
-            return 1;
+            return 2;  // a description that cannot be built is bad input (the README's table)
         }
         std::cout
             << (data / "levels" / (std::filesystem::path(d).stem().string() + ".json")).string()

@@ -208,4 +208,246 @@ TEST_F(CrashKills, AKillAnywhereInAWonLevelKeepsTheRewardWithTheLevel) {
     EXPECT_GE(paid, 10);
 }
 
+// ---- purchases and failed commits ------------------------------------------------------------
+
+using Values = std::map<std::string, int>;
+
+Values ReadAll(const fs::path& dir, bool* intact = nullptr) {
+    eng::RecordingLog log;
+    eng::Store store;
+    store.open(dir / "save.db", &log);
+    if (intact) *intact = store.integrityOk() && log.lines.empty();
+    Values v;
+    for (const char* key : {"Coins", "CoreLevelNo", "VisibleCoreLevelNo", "PendingRewardCoins",
+                            "CurrentCharacter", "Character_0", "Character_1", "Character_2",
+                            "UpgradeStartFat", "UpgradeSpeed", "NextUnlockLevels"})
+        if (store.hasKey(key)) v[key] = store.getInt(key);
+    return v;
+}
+
+std::string Show(const Values& v) {
+    std::ostringstream o;
+    for (const auto& [k, n] : v) o << k << "=" << n << " ";
+    return o.str();
+}
+
+void Seed(const fs::path& dir, const Values& v) {
+    eng::Store store;
+    ASSERT_TRUE(store.open(dir / "save.db", nullptr));
+    eng::Store::Batch batch(&store);
+    for (const auto& [k, n] : v) store.setInt(k, n);
+}
+
+void WriteScript(const fs::path& file, const std::string& text) {
+    std::FILE* f = std::fopen(file.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs(text.c_str(), f);
+    std::fclose(f);
+}
+
+// The moments a purchase run may leave: the states after each whole purchase, in order. A kill
+// must leave exactly one of them.
+size_t MomentOf(const Values& v, const std::vector<Values>& moments) {
+    for (size_t i = 0; i < moments.size(); ++i)
+        if (moments[i] == v) return i;
+    return moments.size();
+}
+
+// Adds `more` to `base` (a later moment is the earlier one with some keys changed).
+Values With(Values base, const Values& more) {
+    for (const auto& [k, n] : more) base[k] = n;
+    return base;
+}
+
+struct Scenario {
+    const char* name;
+    Values seed;
+    std::vector<std::string> args;  // the simulator's options besides the save folder
+    std::string script;
+    // The whole-purchase moments, first to last (the last is the uninterrupted run's end).
+    std::vector<Values> moments;
+};
+
+// From the menu with 5 000 coins at level 4: a skin for 250 coins, a skin for an advert, the
+// start-fat upgrade for 1 000 coins and then for an advert, the speed upgrade for 1 000 coins.
+Scenario MenuPurchases() {
+    Scenario s{"menu purchases",
+               {{"Coins", 5000}, {"VisibleCoreLevelNo", 4}, {"CoreLevelNo", 3}},
+               {"--ads", "grant", "--max-seconds", "14"},
+               "6.5 tap 130 900\n"     // the shop
+               "7.5 tap 540 1172\n"    // skin 1 for coins
+               "8.5 tap 890 1234\n"    // skin 2 for an advert
+               "9.5 tap 540 1790\n"    // close the shop
+               "10.5 tap 190 1848\n"   // start fat for coins
+               "11.5 tap 190 1848\n"   // start fat for an advert
+               "12.5 tap 540 1848\n",  // speed for coins
+               {}};
+    // Opening the shop marks skin 0 as the chosen one (a key of its own, before any purchase).
+    const Values m0 = s.seed;
+    const Values m0b = With(m0, {{"Character_0", 2}});
+    const Values m1 = With(
+        m0b, {{"Coins", 4750}, {"Character_0", 1}, {"Character_1", 2}, {"CurrentCharacter", 1}});
+    const Values m2 = With(m1, {{"Character_1", 1}, {"Character_2", 2}, {"CurrentCharacter", 2}});
+    const Values m3 = With(m2, {{"Coins", 3750}, {"UpgradeStartFat", 2}});
+    const Values m4 = With(m3, {{"UpgradeStartFat", 3}});
+    const Values m5 = With(m4, {{"Coins", 2750}, {"UpgradeSpeed", 2}});
+    s.moments = {m0, m0b, m1, m2, m3, m4, m5};
+    return s;
+}
+
+// Level 1 won with the next-unlock bar one level from full: the level's win, the skin claimed
+// on the pop-up, the multiplied reward paid, the next level's start.
+Scenario ClaimAndPayOut() {
+    std::string script;
+    std::FILE* f = std::fopen(kScript.c_str(), "r");
+    char line[256];
+    while (f && std::fgets(line, sizeof line, f)) {
+        const double t = std::atof(line);
+        if (line[0] != '#' && t >= 24) break;
+        script += line;
+    }
+    if (f) std::fclose(f);
+    script += "24.13 up\n26.5 tap 540 370\n28 tap 540 1290\n29.5 tap 540 1520\n32 tap 540 1400\n";
+    Scenario s{"claim and pay-out",
+               {{"NextUnlockLevels", 2}},
+               {"--level", "1", "--ads", "grant", "--max-seconds", "34"},
+               script,
+               {}};
+    const Values m0 = s.seed;
+    const Values m1 = With(m0, {{"CoreLevelNo", 0}, {"VisibleCoreLevelNo", 1}});
+    // The reward is read from the uninterrupted run (see Reference below).
+    s.moments = {m0, m1};
+    return s;
+}
+
+class PurchaseKills : public CrashKills {
+  protected:
+    // Runs the scenario on a fresh seeded folder per entry of `extra`; returns the wait statuses.
+    std::vector<int> Play(const Scenario& sc, const std::string& tag,
+                          const std::vector<std::vector<std::string>>& extra) {
+        const fs::path script = root / (tag + ".input");
+        WriteScript(script, sc.script);
+        std::vector<std::vector<std::string>> runs;
+        for (size_t i = 0; i < extra.size(); ++i) {
+            const fs::path dir = root / (tag + "_" + std::to_string(i));
+            fs::create_directories(dir);
+            Seed(dir, sc.seed);
+            std::vector<std::string> args = sc.args;
+            args.insert(args.end(), {"--save-dir", dir.string(), "--input", script.string()});
+            args.insert(args.end(), extra[i].begin(), extra[i].end());
+            runs.push_back(std::move(args));
+        }
+        return RunAll(runs, 8);
+    }
+    fs::path Dir(const std::string& tag, size_t i) const {
+        return root / (tag + "_" + std::to_string(i));
+    }
+};
+
+// The claim scenario's later moments, from its uninterrupted run: won with the reward pending,
+// the skin claimed, the reward paid.
+void CompleteClaimMoments(Scenario& sc, const Values& end) {
+    const Values won = With(sc.moments.back(), {{"CoreLevelNo", 1},
+                                                {"VisibleCoreLevelNo", 2},
+                                                {"PendingRewardCoins", end.at("Coins") / 4}});
+    const Values claimed =
+        With(won, {{"Character_1", 2}, {"CurrentCharacter", 1}, {"NextUnlockLevels", 0}});
+    const Values paid = With(claimed, {{"Coins", end.at("Coins")}, {"PendingRewardCoins", 0}});
+    sc.moments.insert(sc.moments.end(), {won, claimed, paid});
+}
+
+TEST_F(PurchaseKills, AKillAtAnyWritePointLeavesEveryPurchaseWholeOrNotAtAll) {
+    for (Scenario sc : {MenuPurchases(), ClaimAndPayOut()}) {
+        SCOPED_TRACE(sc.name);
+        const std::string tag = sc.name[0] == 'm' ? "menu" : "claim";
+        const std::vector<int> ref = Play(sc, tag + "_ref", {{}});
+        ASSERT_TRUE(WIFEXITED(ref[0]) && WEXITSTATUS(ref[0]) == 0);
+        const Values end = ReadAll(Dir(tag + "_ref", 0));
+        if (tag == "claim") {
+            // The advert's claim pays four times the level's reward.
+            ASSERT_GT(end.count("Coins"), 0u) << Show(end);
+            ASSERT_EQ(end.at("Coins") % 4, 0) << Show(end);
+            CompleteClaimMoments(sc, end);
+        }
+        ASSERT_EQ(end, sc.moments.back()) << Show(end);
+
+        // Every write point in turn, until a run outlives them all.
+        int points = 0, reached = 0;
+        std::vector<int> seen(sc.moments.size(), 0);
+        bool outlived = false;
+        for (int first = 1; !outlived && first < 400; first += 16) {
+            std::vector<std::vector<std::string>> kills;
+            for (int k = first; k < first + 16; ++k)
+                kills.push_back({"--kill-at-write", std::to_string(k)});
+            const std::string round = tag + "_k" + std::to_string(first);
+            const std::vector<int> st = Play(sc, round, kills);
+            for (size_t i = 0; i < kills.size(); ++i) {
+                SCOPED_TRACE("killed at write point " + std::to_string(first + int(i)));
+                if (WIFEXITED(st[i]) && WEXITSTATUS(st[i]) == 0) {
+                    outlived = true;
+                    continue;
+                }
+                ASSERT_TRUE(WIFSIGNALED(st[i]) && WTERMSIG(st[i]) == SIGKILL);
+                ++points;
+                bool intact = false;
+                const Values v = ReadAll(Dir(round, i), &intact);
+                EXPECT_TRUE(intact);
+                const size_t m = MomentOf(v, sc.moments);
+                EXPECT_LT(m, sc.moments.size()) << "a mix of moments: " << Show(v);
+                if (m < sc.moments.size() && intact) {
+                    ++reached;
+                    ++seen[m];
+                }
+            }
+        }
+        EXPECT_TRUE(outlived) << "the last write point was reached";
+        std::printf("%s: %d of %d write points leave a whole moment\n", sc.name, reached, points);
+        EXPECT_EQ(reached, points);
+        // Every moment is met: the kills reach every purchase.
+        for (size_t m = 0; m < seen.size(); ++m) EXPECT_GT(seen[m], 0) << "moment " << m;
+    }
+}
+
+TEST_F(PurchaseKills, AFailedCommitIsWrittenWithTheNextAndThePlayEndsAsWithoutIt) {
+    for (Scenario sc : {MenuPurchases(), ClaimAndPayOut()}) {
+        SCOPED_TRACE(sc.name);
+        const std::string tag = sc.name[0] == 'm' ? "menu" : "claim";
+        const std::vector<int> ref = Play(sc, tag + "_ref", {{}});
+        ASSERT_TRUE(WIFEXITED(ref[0]) && WEXITSTATUS(ref[0]) == 0);
+        const Values end = ReadAll(Dir(tag + "_ref", 0));
+
+        // Each commit attempt fails once in its own run; then one run where two in a row fail.
+        constexpr int kCommits = 24;  // more than either scenario makes
+        std::vector<std::vector<std::string>> faults;
+        for (int n = 1; n <= kCommits; ++n) faults.push_back({"--fail-commit", std::to_string(n)});
+        faults.push_back({"--fail-commit", "3", "--fail-commit", "4"});
+        const std::vector<int> st = Play(sc, tag + "_f", faults);
+        for (size_t i = 0; i < faults.size(); ++i) {
+            SCOPED_TRACE("failed commit " + faults[i][1]);
+            EXPECT_TRUE(WIFEXITED(st[i]) && WEXITSTATUS(st[i]) == 0);
+            bool intact = false;
+            const Values v = ReadAll(Dir(tag + "_f", i), &intact);
+            EXPECT_TRUE(intact);
+            // No coin made twice or lost, no level advanced unpaid, no purchase split.
+            EXPECT_EQ(v, end) << Show(v);
+        }
+
+        // A failed commit followed by a kill: the file holds the moment before the failure or
+        // a later whole one.
+        if (tag == "claim") CompleteClaimMoments(sc, end);
+        std::vector<std::vector<std::string>> both;
+        for (int n = 1; n <= 12; ++n)
+            both.push_back(
+                {"--fail-commit", std::to_string(n), "--kill-at-write", std::to_string(2 * n + 3)});
+        const std::vector<int> kb = Play(sc, tag + "_fk", both);
+        for (size_t i = 0; i < both.size(); ++i) {
+            SCOPED_TRACE("failed commit " + both[i][1] + ", killed at " + both[i][3]);
+            bool intact = false;
+            const Values v = ReadAll(Dir(tag + "_fk", i), &intact);
+            EXPECT_TRUE(intact);
+            EXPECT_LT(MomentOf(v, sc.moments), sc.moments.size()) << Show(v);
+        }
+    }
+}
+
 }  // namespace

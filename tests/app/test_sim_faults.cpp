@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -30,9 +31,11 @@ Result sim(std::vector<std::string> args) {
     return {rc, out.str(), err.str()};
 }
 
-// Exit code 2 with exactly one line, prefixed as the runner prefixes it.
-void expectRefused(const Result& r, const std::string& mustContain, const std::string& what) {
-    EXPECT_EQ(r.rc, 2) << what;
+// Exit code 2 (bad input; 1 a fault of the run) with exactly one line, prefixed as the runner
+// prefixes it.
+void expectRefused(const Result& r, const std::string& mustContain, const std::string& what,
+                   int rc = 2) {
+    EXPECT_EQ(r.rc, rc) << what;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << what << ": " << r.err;
     EXPECT_EQ(r.err.rfind("chonkrun-sim: ", 0), 0u) << what << ": " << r.err;
     EXPECT_NE(r.err.find(mustContain), std::string::npos) << what << ": " << r.err;
@@ -125,6 +128,34 @@ TEST(InputScriptFaults, SkipsAByteOrderMarkAtTheStartOnly) {
                                    "s.input", ev, err));
 }
 
+// Files that are no script, and names longer than the system takes, end with a message (never
+// an exception, never a read without end).
+TEST(SimFiles, RefusesInputsThatAreNoScriptAndNamesTooLong) {
+    testutil::ScratchDir dir("chonk-sim-files");
+    const std::string big = (dir / "big.input").string();
+    std::ofstream(big) << "0.5 tap 540 960\n";
+    fs::resize_file(big, 16u * 1024 * 1024 + 1);
+    const std::string longName = "/" + std::string(300, 'q');
+    const struct {
+        std::vector<std::string> args;
+        std::string says;
+    } cases[] = {
+        {{"--input", "/dev/zero"}, "/dev/zero: the input script is not a regular file"},
+        {{"--input", "/"}, "/: the input script is not a regular file"},
+        {{"--input", big}, "the input script is larger than 16 MB"},
+        {{"--input", longName}, ": cannot open the input script"},
+        {{"--data", longName}, "--data: no data folder at /qqq"},
+        {{"--save-dir", longName}, "--save-dir: cannot use /qqq"},
+        {{"--level-file", longName}, "--level-file: "},
+        {{"--trace", longName}, "--trace: cannot write /qqq"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--max-seconds", "0.1"});
+        expectRefused(sim(args), c.says, c.args[0] + " " + c.args[1].substr(0, 20));
+    }
+}
+
 TEST(SimTrace, AnUnwritableTraceFailsTheRun) {
     if (fs::exists("/dev/full"))
         expectRefused(sim({"--level", "1", "--max-seconds", "1", "--trace", "/dev/full"}),
@@ -178,7 +209,7 @@ TEST(SimSaveFolder, ASecondCopyOnTheSameFolderIsRefused) {
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
     const auto saved = fs::last_write_time(dir / "save.db");
-    expectRefused(sim(run), "another copy of Chonk Run is already running", "locked");
+    expectRefused(sim(run), "another copy of Chonk Run is already running", "locked", 1);
     EXPECT_EQ(fs::last_write_time(dir / "save.db"), saved) << "the refused copy wrote the save";
     ::close(fd);
     EXPECT_EQ(sim(run).rc, 0) << "the folder is free again once its holder is gone";
@@ -240,5 +271,79 @@ TEST(SimDataCheck, ABadFileAnywhereIsRefusedFromEveryStart) {
         const std::string what = std::string(c.file) + (c.start.empty() ? " from the splash" : "");
         expectRefused(r, c.file, what);
         EXPECT_NE(r.err.find(std::string(c.type) + "." + c.field), std::string::npos) << r.err;
+    }
+}
+
+// The animation data is checked at every start like the rest: a controller or an avatar an
+// animator names, and every controller file, with file, object and field; a file is confined by
+// where it really is, so a symbolic link inside the data folder that points out is refused.
+TEST(SimDataCheck, AnimationFilesAndTheirPathsAreCheckedAtStart) {
+    testutil::ScratchDir outside("chonk-sim-outside");
+    const fs::path source = fs::path(CHONK_SOURCE_DIR) / "data";
+    auto setAnimator = [](const fs::path& file, const char* field, const std::string& value) {
+        nlohmann::json doc;
+        std::ifstream(file) >> doc;
+        std::function<void(nlohmann::json&)> walk = [&](nlohmann::json& o) {
+            if (o.is_object() && o.value("type", "") == "Animator") o[field] = value;
+            if (o.is_object() || o.is_array())
+                for (auto& v : o) walk(v);
+        };
+        walk(doc);
+        std::ofstream(file) << doc.dump(2);
+    };
+    auto linkOut = [&](const fs::path& file) {
+        const fs::path copy = outside / file.filename();
+        fs::copy_file(file, copy, fs::copy_options::overwrite_existing);
+        fs::remove(file);
+        fs::create_symlink(copy, file);
+    };
+    const std::string anim = "Runner/Body: Animator.";
+    const struct {
+        const char* what;
+        std::function<void(const fs::path&)> spoil;
+        std::string says;
+    } cases[] = {
+        {"a controller path out of the folder",
+         [&](const fs::path& d) { setAnimator(d / "prefabs/runner.json", "controller", "../x"); },
+         anim + "controller: \"../x\": expected a path inside the data folder"},
+        {"an absolute controller path",
+         [&](const fs::path& d) {
+             setAnimator(d / "prefabs/runner.json", "controller", "/etc/passwd");
+         },
+         anim + "controller: \"/etc/passwd\": expected a path inside the data folder"},
+        {"a missing controller",
+         [&](const fs::path& d) {
+             setAnimator(d / "prefabs/runner.json", "controller", "animations/missing");
+         },
+         anim + "controller: data/animations/missing.json: cannot open the file"},
+        {"a missing avatar",
+         [&](const fs::path& d) {
+             setAnimator(d / "prefabs/runner.json", "avatar", "animations/no_avatar");
+         },
+         anim + "avatar: data/animations/no_avatar.json: cannot open the file"},
+        {"a controller that is no JSON",
+         [](const fs::path& d) { std::ofstream(d / "animations/runner.json") << "{"; },
+         "Animator.controller: data/animations/runner.json: not valid JSON"},
+        {"a controller file no animator names",
+         [](const fs::path& d) { std::ofstream(d / "animations/extra.json") << "{"; },
+         "data/animations/extra.json: not valid JSON"},
+        {"a controller linked out of the folder",
+         [&](const fs::path& d) { linkOut(d / "animations/runner.json"); },
+         "data/animations/runner.json: lies outside the data folder"},
+        {"a prefab linked out of the folder",
+         [&](const fs::path& d) { linkOut(d / "prefabs/runner.json"); },
+         "prefabs/runner.json: lies outside the data folder"},
+    };
+    for (const auto& c : cases) {
+        testutil::ScratchDir data("chonk-sim-anim");
+        fs::copy(source, data.path(), fs::copy_options::recursive);
+        c.spoil(data.path());
+        for (const std::vector<std::string>& start :
+             {std::vector<std::string>{}, std::vector<std::string>{"--level", "1"}}) {
+            std::vector<std::string> args = {"--data", data.path().string(), "--max-seconds", "1"};
+            args.insert(args.end(), start.begin(), start.end());
+            expectRefused(sim(args), c.says,
+                          std::string(c.what) + (start.empty() ? "" : " (level 1)"));
+        }
     }
 }

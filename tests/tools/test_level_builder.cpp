@@ -115,8 +115,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LevelGenerator, AComponentPatchTheLoaderRefusesFailsTheDescription) {
     testutil::ScratchDir dir("chonk-levelgen");
     std::error_code ec;
-    std::filesystem::create_directory_symlink(std::filesystem::path(CHONK_DATA_DIR) / "prefabs",
-                                              dir / "prefabs", ec);
+    // A copy: the loader refuses a link that leads out of the data folder.
+    std::filesystem::copy(std::filesystem::path(CHONK_DATA_DIR) / "prefabs", dir / "prefabs",
+                          std::filesystem::copy_options::recursive, ec);
     ASSERT_FALSE(ec) << ec.message();
     dir.write("good.json", R"({"name": "G", "player": "Chest", "tiles": 2, "finish": 7.94,
         "items": [["food/burger", 0, 3]]})");

@@ -25,18 +25,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A data folder of the game's own data with extra fixture levels beside the shipped ones.
+// A data folder of the game's own data with extra fixture levels beside the shipped ones (a
+// copy: the loader refuses a link that leads out of the data folder).
 class FixtureData {
   public:
-    FixtureData() {
-        for (const auto& e : fs::directory_iterator(CHONK_DATA_DIR)) {
-            if (e.path().filename() == "levels") continue;
-            fs::create_directory_symlink(e.path(), dir_ / e.path().filename());
-        }
-        fs::create_directories(dir_ / "levels");
-        for (const auto& e : fs::directory_iterator(fs::path(CHONK_DATA_DIR) / "levels"))
-            fs::create_symlink(e.path(), dir_ / "levels" / e.path().filename());
-    }
+    FixtureData() { fs::copy(CHONK_DATA_DIR, dir_.path(), fs::copy_options::recursive); }
     std::string dir() const { return dir_.path().string(); }
 
     // A level of `tiles` floor tiles, the given item placements (JSON objects) and the finale.

@@ -179,9 +179,12 @@ void NextSkinUnlock::Claim() {
     if (eng::Analytics* analytics = e.services().analytics)
         analytics->custom(eng::AnalyticsKind::GameData,
                           {"Skin Unlocked", std::to_string(target_ + 1)});
-    ShopManager::StoreSelection(e, target_, SkinCount);
-    counted_ = 0;
-    SaveProgress();
+    {
+        GameData::Batch claim(e);  // the skin, the choice and the emptied bar: one commit
+        ShopManager::StoreSelection(e, target_, SkinCount);
+        counted_ = 0;
+        SaveProgress();
+    }
     ShopManager::ApplySkinToRunner(e);
     SoundManager::Shot(e, SoundType::Rewarded, 1.0f);
     ClosePopUp();

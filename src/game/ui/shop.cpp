@@ -96,6 +96,7 @@ void ShopManager::SelectCharacter(int Index) {
     if (Index < 0 || Index >= CardCount()) return;
     Vibrate();
     eng::Engine& e = engine();
+    GameData::Batch selection(e);  // the old skin's key, the new one's and the choice: one commit
     for (int i = 0; i < CardCount(); ++i) {
         ShopItem* card = Card(i);
         if (!card || card->ItemState != ShopItem::State::Selected) continue;
@@ -124,6 +125,7 @@ void ShopManager::BuyWithCash(int Index) {
     if (!card || !wallet) return;
     const int price = card->Amount;
     if (wallet->Coins() < price) return;  // too few coins: nothing happens
+    GameData::Batch purchase(engine());  // the coins and the skin: saved together or not at all
     wallet->SetCoins(wallet->Coins() - price);
     wallet->UpdateCashAmount(wallet->Coins());
     Unlocker(Index);
@@ -135,7 +137,10 @@ void ShopManager::BuyWithAd(int Index) {
     if (!ads) return;
     eng::Ref<ShopManager> self(this);
     ads->showRewarded("Shop_Unlock", [self, Index] {
-        if (ShopManager* shop = self.get()) shop->Unlocker(Index);
+        if (ShopManager* shop = self.get()) {
+            GameData::Batch purchase(shop->engine());
+            shop->Unlocker(Index);
+        }
     });
 }
 

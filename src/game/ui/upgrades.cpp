@@ -42,6 +42,7 @@ void UpgradeThing::BuyBtn(Upgrading& _obj) {
 }
 
 void UpgradeThing::BuyWithCoins(eng::Engine& e) {
+    GameData::Batch purchase(e);  // the coins and the level are saved together or not at all
     GameData::SetCoins(e, GameData::Coins(e) - UpgradeForCoins(e));
     // The wallet on screen shows what was spent (the balance itself is already stored).
     if (GameManager* gm = GameRun::of(e).gameManager.get())
@@ -53,6 +54,7 @@ void UpgradeThing::BuyWithCoins(eng::Engine& e) {
 }
 
 void UpgradeThing::BuyWithVideo(eng::Engine& e) {
+    GameData::Batch purchase(e);
     Upgrade(e);
     if (eng::Analytics* analytics = e.services().analytics)
         analytics->custom(eng::AnalyticsKind::Extras, {"Upgrade", Name, "Video"});

@@ -50,6 +50,16 @@ bool isInsideDataFolder(std::string_view path) {
     return true;
 }
 
+bool resolvesInside(const fs::path& root, const fs::path& file) {
+    std::error_code ec;
+    const fs::path r = fs::canonical(root, ec);
+    if (ec) return false;
+    const fs::path f = fs::weakly_canonical(file, ec);
+    if (ec) return false;
+    const fs::path rel = f.lexically_relative(r);
+    return !rel.empty() && *rel.begin() != "..";
+}
+
 std::string outsideDataFolderText(std::string_view path) {
     std::string shown(path.substr(0, 200));
     for (char& c : shown)

@@ -18,5 +18,9 @@ std::filesystem::path userDataDir();
 bool isInsideDataFolder(std::string_view path);
 // The message for a path that is not: "\"../x\": expected a path inside the data folder".
 std::string outsideDataFolderText(std::string_view path);
+// True when `file` lies inside `root` once every symbolic link on the way is followed (the
+// file need not exist): a link inside the data folder that points out of it is refused, where
+// the path's text alone would let it through. Errors (a name too long) count as outside.
+bool resolvesInside(const std::filesystem::path& root, const std::filesystem::path& file);
 
 }  // namespace eng

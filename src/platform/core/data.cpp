@@ -498,6 +498,10 @@ bool Assets::readJson(std::string_view path, Json& out, std::string& error) cons
         return false;
     }
     const std::filesystem::path file = resolve(path);
+    if (!resolvesInside(dataDir(), file)) {
+        error = file.string() + ": lies outside the data folder (through a symbolic link)";
+        return false;
+    }
     std::ifstream in(file);
     if (!in) {
         error = file.string() + ": cannot open the file";

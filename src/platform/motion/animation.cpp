@@ -470,6 +470,10 @@ bool AnimationLibrary::readFile(std::string_view path, Json& out, std::string& k
         return false;
     }
     const std::filesystem::path file = dataDir_ / key;
+    if (!resolvesInside(dataDir_, file)) {
+        error = "data/" + key + ": lies outside the data folder (through a symbolic link)";
+        return false;
+    }
     std::ifstream in(file);
     if (!in) {
         error = "data/" + key + ": cannot open the file";
@@ -597,11 +601,33 @@ void AnimationLibrary::afterLateUpdate(double dt) {
 }
 
 // ---- animator ------------------------------------------------------------------------------
+namespace {
+// The controller and the avatar an animator names are loaded with its file, so a bad one
+// (unreadable, outside the data folder, not a controller) refuses the data at start rather than
+// leaving the animator idle in the middle of a level. The library caches what it loads.
+bool CheckController(Animator& a, LoadContext& ctx, std::string& error) {
+    AnimationLibrary* lib = ctx.engine().find<AnimationLibrary>();
+    if (!lib || a.controllerPath().empty()) return true;
+    std::string err;
+    if (lib->controller(a.controllerPath(), &err)) return true;
+    error = err;
+    return false;
+}
+bool CheckAvatar(Animator& a, LoadContext& ctx, std::string& error) {
+    AnimationLibrary* lib = ctx.engine().find<AnimationLibrary>();
+    if (!lib || a.avatarPath().empty()) return true;
+    std::string err;
+    if (lib->avatar(a.avatarPath(), &err)) return true;
+    error = err;
+    return false;
+}
+}  // namespace
+
 void Animator::Describe(FieldList<Animator>& f) {
-    f.add("controller", &Animator::controllerPath_)
+    f.addChecked("controller", &Animator::controllerPath_, CheckController)
         .add("speed", &Animator::speed)
         .add("applyRootMotion", &Animator::applyRootMotion)
-        .add("avatar", &Animator::avatarPath_);
+        .addChecked("avatar", &Animator::avatarPath_, CheckAvatar);
 }
 
 void Animator::OnEnable() {

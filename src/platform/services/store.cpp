@@ -64,10 +64,21 @@ Store::OpenResult Store::openDatabase(const std::string& name, bool create, std:
         return isCorruption(rc) ? OpenResult::Corrupt : OpenResult::Failed;
     }
     sqlite3_extended_result_codes(db_, 1);
+    // Opening may wait for another process a while (it is not a frame); commits do not.
     sqlite3_busy_timeout(db_, 2000);
 
     // The first statement reads the file header: a file that is not a database fails here.
-    rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    // The save format is read before anything is written, so a newer file stays untouched.
+    int version = 0;
+    rc = readVersion(version);
+    if (rc == SQLITE_OK && version > kSchemaVersion) {
+        error = "save format " + std::to_string(version) + ", this build reads up to " +
+                std::to_string(kSchemaVersion);
+        closeDatabase();
+        return OpenResult::Newer;
+    }
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         error = sqlite3_errmsg(db_);
         closeDatabase();
@@ -96,7 +107,30 @@ Store::OpenResult Store::openDatabase(const std::string& name, bool create, std:
         closeDatabase();
         return OpenResult::Corrupt;
     }
+    // Files from before the format was recorded hold the same table: they are format 1.
+    if (version < kSchemaVersion) {
+        const std::string set = "PRAGMA user_version=" + std::to_string(kSchemaVersion);
+        if (!exec(set.c_str(), error) && sqlite3_db_readonly(db_, "main") != 1) {
+            closeDatabase();
+            return OpenResult::Failed;
+        }
+    }
+    sqlite3_busy_timeout(db_, kBusyMillis);
     return OpenResult::Ok;
+}
+
+int Store::readVersion(int& version) {
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, &st, nullptr);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW) {
+            version = sqlite3_column_int(st, 0);
+            rc = SQLITE_OK;
+        }
+    }
+    sqlite3_finalize(st);
+    return rc;
 }
 
 bool Store::prepareStatements(std::string& error) {
@@ -149,10 +183,19 @@ bool Store::open(const fs::path& file, Log* log) {
     std::string error;
     OpenResult r = openDatabase(file.string(), true, error);
     if (r == OpenResult::Ok) {
-        if (sqlite3_db_readonly(db_, "main") == 1)
+        opened_ = Opened::File;
+        if (sqlite3_db_readonly(db_, "main") == 1) {
+            readOnly_ = true;
             say("Store: " + file.string() +
                 " is read-only; changes are kept in memory for this run");
+        }
         return true;
+    }
+    if (r == OpenResult::Newer) {
+        say("Store: " + file.string() + " was saved by a newer version of the game (" + error +
+            "); it is left as it is and progress is kept in memory for this run");
+        opened_ = Opened::Newer;
+        return false;
     }
 
     if (r == OpenResult::Corrupt && existed) {
@@ -172,6 +215,7 @@ bool Store::open(const fs::path& file, Log* log) {
 
         std::string freshError;
         if (openDatabase(file.string(), true, freshError) == OpenResult::Ok) {
+            opened_ = Opened::Fresh;
             say("Store: " + file.string() + " is unreadable (" + error + "); moved it to " +
                 aside.string() + " and started from the defaults");
             return true;
@@ -203,16 +247,21 @@ void Store::closeDatabase() {
 }
 
 void Store::close() {
-    // An open batch commits before its database goes.
-    if (batchDepth_ > 0) {
-        batchDepth_ = 1;
-        endBatch();
-    }
+    // An open batch, or changes left by a failed commit, get one last try before the database
+    // goes.
+    batchDepth_ = 0;
+    flush();
     closeDatabase();
     commits_ = 0;
+    attempts_ = 0;
     values_.clear();
+    unsavedKeys_.clear();
+    unsavedClears_ = false;
     file_.clear();
     writeFailed_ = false;
+    failureLogged_ = false;
+    readOnly_ = false;
+    opened_ = Opened::MemoryOnly;
 }
 
 int Store::getInt(std::string_view key, int def) const {
@@ -226,7 +275,7 @@ void Store::notify(std::string_view key, int value) const {
     if (onWrite_) onWrite_(key, value);
 }
 
-bool Store::writeRow(std::string_view key, int value) {
+bool Store::writeRow(std::string_view key, int value, std::string& error) {
     // The key is bound as a parameter, never spliced into SQL text.
     sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     sqlite3_bind_int64(upsert_, 2, value);
@@ -234,72 +283,78 @@ bool Store::writeRow(std::string_view key, int value) {
     sqlite3_reset(upsert_);
     sqlite3_clear_bindings(upsert_);
     if (rc == SQLITE_DONE) return true;
-    fail(sqlite3_errstr(rc));
+    error = sqlite3_errstr(rc);
     return false;
 }
 
 void Store::setInt(std::string_view key, int value) {
+    writePoint();
     values_.insert_or_assign(std::string(key), value);
-    if (inBatch()) {
-        // A key already in the batch keeps its place; its value is read at the commit.
-        if (std::find(batchKeys_.begin(), batchKeys_.end(), key) == batchKeys_.end())
-            batchKeys_.emplace_back(key);
-        return;
-    }
-    if (db_ && writeRow(key, value)) committed();
-    notify(key, value);
+    // A key already unsaved keeps its place; its value is read at the commit.
+    if (std::find(unsavedKeys_.begin(), unsavedKeys_.end(), key) == unsavedKeys_.end())
+        unsavedKeys_.emplace_back(key);
+    if (!inBatch()) flush();
 }
 
 void Store::deleteAll() {
+    writePoint();
     values_.clear();
-    if (inBatch()) {
-        batchKeys_.clear();
-        batchClears_ = true;
-        return;
-    }
-    if (db_) {
-        const int rc = sqlite3_step(clear_);
-        sqlite3_reset(clear_);
-        if (rc != SQLITE_DONE)
-            fail(sqlite3_errstr(rc));
-        else
-            committed();
-    }
+    unsavedKeys_.clear();
+    unsavedClears_ = true;
+    if (!inBatch()) flush();
 }
 
 void Store::beginBatch() { ++batchDepth_; }
 
 void Store::endBatch() {
     if (batchDepth_ == 0 || --batchDepth_ > 0) return;
-    std::vector<std::string> keys = std::move(batchKeys_);
-    batchKeys_.clear();
-    const bool clears = batchClears_;
-    batchClears_ = false;
-    if (keys.empty() && !clears) return;
+    flush();
+}
+
+void Store::flush() {
+    if (unsavedKeys_.empty() && !unsavedClears_) return;
     if (db_) {
+        ++attempts_;
         std::string error;
         bool ok = exec("BEGIN IMMEDIATE", error);
-        if (ok && clears) {
+        if (ok && unsavedClears_) {
             ok = sqlite3_step(clear_) == SQLITE_DONE;
             sqlite3_reset(clear_);
             if (!ok) error = sqlite3_errmsg(db_);
         }
-        for (const std::string& key : keys) {
+        for (const std::string& key : unsavedKeys_) {
             if (!ok) break;
-            ok = writeRow(key, getInt(key));
+            ok = writeRow(key, getInt(key), error);
+        }
+        if (ok && commitFault_ && commitFault_(attempts_)) {
+            ok = false;
+            error = "an injected write fault";
         }
         if (ok) ok = exec("COMMIT", error);
-        if (ok) {
-            committed();
-        } else {
-            // Nothing of the batch reached the file; the values live on in memory, as after
-            // any failed write.
-            std::string ignore;
-            exec("ROLLBACK", ignore);
-            fail(error.empty() ? "the batch could not be committed" : error);
+        if (!ok) {
+            // Nothing of this commit reached the file; its keys wait for the next one.
+            if (sqlite3_get_autocommit(db_) == 0) {
+                std::string ignore;
+                exec("ROLLBACK", ignore);
+            }
+            fail(error.empty() ? "the commit failed" : error);
+            writePoint();
+            return;
         }
+        if (writeFailed_) {
+            say("Store: writing to " + (file_.empty() ? std::string("memory") : file_.string()) +
+                " works again; " + std::to_string(unsavedKeys_.size()) +
+                " unsaved values written together");
+            writeFailed_ = false;
+            failureLogged_ = false;
+        }
+        committed();
     }
+    std::vector<std::string> keys = std::move(unsavedKeys_);
+    unsavedKeys_.clear();
+    unsavedClears_ = false;
     for (const std::string& key : keys) notify(key, getInt(key));
+    writePoint();
 }
 
 void Store::committed() {
@@ -308,10 +363,12 @@ void Store::committed() {
 }
 
 void Store::fail(std::string_view what) {
-    if (writeFailed_) return;
     writeFailed_ = true;
+    if (failureLogged_) return;
+    failureLogged_ = true;
     say("Store: writing to " + (file_.empty() ? std::string("memory") : file_.string()) +
-        " failed (" + std::string(what) + "); values are kept in memory for this run");
+        " failed (" + std::string(what) +
+        "); the values are kept and written with the next change");
 }
 
 bool Store::integrityOk() const {

@@ -3,6 +3,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -12,6 +13,7 @@
 #include <climits>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -346,3 +348,147 @@ TEST_F(StoreTest, AKilledWriterNeverLeavesHalfABatch) {
 }
 
 }  // namespace
+
+// ---- failed commits, the save format, another process's lock ------------------------------
+
+class StoreFaultTest : public StoreTest {
+  protected:
+    // The values a second reader finds in the file now (what a crash would leave).
+    std::map<std::string, int> inFile(std::initializer_list<const char*> keys) {
+        eng::Store reader;
+        EXPECT_TRUE(reader.open(file, nullptr));
+        std::map<std::string, int> v;
+        for (const char* k : keys)
+            if (reader.hasKey(k)) v[k] = reader.getInt(k);
+        return v;
+    }
+};
+
+TEST_F(StoreFaultTest, AFailedCommitIsWrittenWithTheNextOneAsOneTransaction) {
+    eng::Store s;
+    ASSERT_TRUE(s.open(file, &log));
+    std::vector<std::pair<std::string, int>> heard;
+    s.setOnWrite([&](std::string_view k, int v) { heard.emplace_back(k, v); });
+    size_t commitsSeen = 0;
+    s.setOnCommit([&] { ++commitsSeen; });
+    s.setCommitFault([](size_t attempt) { return attempt == 2 || attempt == 3; });
+
+    s.setInt("Coins", 100);  // attempt 1: written
+    {
+        eng::Store::Batch purchase(&s);  // attempt 2: fails whole
+        s.setInt("Coins", 0);
+        s.setInt("Character_1", 2);
+    }
+    EXPECT_TRUE(s.writeFailed());
+    EXPECT_EQ(s.unsaved(), 2u);
+    EXPECT_EQ(s.getInt("Coins"), 0);  // the game reads on from memory
+    EXPECT_EQ(inFile({"Coins", "Character_1"}), (std::map<std::string, int>{{"Coins", 100}}));
+    s.setInt("Vibration", 0);  // attempt 3: fails too, with all three keys
+    EXPECT_EQ(s.unsaved(), 3u);
+    EXPECT_EQ(inFile({"Coins", "Character_1", "Vibration"}),
+              (std::map<std::string, int>{{"Coins", 100}}));
+    s.setInt("Coins", 5);  // attempt 4: everything at once
+    EXPECT_FALSE(s.writeFailed());
+    EXPECT_EQ(s.unsaved(), 0u);
+    EXPECT_EQ(inFile({"Coins", "Character_1", "Vibration"}),
+              (std::map<std::string, int>{{"Coins", 5}, {"Character_1", 2}, {"Vibration", 0}}));
+    EXPECT_EQ(commitsSeen, 2u);
+    EXPECT_EQ(heard, (std::vector<std::pair<std::string, int>>{
+                         {"Coins", 100}, {"Coins", 5}, {"Character_1", 2}, {"Vibration", 0}}));
+    // One line for the failure (not one per attempt), one when writing works again.
+    ASSERT_EQ(log.lines.size(), 2u);
+    EXPECT_THAT(log.lines[0], HasSubstr("failed (an injected write fault)"));
+    EXPECT_THAT(log.lines[1], HasSubstr("works again; 3 unsaved values written together"));
+}
+
+TEST_F(StoreFaultTest, ChangesLeftByAFailureGetALastTryAtClose) {
+    {
+        eng::Store s;
+        ASSERT_TRUE(s.open(file, &log));
+        s.setCommitFault([](size_t attempt) { return attempt == 1; });
+        s.setInt("Coins", 7);
+        EXPECT_TRUE(s.writeFailed());
+    }
+    EXPECT_EQ(inFile({"Coins"}), (std::map<std::string, int>{{"Coins", 7}}));
+}
+
+TEST_F(StoreFaultTest, AnotherWritersLockLeavesTheChangeForTheNextCommit) {
+    eng::Store game, other;
+    ASSERT_TRUE(game.open(file, &log));
+    ASSERT_TRUE(other.open(file, nullptr));
+    // The other store's commit holds the write lock while the game commits: the game does not
+    // wait for it (a few milliseconds at most), keeps its change and writes it next time.
+    bool tried = false;
+    other.setCommitFault([&](size_t) {
+        game.setInt("Coins", 250);
+        tried = true;
+        return false;
+    });
+    other.setInt("Elsewhere", 1);
+    ASSERT_TRUE(tried);
+    EXPECT_TRUE(game.writeFailed());
+    EXPECT_EQ(game.unsaved(), 1u);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_THAT(log.lines[0], HasSubstr("locked"));
+    game.setInt("Character_2", 2);
+    EXPECT_FALSE(game.writeFailed());
+    EXPECT_EQ(inFile({"Coins", "Character_2", "Elsewhere"}),
+              (std::map<std::string, int>{{"Coins", 250}, {"Character_2", 2}, {"Elsewhere", 1}}));
+}
+
+int userVersion(const fs::path& file) {
+    sqlite3* db = nullptr;
+    int v = -1;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            v = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return v;
+}
+
+void execSql(const fs::path& file, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+TEST_F(StoreFaultTest, TheSaveFormatIsRecordedAndANewerSaveIsLeftUntouched) {
+    // A save from before the format was recorded is the same table: it is read and marked.
+    fs::create_directories(file.parent_path());
+    execSql(file,
+            "CREATE TABLE kv (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) "
+            "WITHOUT ROWID; INSERT INTO kv VALUES('Coins', 900);");
+    {
+        eng::Store s;
+        ASSERT_TRUE(s.open(file, &log));
+        EXPECT_EQ(s.openResult(), eng::Store::Opened::File);
+        EXPECT_EQ(s.getInt("Coins"), 900);
+        EXPECT_TRUE(s.savesToFile());
+    }
+    EXPECT_EQ(userVersion(file), eng::Store::kSchemaVersion);
+    EXPECT_TRUE(log.lines.empty());
+
+    // A newer version moved its values elsewhere: this build must not start it afresh.
+    execSql(file,
+            "PRAGMA user_version=2; CREATE TABLE progress (key TEXT, value INTEGER); "
+            "INSERT INTO progress VALUES('Coins', 4000); DELETE FROM kv;");
+    const std::string before = readAll(file);
+    {
+        eng::Store s;
+        EXPECT_FALSE(s.open(file, &log));
+        EXPECT_EQ(s.openResult(), eng::Store::Opened::Newer);
+        EXPECT_FALSE(s.savesToFile());
+        s.setInt("Coins", 10);  // plays on from memory
+        EXPECT_EQ(s.getInt("Coins"), 10);
+    }
+    EXPECT_EQ(readAll(file), before);
+    EXPECT_FALSE(fs::exists(file.string() + ".corrupt-1"));
+    EXPECT_EQ(userVersion(file), 2);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_THAT(log.lines[0], HasSubstr("was saved by a newer version of the game (save format 2"));
+}
