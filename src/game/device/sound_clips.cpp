@@ -3,9 +3,18 @@
 #include "platform/audio/audio.h"
 
 #include <cstdint>
+#include <utility>
 
 namespace chonk {
 
+#if CHONK_SOUNDS_AT_LOAD
+// The browser's build ships the recipes, not the samples: a few tens of milliseconds at the
+// start against 1.3 MB more to download.
+void AddSoundClips(eng::Audio& audio) {
+    for (eng::AudioClip& clip : SynthesizeSoundClips())
+        if (!audio.clip(clip.name)) audio.addClip(std::move(clip));
+}
+#else
 namespace {
 
 eng::AudioClip unbake(const BakedSoundClip& baked) {
@@ -25,5 +34,6 @@ void AddSoundClips(eng::Audio& audio) {
     for (size_t i = 0; i < baked.count; ++i)
         if (!audio.clip(baked.clips[i].name)) audio.addClip(unbake(baked.clips[i]));
 }
+#endif
 
 }  // namespace chonk

@@ -6,6 +6,10 @@
 // start-up they are only copied out, which costs a millisecond rather than most of a short
 // headless run. A change to a recipe or to the synthesis rebuilds the baked samples, because
 // the build makes them with the very code it compiles.
+//
+// The browser's build (CHONK_SOUNDS_AT_LOAD) synthesises them at the start instead: its
+// download is what a phone waits for, and the recipes are a few kilobytes where the samples
+// are 1.3 MB.
 #pragma once
 
 #include <cstddef>
