@@ -7,9 +7,8 @@
 // headless run. A change to a recipe or to the synthesis rebuilds the baked samples, because
 // the build makes them with the very code it compiles.
 //
-// The browser's build (CHONK_SOUNDS_AT_LOAD) synthesises them at the start instead: its
-// download is what a phone waits for, and the recipes are a few kilobytes where the samples
-// are 1.3 MB.
+// The browser's build bakes them as IMA ADPCM (platform/audio/adpcm.h): its download is what a
+// phone waits for, and a quarter of 1.3 MB of samples decodes in a few milliseconds.
 #pragma once
 
 #include <cstddef>
@@ -29,7 +28,8 @@ void AddSoundClips(eng::Audio& audio);
 // Every clip made afresh from its recipe (what the build bakes; slow: seconds of audio).
 std::vector<eng::AudioClip> SynthesizeSoundClips();
 
-// The clips as baked by the build: the name, and the samples as little-endian 16-bit words.
+// The clips as baked by the build: the name, and the samples as little-endian 16-bit words
+// (or, `adpcm`, as IMA ADPCM codes, two a byte).
 struct BakedSoundClip {
     const char* name;
     const char* bytes;
@@ -38,6 +38,7 @@ struct BakedSoundClip {
 struct BakedSoundClips {
     const BakedSoundClip* clips;
     size_t count;
+    bool adpcm;
 };
 BakedSoundClips BakedSounds();
 

@@ -1,5 +1,5 @@
 // The recipes of the game's sounds. The build runs them once (bake_sounds_main.cpp) and
-// compiles the samples into the game; only the browser's build runs them at start-up instead.
+// compiles the samples into the game; the game itself never synthesises at start-up.
 #include "game/device/sound_clips.h"
 
 #include "platform/audio/audio.h"
