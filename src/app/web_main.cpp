@@ -214,6 +214,7 @@ class WebGame {
 };
 
 WebGame* g_game = nullptr;
+bool g_heldBeforeStart = false;  // the page stopped the game while its save was still loading
 
 void frame() {
     if (g_game) g_game->tick();
@@ -224,6 +225,7 @@ void saveFolderLoaded() {
     static WebGame game;
     if (game.start()) {
         g_game = &game;
+        if (g_heldBeforeStart) game.hold();
         return;
     }
     EM_ASM({
@@ -234,7 +236,10 @@ void saveFolderLoaded() {
 }  // namespace
 
 extern "C" EMSCRIPTEN_KEEPALIVE void chonk_page_hold() {
-    if (g_game) g_game->hold();
+    if (g_game)
+        g_game->hold();
+    else
+        g_heldBeforeStart = true;
 }
 
 int main() {
