@@ -12,8 +12,8 @@ list(APPEND CMAKE_PREFIX_PATH ${CHONK_WEB_PREFIX})
 set(CHONK_BUILD_TESTS OFF CACHE BOOL "" FORCE)
 set(CHONK_BUILD_BENCHMARKS OFF CACHE BOOL "" FORCE)
 set(CHONK_BUILD_FUZZERS OFF CACHE BOOL "" FORCE)
-# The baked sounds as ADPCM: a quarter of the samples' bytes.
-set(CHONK_SOUNDS_ADPCM ON)
+# The baked sounds as µ-law: half the samples' bytes.
+set(CHONK_SOUNDS_MU_LAW ON)
 
 set(web_headers ${CMAKE_BINARY_DIR}/web_headers)
 file(MAKE_DIRECTORY ${web_headers})

@@ -1,10 +1,10 @@
-// bake_sounds OUT.cpp [--adpcm]: synthesises every game sound from its recipe and writes the
+// bake_sounds OUT.cpp [--mu-law]: synthesises every game sound from its recipe and writes the
 // samples as the source file that defines chonk::BakedSounds() (see game/device/sound_clips.h).
-// Run by the build; --adpcm (the browser's build) writes them as IMA ADPCM, a quarter of the
-// bytes. Exit 1 when the file cannot be written.
+// Run by the build; --mu-law (the browser's build) writes them as 8-bit µ-law, half the bytes. Exit
+// 1 when the file cannot be written.
 #include "app/embed_source.h"
 #include "game/device/sound_clips.h"
-#include "platform/audio/adpcm.h"
+#include "platform/audio/mu_law.h"
 #include "platform/audio/audio.h"
 
 #include <cstdint>
@@ -14,9 +14,9 @@
 #include <vector>
 
 int main(int argc, char** argv) {
-    const bool adpcm = argc == 3 && std::strcmp(argv[2], "--adpcm") == 0;
-    if (argc != 2 && !adpcm) {
-        std::fprintf(stderr, "usage: bake_sounds OUT.cpp [--adpcm]\n");
+    const bool muLaw = argc == 3 && std::strcmp(argv[2], "--mu-law") == 0;
+    if (argc != 2 && !muLaw) {
+        std::fprintf(stderr, "usage: bake_sounds OUT.cpp [--mu-law]\n");
         return 2;
     }
     const std::vector<eng::AudioClip> clips = chonk::SynthesizeSoundClips();
@@ -25,8 +25,8 @@ int main(int argc, char** argv) {
         "#include \"game/device/sound_clips.h\"\n\nnamespace chonk {\nnamespace {\n";
     for (size_t i = 0; i < clips.size(); ++i) {
         std::vector<unsigned char> bytes;
-        if (adpcm) {
-            bytes = eng::encodeAdpcm(clips[i].samples);
+        if (muLaw) {
+            bytes = eng::encodeMuLaw(clips[i].samples);
         } else {
             bytes.reserve(clips[i].samples.size() * 2);
             for (int16_t s : clips[i].samples) {
@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
         src += "    {\"" + clips[i].name + "\", kClip" + std::to_string(i) + ", " +
                std::to_string(clips[i].samples.size()) + "},\n";
     src += "};\n}  // namespace\n\nBakedSoundClips BakedSounds() { return {kClips, " +
-           std::to_string(clips.size()) + (adpcm ? ", true" : ", false") +
+           std::to_string(clips.size()) + (muLaw ? ", true" : ", false") +
            "}; }\n\n}  // namespace chonk\n";
     return chonkapp::writeSource(argv[1], src) ? 0 : 1;
 }

@@ -1,6 +1,6 @@
 #include "game/device/sound_clips.h"
 
-#include "platform/audio/adpcm.h"
+#include "platform/audio/mu_law.h"
 #include "platform/audio/audio.h"
 
 #include <cstdint>
@@ -9,12 +9,12 @@ namespace chonk {
 
 namespace {
 
-eng::AudioClip unbake(const BakedSoundClip& baked, bool adpcm) {
+eng::AudioClip unbake(const BakedSoundClip& baked, bool muLaw) {
     eng::AudioClip clip;
     clip.name = baked.name;
     const auto* b = reinterpret_cast<const unsigned char*>(baked.bytes);
-    if (adpcm) {
-        clip.samples = eng::decodeAdpcm(b, baked.sampleCount);
+    if (muLaw) {
+        clip.samples = eng::decodeMuLaw(b, baked.sampleCount);
         return clip;
     }
     clip.samples.resize(baked.sampleCount);
@@ -28,7 +28,7 @@ eng::AudioClip unbake(const BakedSoundClip& baked, bool adpcm) {
 void AddSoundClips(eng::Audio& audio) {
     const BakedSoundClips baked = BakedSounds();
     for (size_t i = 0; i < baked.count; ++i)
-        if (!audio.clip(baked.clips[i].name)) audio.addClip(unbake(baked.clips[i], baked.adpcm));
+        if (!audio.clip(baked.clips[i].name)) audio.addClip(unbake(baked.clips[i], baked.muLaw));
 }
 
 }  // namespace chonk

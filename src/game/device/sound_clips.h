@@ -7,8 +7,8 @@
 // headless run. A change to a recipe or to the synthesis rebuilds the baked samples, because
 // the build makes them with the very code it compiles.
 //
-// The browser's build bakes them as IMA ADPCM (platform/audio/adpcm.h): its download is what a
-// phone waits for, and a quarter of 1.3 MB of samples decodes in a few milliseconds.
+// The browser's build bakes them as 8-bit µ-law (platform/audio/mu_law.h): its download is what
+// a phone waits for, and half of 1.3 MB of samples decodes in a few milliseconds.
 #pragma once
 
 #include <cstddef>
@@ -29,7 +29,7 @@ void AddSoundClips(eng::Audio& audio);
 std::vector<eng::AudioClip> SynthesizeSoundClips();
 
 // The clips as baked by the build: the name, and the samples as little-endian 16-bit words
-// (or, `adpcm`, as IMA ADPCM codes, two a byte).
+// (or, `muLaw`, as one µ-law code a sample).
 struct BakedSoundClip {
     const char* name;
     const char* bytes;
@@ -38,7 +38,7 @@ struct BakedSoundClip {
 struct BakedSoundClips {
     const BakedSoundClip* clips;
     size_t count;
-    bool adpcm;
+    bool muLaw;
 };
 BakedSoundClips BakedSounds();
 

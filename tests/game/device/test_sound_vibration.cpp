@@ -5,7 +5,7 @@
 #include "game/device/sound_manager.h"
 #include "game/device/vibration_requests.h"
 #include "game/game_run.h"
-#include "platform/audio/adpcm.h"
+#include "platform/audio/mu_law.h"
 #include "platform/audio/audio.h"
 #include "platform/core/scene_manager.h"
 
@@ -100,19 +100,19 @@ TEST(Sound, TheBakedClipsAreTheRecipesSamplesAndADesignersClipWins) {
     }
 }
 
-// The browser's build plays every clip from its ADPCM bake: each keeps its sound, the noise
+// The browser's build plays every clip from its µ-law bake: each keeps its sound, the noise
 // it gains well below it.
-TEST(Sound, EveryClipSurvivesTheBrowsersAdpcmBake) {
+TEST(Sound, EveryClipSurvivesTheBrowsersMuLawBake) {
     for (const eng::AudioClip& clip : chonk::SynthesizeSoundClips()) {
-        const std::vector<uint8_t> codes = eng::encodeAdpcm(clip.samples);
-        const std::vector<int16_t> back = eng::decodeAdpcm(codes.data(), clip.samples.size());
+        const std::vector<uint8_t> codes = eng::encodeMuLaw(clip.samples);
+        const std::vector<int16_t> back = eng::decodeMuLaw(codes.data(), clip.samples.size());
         double signal = 0, noise = 0;
         for (size_t i = 0; i < back.size(); ++i) {
             signal += double(clip.samples[i]) * clip.samples[i];
             noise += (double(clip.samples[i]) - back[i]) * (double(clip.samples[i]) - back[i]);
         }
         EXPECT_GT(signal, 0) << clip.name;
-        EXPECT_GE(10 * std::log10(signal / std::max(noise, 1.0)), 15) << clip.name;
+        EXPECT_GE(10 * std::log10(signal / std::max(noise, 1.0)), 30) << clip.name;
     }
 }
 
