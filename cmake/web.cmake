@@ -14,6 +14,10 @@ set(CHONK_BUILD_BENCHMARKS OFF CACHE BOOL "" FORCE)
 set(CHONK_BUILD_FUZZERS OFF CACHE BOOL "" FORCE)
 # The baked sounds as µ-law: half the samples' bytes.
 set(CHONK_SOUNDS_MU_LAW ON)
+# -O2 rather than -O3: less inlining, a smaller program for a phone to download and compile at
+# its first visit.
+set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "" FORCE)
+set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "" FORCE)
 
 set(web_headers ${CMAKE_BINARY_DIR}/web_headers)
 file(MAKE_DIRECTORY ${web_headers})
