@@ -12,6 +12,12 @@ list(APPEND CMAKE_PREFIX_PATH ${CHONK_WEB_PREFIX})
 set(CHONK_BUILD_TESTS OFF CACHE BOOL "" FORCE)
 set(CHONK_BUILD_BENCHMARKS OFF CACHE BOOL "" FORCE)
 set(CHONK_BUILD_FUZZERS OFF CACHE BOOL "" FORCE)
+# The baked sounds as µ-law: half the samples' bytes.
+set(CHONK_SOUNDS_MU_LAW ON)
+# -O2 rather than -O3: less inlining, a smaller program for a phone to download and compile at
+# its first visit.
+set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "" FORCE)
+set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "" FORCE)
 
 set(web_headers ${CMAKE_BINARY_DIR}/web_headers)
 file(MAKE_DIRECTORY ${web_headers})
@@ -46,7 +52,16 @@ endif()
 
 # The page's program, after the rest of the build is defined (called at the end of the file).
 function(chonk_add_web_program)
-  set(font /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf)
+  # The page's copy of data/, its JSON written compactly (scripts/web_data.py); the game's font
+  # is compiled in (its bake), so the font file itself is not part of the download.
+  file(GLOB_RECURSE web_data_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/*)
+  set(web_data ${CMAKE_BINARY_DIR}/web_data)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/web_data.stamp
+                     COMMAND python3 ${CMAKE_SOURCE_DIR}/scripts/web_data.py ${CMAKE_SOURCE_DIR}/data ${web_data}
+                     COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/web_data.stamp
+                     DEPENDS ${web_data_files} ${CMAKE_SOURCE_DIR}/scripts/web_data.py
+                     COMMENT "Writing the page's compact copy of the data")
+  add_custom_target(chonkrun-web-data DEPENDS ${CMAKE_BINARY_DIR}/web_data.stamp)
   file(WRITE ${CMAKE_BINARY_DIR}/web_js_functions.json "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
   file(GLOB web_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/app/web_*.cpp)
   add_executable(chonkrun-web ${web_sources})
@@ -58,7 +73,7 @@ function(chonk_add_web_program)
     # What SDL's browser audio and callbacks call (Emscripten's own SDL port adds the same);
     # read from a file, as the names' dollar signs do not survive the build tool's quoting.
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/web_js_functions.json
-    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/data@/data"
-    "SHELL:--preload-file ${font}@${font}")
-  set_property(TARGET chonkrun-web APPEND PROPERTY LINK_DEPENDS ${font})
+    "SHELL:--preload-file ${web_data}@/data")
+  add_dependencies(chonkrun-web chonkrun-web-data)
+  set_property(TARGET chonkrun-web APPEND PROPERTY LINK_DEPENDS ${CMAKE_BINARY_DIR}/web_data.stamp)
 endfunction()

@@ -1,24 +1,33 @@
 #!/usr/bin/env bash
 # Builds the browser version of the game and serves it on http://127.0.0.1:8080/.
 #
-#   scripts/web.sh [--build-only] [--port N] [--host ADDRESS]
+#   scripts/web.sh [--build-only] [--dist DIR] [--port N] [--host ADDRESS]
 #
 # The libraries are built once from Debian's source packages (scripts/web_deps.sh, cached in
 # build/web-deps); the game with Debian's Emscripten into build/web; the page (index.html, the
-# web app manifest, the service worker, icons and the game's .js/.wasm/.data) is put together
-# in build/web/site, which is what is served. --host 0.0.0.0 lets a phone on the same network
-# open it. Nothing is downloaded apart from the source packages.
+# web app manifest, the service worker, icons and the game's files under hashed names, each
+# with brotli and gzip copies; scripts/web_site.py) is put together in build/web/site, which is
+# what is served (scripts/web_serve.py: precompressed files, cache lifetimes). --host 0.0.0.0
+# lets a phone on the same network open it (plain http there: no offline copy, no install; the
+# README says how to try it over https).
+#
+# --dist DIR writes the page into DIR, ready for any static https host, with phone screenshots
+# of this very build in its manifest (taken in headless Chromium when it is installed) and the
+# hosts' header files; nothing is served then. Nothing is downloaded apart from the source
+# packages.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 serve=1
+dist=""
 port="${WEB_PORT:-8080}"
 host="${WEB_HOST:-127.0.0.1}"
 while [ $# -gt 0 ]; do
   case "$1" in
     --build-only) serve=0 ;;
+    --dist) dist="$2"; serve=0; shift ;;
     --port) port="$2"; shift ;;
     --host) host="$2"; shift ;;
-    *) echo "usage: scripts/web.sh [--build-only] [--port N] [--host ADDRESS]" >&2; exit 2 ;;
+    *) echo "usage: scripts/web.sh [--build-only] [--dist DIR] [--port N] [--host ADDRESS]" >&2; exit 2 ;;
   esac
   shift
 done
@@ -49,21 +58,22 @@ emcmake cmake -S . -B build/web -G Ninja -DCMAKE_BUILD_TYPE=Release -DCHONK_WEB_
 cmake --build build/web -j "${WEB_JOBS:-$(nproc)}"
 
 site=build/web/site
-rm -rf "$site" && mkdir -p "$site"
-cp build/web/chonkrun.js build/web/chonkrun.wasm build/web/chonkrun.data web/index.html \
-   web/manifest.webmanifest "$site/"
-python3 scripts/web_icon.py 192 "$site/icon-192.png"
-python3 scripts/web_icon.py 512 "$site/icon-512.png"
-# The service worker's cache is named after this build's files.
-build_id=$(cat "$site"/chonkrun.* "$site"/index.html | sha256sum | cut -c1-16)
-sed "s/@BUILD@/$build_id/" web/sw.js > "$site/sw.js"
+python3 scripts/web_site.py build/web "$site"
 
-total=0
-for f in chonkrun.js chonkrun.wasm chonkrun.data; do
-  total=$((total + $(gzip -9 -c "$site/$f" | wc -c)))
-done
-echo "Web build in $site: download $(du -cb "$site"/chonkrun.{js,wasm,data} | tail -1 | cut -f1) bytes, $total bytes compressed (gzip -9)"
+if [ -n "$dist" ]; then
+  # The manifest's phone screenshots, taken of this build as the browser test plays it.
+  shots=build/web/store-screenshots
+  rm -rf "$shots"
+  if command -v chromium > /dev/null && (cd tests/web && npm ci --no-audit --no-fund --loglevel=error); then
+    node tests/web/store_screenshots.mjs "$site" "$shots"
+    python3 scripts/web_site.py build/web "$dist" --screenshots "$shots"
+  else
+    echo "web: no chromium (apt-get install chromium): the manifest lists no screenshots" >&2
+    python3 scripts/web_site.py build/web "$dist"
+  fi
+  echo "Ready for a static https host: $dist (README.md, 'The browser version')"
+fi
 
 [ "$serve" = 1 ] || exit 0
 echo "Serving Chonk Run on http://$host:$port/ (Ctrl-C stops)"
-exec python3 -m http.server "$port" --bind "$host" --directory "$site"
+exec python3 scripts/web_serve.py "$site" "$port" "$host"

@@ -1,24 +1,67 @@
 // Keeps every file of the page in the browser's cache at the first visit, so that the game
-// starts offline afterwards. The cache is named after the build: a new build's worker fills a
-// new cache and drops the old one.
-const CACHE = "chonkrun-@BUILD@";
-const FILES = ["./", "index.html", "chonkrun.js", "chonkrun.wasm", "chonkrun.data",
-               "manifest.webmanifest", "icon-192.png", "icon-512.png"];
+// starts offline afterwards, and brings a new build in whole.
+//
+// The cache is named after the build. A new build's worker fills a new cache with its own
+// files. The game's files carry their content's hash in their names, so no cache can hold
+// another build's bytes under them, and an open page of the old build and the new build never
+// share one; the page, the manifest and the icons keep their names and are fetched past the
+// browser's HTTP cache (cache: "reload"), so a server's cache headers can never put an old one
+// into a new build. The
+// new worker takes over at once, and the page started next is the new build; the one cache
+// before it is kept until the build after, so that a page of the old build still loading
+// finds its files.
+const BUILD = "@BUILD@";
+const CACHE = "chonkrun-" + BUILD;
+const FILES = [@FILES@];
+const KEEP_PREVIOUS = "chonkrun-previous";  // names the cache kept for pages of the last build
 
 self.addEventListener("install", (event) => {
-  event.waitUntil(caches.open(CACHE).then((c) => c.addAll(FILES)).then(() => self.skipWaiting()));
+  event.waitUntil((async () => {
+    const cache = await caches.open(CACHE);
+    await Promise.all(FILES.map(async (name) => {
+      // A hashed name always means the same bytes: the copy the page just loaded is taken.
+      // Any other file is fetched past the HTTP cache, which may hold an older build's.
+      const hashed = /^chonkrun\.[0-9a-f]{12}\./.test(name);
+      const response = await fetch(new Request(name, { cache: hashed ? "default" : "reload" }));
+      if (!response.ok) throw new Error(`${name}: HTTP ${response.status}`);
+      await cache.put(name, response);
+    }));
+    await self.skipWaiting();
+  })());
 });
 
 self.addEventListener("activate", (event) => {
-  event.waitUntil(caches.keys()
-    .then((keys) => Promise.all(keys.filter((k) => k !== CACHE).map((k) => caches.delete(k))))
-    .then(() => self.clients.claim()));
+  event.waitUntil((async () => {
+    // The cache of the build before stays (as the one previous); older ones go.
+    const meta = await caches.open(KEEP_PREVIOUS);
+    const noted = await meta.match("current");
+    const last = noted ? await noted.text() : "";
+    const keep = new Set([CACHE, KEEP_PREVIOUS]);
+    if (last && last !== CACHE) keep.add(last);
+    for (const key of await caches.keys())
+      if (key.startsWith("chonkrun-") && !keep.has(key)) await caches.delete(key);
+    await meta.put("current", new Response(CACHE));
+    await self.clients.claim();
+  })());
 });
 
-// Cache first, the network for anything the cache does not hold.
+// The page's own files from the caches (this build's first), anything else from the network.
+// A page's address is answered with this build's index.html.
 self.addEventListener("fetch", (event) => {
-  if (event.request.method !== "GET") return;
-  event.respondWith(caches.open(CACHE)
-    .then((c) => c.match(event.request, { ignoreSearch: true }))
-    .then((hit) => hit || fetch(event.request)));
+  const request = event.request;
+  if (request.method !== "GET" || new URL(request.url).origin !== self.location.origin) return;
+  event.respondWith((async () => {
+    try {
+      const cache = await caches.open(CACHE);
+      const path = new URL(request.url).pathname;
+      const page = request.mode === "navigate" && (path.endsWith("/") || path.endsWith("/index.html"));
+      const hit = page ? await cache.match("index.html")
+                       : (await cache.match(request, { ignoreSearch: true })) ||
+                         (await caches.match(request, { ignoreSearch: true }));
+      if (hit) return hit;
+    } catch (e) {
+      // A cache that cannot be read: the network answers.
+    }
+    return fetch(request);
+  })());
 });

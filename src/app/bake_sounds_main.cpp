@@ -1,18 +1,22 @@
-// bake_sounds OUT.cpp: synthesises every game sound from its recipe and writes the samples as
-// the source file that defines chonk::BakedSounds() (see game/device/sound_clips.h). Run by
-// the build; exit 1 when the file cannot be written.
+// bake_sounds OUT.cpp [--mu-law]: synthesises every game sound from its recipe and writes the
+// samples as the source file that defines chonk::BakedSounds() (see game/device/sound_clips.h).
+// Run by the build; --mu-law (the browser's build) writes them as 8-bit µ-law, half the bytes. Exit
+// 1 when the file cannot be written.
 #include "app/embed_source.h"
 #include "game/device/sound_clips.h"
+#include "platform/audio/mu_law.h"
 #include "platform/audio/audio.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: bake_sounds OUT.cpp\n");
+    const bool muLaw = argc == 3 && std::strcmp(argv[2], "--mu-law") == 0;
+    if (argc != 2 && !muLaw) {
+        std::fprintf(stderr, "usage: bake_sounds OUT.cpp [--mu-law]\n");
         return 2;
     }
     const std::vector<eng::AudioClip> clips = chonk::SynthesizeSoundClips();
@@ -21,11 +25,15 @@ int main(int argc, char** argv) {
         "#include \"game/device/sound_clips.h\"\n\nnamespace chonk {\nnamespace {\n";
     for (size_t i = 0; i < clips.size(); ++i) {
         std::vector<unsigned char> bytes;
-        bytes.reserve(clips[i].samples.size() * 2);
-        for (int16_t s : clips[i].samples) {
-            const auto u = static_cast<uint16_t>(s);
-            bytes.push_back(static_cast<unsigned char>(u & 0xff));
-            bytes.push_back(static_cast<unsigned char>(u >> 8));
+        if (muLaw) {
+            bytes = eng::encodeMuLaw(clips[i].samples);
+        } else {
+            bytes.reserve(clips[i].samples.size() * 2);
+            for (int16_t s : clips[i].samples) {
+                const auto u = static_cast<uint16_t>(s);
+                bytes.push_back(static_cast<unsigned char>(u & 0xff));
+                bytes.push_back(static_cast<unsigned char>(u >> 8));
+            }
         }
         chonkapp::appendByteLiteral(src, "kClip" + std::to_string(i), bytes.data(), bytes.size());
     }
@@ -34,6 +42,7 @@ int main(int argc, char** argv) {
         src += "    {\"" + clips[i].name + "\", kClip" + std::to_string(i) + ", " +
                std::to_string(clips[i].samples.size()) + "},\n";
     src += "};\n}  // namespace\n\nBakedSoundClips BakedSounds() { return {kClips, " +
-           std::to_string(clips.size()) + "}; }\n\n}  // namespace chonk\n";
+           std::to_string(clips.size()) + (muLaw ? ", true" : ", false") +
+           "}; }\n\n}  // namespace chonk\n";
     return chonkapp::writeSource(argv[1], src) ? 0 : 1;
 }

@@ -39,6 +39,25 @@ EM_JS(int, browserMemoryMB, (), {
 EM_JS(void, browserOpen, (const char* url), {
     window.open(UTF8ToString(url), "_blank", "noopener");
 });
+
+EM_JS(double, browserPixelRatio, (double most), {
+    return Math.min(window.devicePixelRatio || 1, most);
+});
+
+EM_JS(void, browserUseWholeScreen, (), {
+    if (Module.chonkUseWholeScreen) Module.chonkUseWholeScreen();
+});
+
+// The insets in CSS pixels scaled to the canvas's own pixels, into out[0..3] (top, right,
+// bottom, left).
+EM_JS(void, browserSafeArea, (int* out), {
+    var a = Module.chonkSafeArea ? Module.chonkSafeArea() : null;
+    var c = Module.canvas;
+    var r = c ? c.getBoundingClientRect() : null;
+    var k = r && r.width > 0 ? c.width / r.width : 1;
+    var sides = [a ? a.top : 0, a ? a.right : 0, a ? a.bottom : 0, a ? a.left : 0];
+    for (var i = 0; i < 4; i++) HEAP32[(out >> 2) + i] = Math.round((sides[i] || 0) * k);
+});
 // clang-format on
 
 int clampLength(long ms) { return int(std::clamp<long>(ms, 0, 60000)); }
@@ -76,6 +95,16 @@ void learnBrowserDevice(eng::Device& device) {
         browserOpen(argv.back().c_str());
         return true;
     });
+}
+
+double canvasPixelRatio() { return browserPixelRatio(kMaxPixelRatio); }
+
+void useWholeScreen() { browserUseWholeScreen(); }
+
+SafeAreaInsets safeAreaInsets() {
+    int sides[4] = {0, 0, 0, 0};
+    browserSafeArea(sides);
+    return {sides[0], sides[1], sides[2], sides[3]};
 }
 
 }  // namespace chonkapp::web

@@ -61,7 +61,7 @@ class WebGame {
             return false;
         }
         renderer_ = std::make_unique<sdl::GlRenderer>();
-        if (!renderer_->init()) {
+        if (!renderer_->init(eng::sdl::Font::kBuiltIn)) {  // the page ships no font file
             services_->log.write("Chonk Run cannot start: WebGL 2 cannot run the renderer");
             return false;
         }
@@ -106,12 +106,19 @@ class WebGame {
         }
     }
 
+    // The page stops the game while another tab plays it (web/index.html); a visible page
+    // does not start it again.
+    void hold() {
+        held_ = true;
+        host_->pause("the game is played in another tab");
+    }
+
   private:
     // The canvas's pixels made to match its size on the page; true when that changed.
     bool fitCanvas() {
         double cssW = 0, cssH = 0;
         emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
-        const double ratio = emscripten_get_device_pixel_ratio();
+        const double ratio = chonkapp::web::canvasPixelRatio();
         const int w = std::max(1, int(cssW * ratio + 0.5)),
                   h = std::max(1, int(cssH * ratio + 0.5));
         cssW_ = cssW;
@@ -141,7 +148,9 @@ class WebGame {
         host_->pointerUp(source, toScreenX(x), toScreenY(y));
     }
     void pause() { host_->pause("the page is hidden"); }
-    void resume() { host_->resume(); }
+    void resume() {
+        if (!held_) host_->resume();
+    }
 
     // The page's touches and mouse on the canvas (moves and releases anywhere on the page, so
     // a drag that leaves the canvas still ends), and its visibility. Handled events are not
@@ -201,10 +210,11 @@ class WebGame {
     std::unique_ptr<chonkapp::GameHost> host_;
     int drawW_ = 0, drawH_ = 0;
     double cssW_ = 0, cssH_ = 0;
-    bool drawn_ = false;
+    bool drawn_ = false, held_ = false;
 };
 
 WebGame* g_game = nullptr;
+bool g_heldBeforeStart = false;  // the page stopped the game while its save was still loading
 
 void frame() {
     if (g_game) g_game->tick();
@@ -215,6 +225,7 @@ void saveFolderLoaded() {
     static WebGame game;
     if (game.start()) {
         g_game = &game;
+        if (g_heldBeforeStart) game.hold();
         return;
     }
     EM_ASM({
@@ -223,6 +234,13 @@ void saveFolderLoaded() {
 }
 
 }  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE void chonk_page_hold() {
+    if (g_game)
+        g_game->hold();
+    else
+        g_heldBeforeStart = true;
+}
 
 int main() {
     chonkapp::web::loadSaveFolder(saveFolderLoaded);

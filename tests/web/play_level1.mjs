@@ -11,99 +11,22 @@
 // Checks the game's trace (the console's JSON lines, as the simulator writes them), the saved
 // store read back from the page's IndexedDB folder, the page's layout on a phone and on a wide
 // screen, and screenshots (written to OUT_DIR). Exit code 0 when everything holds.
-import puppeteer from "puppeteer-core";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
-import http from "node:http";
-import os from "node:os";
 import path from "node:path";
 import { decodePng } from "./png.mjs";
+import { PHONE, check, finish, launch, newProfile, openGame, px, serveSite, sleep, tap, touch,
+         waitFor } from "./harness.mjs";
 
 const [siteDir, outDir] = process.argv.slice(2);
 if (!siteDir || !outDir || !fs.existsSync(path.join(siteDir, "index.html"))) {
   console.error("usage: node play_level1.mjs SITE_DIR OUT_DIR  (SITE_DIR holds index.html)");
   process.exit(2);
 }
-const TYPES = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
-                ".json": "application/json", ".webmanifest": "application/manifest+json",
-                ".png": "image/png", ".data": "application/octet-stream" };
-const server = http.createServer((req, res) => {
-  const name = decodeURIComponent(new URL(req.url, "http://x").pathname).replace(/^\/+/, "") || "index.html";
-  const root = path.resolve(siteDir);
-  const file = path.join(root, path.normalize(name));
-  if (!file.startsWith(root + path.sep) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
-    res.writeHead(404);
-    res.end();
-    return;
-  }
-  res.writeHead(200, { "Content-Type": TYPES[path.extname(file)] || "application/octet-stream" });
-  fs.createReadStream(file).pipe(res);
-});
-await new Promise((r) => server.listen(0, "127.0.0.1", r));
-const url = `http://127.0.0.1:${server.address().port}/`;
+const site = await serveSite(siteDir);
+const url = site.url;
 fs.mkdirSync(outDir, { recursive: true });
-const profile = fs.mkdtempSync(path.join(os.tmpdir(), "chonkrun-web-profile-"));
-const PHONE = { width: 405, height: 720 };  // CSS pixels: the canvas is 405 x 720 = 9:16
-const failures = [];
-const check = (ok, what) => {
-  console.log(`${ok ? "ok  " : "FAIL"} ${what}`);
-  if (!ok) failures.push(what);
-};
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-async function launch() {
-  const args = ["--enable-unsafe-swiftshader", "--use-angle=swiftshader", "--autoplay-policy=no-user-gesture-required"];
-  if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
-  return puppeteer.launch({
-    executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
-    headless: true, userDataDir: profile, args,
-  });
-}
-
-// A page on the game with its trace records and other console lines collected.
-async function openGame(browser, viewport = PHONE) {
-  const page = await browser.newPage();
-  await page.setViewport({ ...viewport, hasTouch: true, isMobile: true, deviceScaleFactor: 1 });
-  const game = { page, trace: [], lines: [] };
-  page.on("console", (m) => {
-    const text = m.text();
-    game.lines.push(text);
-    if (text.startsWith("{")) {
-      const record = JSON.parse(text);
-      game.trace.push(record);
-    }
-  });
-  page.on("pageerror", (e) => game.lines.push("page error: " + e.message));
-  const started = Date.now();
-  await page.goto(url, { waitUntil: "load" });
-  await page.waitForFunction("window.chonkFirstFrameMs", { timeout: 120000 });
-  game.firstFrameMs = await page.evaluate("window.chonkFirstFrameMs");
-  game.wallMs = Date.now() - started;
-  game.cdp = await page.createCDPSession();
-  return game;
-}
-
-// Waits until a trace record matches; returns it.
-async function waitFor(game, what, match, timeoutMs) {
-  const until = Date.now() + timeoutMs;
-  while (Date.now() < until) {
-    const hit = game.trace.find(match);
-    if (hit) return hit;
-    await sleep(100);
-  }
-  check(false, `${what} (within ${timeoutMs / 1000} s)`);
-  return null;
-}
-
-// Touches in CSS pixels of the page, the game's layout being 1080 x 1920 on a 9:16 canvas.
-const px = (x, y) => ({ x: (x * PHONE.width) / 1080, y: (y * PHONE.height) / 1920 });
-const touch = (game, type, points) =>
-  game.cdp.send("Input.dispatchTouchEvent", { type, touchPoints: points.map((p) => ({ ...p, id: 1 })) });
-async function tap(game, x, y) {
-  await touch(game, "touchStart", [px(x, y)]);
-  await sleep(80);
-  await touch(game, "touchEnd", []);
-}
+const profile = newProfile();
 
 // Pixels of a screenshot region that differ clearly between two pictures, as a share.
 function changedShare(a, b, box) {
@@ -147,10 +70,10 @@ async function killTab(browser) {
   return renderers.length;
 }
 
-let browser = await launch();
+let browser = await launch(profile);
 try {
   // ---- level 1, held and dragged to the reward panel --------------------------------------
-  let game = await openGame(browser);
+  let game = await openGame(browser, url);
   console.log(`load to first drawn frame: ${Math.round(game.firstFrameMs)} ms`);
   const canvasBox = await game.page.evaluate(() => {
     const r = document.getElementById("canvas").getBoundingClientRect();
@@ -192,8 +115,8 @@ try {
   await browser.close();
 
   // ---- a fresh browser on the same profile: level 2, coins kept ---------------------------
-  browser = await launch();
-  game = await openGame(browser);
+  browser = await launch(profile);
+  game = await openGame(browser, url);
   await waitFor(game, "the game scene after the reload", (r) => r.kind === "state" && r.state === "Idle", 60000);
   const reloaded = await savedValues(game);
   check(coins && reloaded.Coins === coins.value && reloaded.PendingRewardCoins === 0 && reloaded.VisibleCoreLevelNo === 2,
@@ -206,9 +129,14 @@ try {
 
   // ---- offline after the first visit, and the page's shape on a wide screen ---------------
   await game.page.evaluate(() => navigator.serviceWorker.ready);
-  server.closeAllConnections();
-  await new Promise((r) => server.close(r));
-  const offline = await openGame(browser, { width: 1280, height: 720 });
+  // The whole first visit, the offline copy included, fetched each game file once, compressed.
+  const gameFiles = site.log.filter((r) => /^chonkrun\./.test(r.name));
+  const names = new Set(gameFiles.map((r) => r.name));
+  check(names.size === 3 && gameFiles.length === 3 && gameFiles.every((r) => r.encoding === "br"),
+        `each game file came once, with brotli (${gameFiles.map((r) => `${r.name} ${r.encoding} ${r.bytes}`).join(", ")})`);
+  await site.stop();
+  await game.page.close();  // one tab plays at a time
+  const offline = await openGame(browser, url, { viewport: { width: 1280, height: 720 } });
   const wide = await offline.page.evaluate(() => {
     const r = document.getElementById("canvas").getBoundingClientRect();
     return { x: r.x, y: r.y, w: r.width, h: r.height };
@@ -222,11 +150,7 @@ try {
   check(false, "the browser run went through: " + e.message);
 } finally {
   await browser.close().catch(() => {});
-  server.close();
+  await site.stop().catch(() => {});
   fs.rmSync(profile, { recursive: true, force: true });
 }
-if (failures.length) {
-  console.log(`${failures.length} check(s) failed`);
-  process.exit(1);
-}
-console.log("all browser checks passed");
+finish();

@@ -8,10 +8,15 @@ bool Font::load(const std::string& path) {
     loaded_ = false;
     builtIn_ = false;
     bake_ = FontBake{};
-    std::vector<uint8_t> file;
-    if (!readFontFile(path.c_str(), file)) return false;
     const FontBake& built = builtInFontBake();
-    if (!built.empty() && built.key == fontFileKey(file)) {
+    std::vector<uint8_t> file;
+    if (path == kBuiltIn) {
+        if (built.empty()) return false;
+        bake_ = built;
+        builtIn_ = true;
+    } else if (!readFontFile(path.c_str(), file)) {
+        return false;
+    } else if (!built.empty() && built.key == fontFileKey(file)) {
         bake_ = built;
         builtIn_ = true;
     } else if (!bakeFont(file, bake_)) {

@@ -36,7 +36,12 @@ class Font {
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
 
-    // Reads and bakes the font. False (and nothing baked) when the file can't be used.
+    // The default font's bake as the program was built with it, without reading the font
+    // file (the browser's page ships no font file): load(kBuiltIn).
+    static constexpr const char* kBuiltIn = "";
+
+    // Reads and bakes the font. False (and nothing baked) when the file can't be used, or
+    // for kBuiltIn when the program was built without the default font.
     bool load(const std::string& path = kDefaultPath);
     bool loaded() const { return loaded_; }
 

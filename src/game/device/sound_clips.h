@@ -6,6 +6,9 @@
 // start-up they are only copied out, which costs a millisecond rather than most of a short
 // headless run. A change to a recipe or to the synthesis rebuilds the baked samples, because
 // the build makes them with the very code it compiles.
+//
+// The browser's build bakes them as 8-bit µ-law (platform/audio/mu_law.h): its download is what
+// a phone waits for, and half of 1.3 MB of samples decodes in a few milliseconds.
 #pragma once
 
 #include <cstddef>
@@ -25,7 +28,8 @@ void AddSoundClips(eng::Audio& audio);
 // Every clip made afresh from its recipe (what the build bakes; slow: seconds of audio).
 std::vector<eng::AudioClip> SynthesizeSoundClips();
 
-// The clips as baked by the build: the name, and the samples as little-endian 16-bit words.
+// The clips as baked by the build: the name, and the samples as little-endian 16-bit words
+// (or, `muLaw`, as one µ-law code a sample).
 struct BakedSoundClip {
     const char* name;
     const char* bytes;
@@ -34,6 +38,7 @@ struct BakedSoundClip {
 struct BakedSoundClips {
     const BakedSoundClip* clips;
     size_t count;
+    bool muLaw;
 };
 BakedSoundClips BakedSounds();
 

@@ -239,6 +239,20 @@ TEST(FontAtlas, TheBuildsBakeServesOnlyTheFileItWasMadeFrom) {
     EXPECT_LT(font.measure("iii", 100), font.measure("WWW", 100));
 }
 
+// The browser's page ships no font file: the build's bake loads without one, with the very
+// metrics the file gives.
+TEST(FontAtlas, TheBuiltInBakeLoadsWithoutTheFile) {
+    if (builtInFontBake().empty()) GTEST_SKIP() << "built without fonts-dejavu-core";
+    Font built;
+    ASSERT_TRUE(built.load(Font::kBuiltIn));
+    EXPECT_TRUE(built.usedBuiltInBake());
+    EXPECT_EQ(built.atlas(), builtInFontBake().atlas);
+    Font fromFile;
+    if (!fromFile.load()) GTEST_SKIP() << "fonts-dejavu-core not installed";
+    EXPECT_FLOAT_EQ(built.measure("Chonk Run 1234", 100), fromFile.measure("Chonk Run 1234", 100));
+    EXPECT_FLOAT_EQ(built.capHeight(100), fromFile.capHeight(100));
+}
+
 TEST(FontAtlas, MissingFileLoadsNothing) {
     Font font;
     EXPECT_FALSE(font.load("/nonexistent/none.ttf"));

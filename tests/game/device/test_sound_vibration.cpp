@@ -5,9 +5,12 @@
 #include "game/device/sound_manager.h"
 #include "game/device/vibration_requests.h"
 #include "game/game_run.h"
+#include "platform/audio/mu_law.h"
 #include "platform/audio/audio.h"
 #include "platform/core/scene_manager.h"
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 
 namespace {
@@ -94,6 +97,22 @@ TEST(Sound, TheBakedClipsAreTheRecipesSamplesAndADesignersClipWins) {
             continue;
         }
         EXPECT_EQ(baked->samples, clip.samples) << clip.name;
+    }
+}
+
+// The browser's build plays every clip from its µ-law bake: each keeps its sound, the noise
+// it gains well below it.
+TEST(Sound, EveryClipSurvivesTheBrowsersMuLawBake) {
+    for (const eng::AudioClip& clip : chonk::SynthesizeSoundClips()) {
+        const std::vector<uint8_t> codes = eng::encodeMuLaw(clip.samples);
+        const std::vector<int16_t> back = eng::decodeMuLaw(codes.data(), clip.samples.size());
+        double signal = 0, noise = 0;
+        for (size_t i = 0; i < back.size(); ++i) {
+            signal += double(clip.samples[i]) * clip.samples[i];
+            noise += (double(clip.samples[i]) - back[i]) * (double(clip.samples[i]) - back[i]);
+        }
+        EXPECT_GT(signal, 0) << clip.name;
+        EXPECT_GE(10 * std::log10(signal / std::max(noise, 1.0)), 30) << clip.name;
     }
 }
 
