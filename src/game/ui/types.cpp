@@ -14,6 +14,7 @@
 #include "game/ui/ui_update.h"
 #include "game/ui/wave_motion.h"
 // ---- end motion helpers ----
+#include "game/ui/fail_reason.h"
 #include "game/ui/next_unlock.h"
 #include "game/ui/settings_panel.h"
 #include "game/ui/shop.h"
@@ -38,6 +39,7 @@ void registerUiTypes(eng::TypeRegistry& registry) {
     registry.add<UpgradeBuyButton>();
     registry.add<UpgradeEffects>();
     registry.add<NextUnlock>();
+    registry.add<FailReasonText>();
     registry.add<NextSkinUnlock>();
     registry.add<SettingsPanel>();
     // ---- motion helpers ----
