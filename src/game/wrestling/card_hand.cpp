@@ -34,6 +34,7 @@ void WrestlingLevelManager::ObtainCard(const Card& card) {
     CardsInventory.push_back(added);
     PlaceNewCard(added);
     RearrangeCardsInventory(false);
+    CardTaken(*added, "gate");
     CallWithDelay(0.25f, [this, added] { NewCardGainedAnimation(added); });
 }
 

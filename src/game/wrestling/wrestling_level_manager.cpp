@@ -3,6 +3,7 @@
 #include "game/wrestling/wrestling_level_manager.h"
 
 #include "game/camera/camera_follower.h"
+#include "game/device/sound_manager.h"
 #include "game/flow/game_manager.h"
 #include "game/game_run.h"
 #include "game/runner/player_controller.h"
@@ -10,6 +11,7 @@
 #include "game/wrestling/health_manager.h"
 #include "game/wrestling/wrestling_enemy.h"
 #include "platform/base/random.h"
+#include "platform/base/trace.h"
 #include "platform/core/engine.h"
 #include "platform/motion/animation.h"
 #include "platform/motion/tween.h"
@@ -52,6 +54,17 @@ bool CheckAnimationSets(WrestlingLevelManager& m, eng::LoadContext& ctx, std::st
     if (CheckBoutAnimationSets(*runner, *theirs, err)) return true;
     error = "PlayerAnimController: " + err;
     return false;
+}
+
+const char* RankName(CardRank rank) {
+    static const char* names[] = {"Normal", "Rare", "Legendary"};
+    const int i = static_cast<int>(rank);
+    return i >= 0 && i < kRankCount ? names[i] : "";
+}
+
+void TraceBout(eng::Engine& e, nlohmann::ordered_json fields) {
+    if (eng::Trace* trace = e.services().trace; trace && trace->enabled())
+        trace->emit("bout", std::move(fields));
 }
 
 }  // namespace
@@ -195,6 +208,7 @@ void WrestlingLevelManager::Deal() {
         PlaceNewCard(card);
         RearrangeCardsInventory(true);
         NewCardGainedAnimation(card);
+        CardTaken(*card, "deal");
     }
     CallWithDelay(2.0f, [this] { CardsPopAnimations(); });
 }
@@ -207,6 +221,22 @@ bool WrestlingLevelManager::Playable(const Card& card) {
 bool WrestlingLevelManager::HasPlayableCard() const {
     return std::any_of(CardsInventory.begin(), CardsInventory.end(),
                        [](const CardHandle& c) { return Playable(*c); });
+}
+
+void WrestlingLevelManager::CardTaken(const Card& card, const char* from) {
+    TraceBout(engine(), {{"event", "card"},
+                         {"from", from},
+                         {"combo", ComboName(card.CardCombo)},
+                         {"rank", RankName(card.ComboRank)}});
+    SoundManager::Shot(engine(), SoundType::CardPick, 1.0f);
+}
+
+void WrestlingLevelManager::BoutEnded(ComboTurn winner) {
+    if (boutEnded_) return;
+    boutEnded_ = true;
+    TraceBout(engine(),
+              {{"event", "end"}, {"winner", winner == ComboTurn::Player ? "player" : "enemy"}});
+    SoundManager::Shot(engine(), SoundType::BoutBell, 1.0f);
 }
 
 void WrestlingLevelManager::AfterLegendaryAdvert() {
@@ -256,6 +286,7 @@ void WrestlingLevelManager::SwitchAnimationWithDelay(float Delay, Combos state,
         // lands its first hit and falls to the enemy's.
         if (DamageTaker == ComboTurn::Player && CheckForDeath(ComboTurn::Player)) {
             if (HealthManager* h = Healths(Gm.get())) h->DisableHealths();
+            BoutEnded(ComboTurn::Enemy);
             if (GameManager* gm = Gm.get()) gm->LevelFailed("Lost");
             return;
         }
@@ -287,6 +318,18 @@ void WrestlingLevelManager::TakeDamage(ComboTurn Character) {
                     : 0;
     }
     if (display) display->UpdateHealths();
+    // The blow of the move on the runner: its attack, or the attack it receives.
+    const Combos attack = Character == ComboTurn::Enemy
+                              ? PlayerState
+                              : static_cast<Combos>(static_cast<int>(PlayerState) - 1);
+    TraceBout(engine(),
+              {{"event", "hit"},
+               {"taker", Character == ComboTurn::Enemy ? "enemy" : "player"},
+               {"combo", ComboName(attack)},
+               {"damage", Character == ComboTurn::Enemy ? kPlayerHitDamage : kEnemyHitDamage},
+               {"playerHealth", PlayerHealth},
+               {"enemyHealth", EnemyHealth}});
+    SoundManager::Shot(engine(), SoundType::Hit, 1.0f);
 }
 
 bool WrestlingLevelManager::CheckForDeath(ComboTurn Char) const {
@@ -316,6 +359,10 @@ eng::RoutineId WrestlingLevelManager::CallWithDelay(float delay, std::function<v
 void WrestlingLevelManager::ApplyCombo(const CardHandle& card) {
     if (!card) return;
     cardPlayed_ = true;
+    TraceBout(engine(), {{"event", "play"},
+                         {"combo", ComboName(card->CardCombo)},
+                         {"rank", RankName(card->ComboRank)}});
+    SoundManager::Shot(engine(), SoundType::CardPick, 1.0f);
     DisableCombos(card);
     const Combos combo = card->CardCombo;
     TotemAnimation(card, [this, combo] {

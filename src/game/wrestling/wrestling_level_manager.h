@@ -14,6 +14,12 @@
 // and the enemy receives; after the runner's attack clip the hit lands and the enemy's turn
 // starts, whose combo comes 1 s later.
 //
+// The bout is traced as kind "bout", one record per event: {"event": "card", "from": "gate" |
+// "deal", "combo", "rank"} for a card into the hand, {"event": "play", "combo", "rank"} for a
+// card played, {"event": "hit", "taker": "enemy" | "player", "combo", "damage", "playerHealth",
+// "enemyHealth"} for each blow, and {"event": "end", "winner": "player" | "enemy"}. It sounds
+// the same moments: CardPick for a card taken or played, Hit for a blow, BoutBell at the end.
+//
 // A bout always goes on: a player turn that finds no card it can play (an empty hand, or one
 // left with only a legendary card whose advert was declined) clears those cards and deals
 // three new ones, and a declined advert on the last playable card deals at once. Once every
@@ -107,6 +113,9 @@ class WrestlingLevelManager : public eng::Component {
     void ResetPlayerContorls();
     void TakeDamage(ComboTurn Character);
     bool CheckForDeath(ComboTurn Char) const;
+    // The bout is over (the enemy's death seen by its own routine, or the runner's): rings the
+    // bell and traces the winner, once.
+    void BoutEnded(ComboTurn winner);
 
     // ---- the hand (card_hand.cpp) ----
     void ObtainCard(const Card& card);
@@ -128,6 +137,9 @@ class WrestlingLevelManager : public eng::Component {
     // Deals three cards (after clearing the unplayable ones); pressable 2 s later.
     void Deal();
     bool cardPlayed_ = false;  // a card was played in the player's current turn
+    bool boutEnded_ = false;
+    // A "card" record and the card sound for a card into the hand.
+    void CardTaken(const Card& card, const char* from);
     // A clone of an effect template under the cards' panel at `card`'s place, gone after
     // `life` seconds.
     void SpawnCardFx(const std::vector<eng::Ref<eng::Transform>>& templates, const Card& card,

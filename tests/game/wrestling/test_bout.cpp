@@ -391,3 +391,54 @@ TEST_F(LevelDataCopy, AGateComboMissingFromTheCatalogueIsRefused) {
             << err;
     }
 }
+
+// The bout can be followed in the trace and heard: a card taken at a gate, the cards dealt and
+// played with their combos, every blow with its damage and both healths, the winner; a card
+// sound for each card, a hit for each blow, the bell at the end.
+TEST(Bout, TheBoutIsTracedAndHeardFromTheGateCardToTheWinner) {
+    Bout b;
+    eng::Trace& trace = b.h.services().trace;
+    trace.clear();
+    b.m().ObtainCard(b.m().AllCards.at(0));
+    b.h.run(1.0);
+    b.enter(120);
+    b.fight();
+    ASSERT_TRUE(b.logged("Level Completed"));
+    b.h.frame();
+    const auto bout = trace.ofKind("bout");
+    ASSERT_FALSE(bout.empty());
+    EXPECT_EQ(bout.front()["event"], "card");
+    EXPECT_EQ(bout.front()["from"], "gate");
+    EXPECT_EQ(bout.front()["combo"], chonk::ComboName(b.m().AllCards.at(0).CardCombo));
+    int plays = 0, hits = 0, cardSounds = 0, hitSounds = 0, bells = 0;
+    int player = 120, enemy = 120;
+    std::string played;
+    for (const auto& r : bout) {
+        if (r["event"] == "play") {
+            ++plays;
+            played = r["combo"];
+        }
+        if (r["event"] != "hit") continue;
+        ++hits;
+        const bool onEnemy = r["taker"] == "enemy";
+        (onEnemy ? enemy : player) -= r["damage"].get<int>();
+        EXPECT_EQ(r["damage"], onEnemy ? 60 : 50);
+        EXPECT_EQ(r["playerHealth"], player);
+        EXPECT_EQ(r["enemyHealth"], enemy);
+        if (onEnemy) {
+            EXPECT_EQ(r["combo"], played) << "the blow of the card played";
+        }
+    }
+    EXPECT_EQ(plays, 2);
+    EXPECT_EQ(hits, 3) << "two blows of the runner, one of the enemy between them";
+    EXPECT_EQ(bout.back()["event"], "end");
+    EXPECT_EQ(bout.back()["winner"], "player");
+    for (const auto& s : trace.ofKind("sound")) {
+        cardSounds += s["clip"] == "CardPick";
+        hitSounds += s["clip"] == "Hit";
+        bells += s["clip"] == "BoutBell";
+    }
+    EXPECT_GE(cardSounds, 1 + 2) << "the gate card and each card played";
+    EXPECT_EQ(hitSounds, 3);
+    EXPECT_EQ(bells, 1);
+}
