@@ -39,6 +39,7 @@ TEST(FailReason, EachReasonReadsInThePlayersWordsAndTheLogKeepsItsText) {
         {"Failed To Bouce on Trempoline", "You missed the trampoline!"},
         {"Stuck In Cheese", "Too big for the cheese hole!"},
         {"Lost", "The wrestler beat you!"},
+        {"Outweighed", "Your rival outweighed you!"},
         {"Something New", "So close! Give it another go."},
     };
     for (const auto& c : cases) {
