@@ -15,6 +15,7 @@
 #include "game/ui/wave_motion.h"
 // ---- end motion helpers ----
 #include "game/ui/fail_reason.h"
+#include "game/ui/run_progress.h"
 #include "game/ui/next_unlock.h"
 #include "game/ui/settings_panel.h"
 #include "game/ui/shop.h"
@@ -40,6 +41,7 @@ void registerUiTypes(eng::TypeRegistry& registry) {
     registry.add<UpgradeEffects>();
     registry.add<NextUnlock>();
     registry.add<FailReasonText>();
+    registry.add<RunProgress>();
     registry.add<NextSkinUnlock>();
     registry.add<SettingsPanel>();
     // ---- motion helpers ----
