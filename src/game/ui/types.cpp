@@ -15,6 +15,7 @@
 #include "game/ui/wave_motion.h"
 // ---- end motion helpers ----
 #include "game/ui/fail_reason.h"
+#include "game/ui/lesson_hint.h"
 #include "game/ui/run_progress.h"
 #include "game/ui/next_unlock.h"
 #include "game/ui/settings_panel.h"
@@ -42,6 +43,7 @@ void registerUiTypes(eng::TypeRegistry& registry) {
     registry.add<NextUnlock>();
     registry.add<FailReasonText>();
     registry.add<RunProgress>();
+    registry.add<LessonHint>();
     registry.add<NextSkinUnlock>();
     registry.add<SettingsPanel>();
     // ---- motion helpers ----
