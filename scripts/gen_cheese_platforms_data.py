@@ -92,7 +92,10 @@ def cheese_wall(hole_x, is_left, max_fat):
             box((right - left, 2.5, 0.5), center=((left + right) / 2, 1.25, -1.25), trigger=True),
             {"type": "CheeseWallManager", "IsLeft": is_left, "MaxFat": max_fat},
         ],
-        "children": parts + eyes + rim,
+        "children": parts + eyes + rim + [{
+            "name": "FatLabel", "position": [0, HOLE_HEIGHT + 0.32, round(z0 - 0.03, 3)],
+            "components": [{"type": "TextMesh", "text": "", "size": 0.1, "color": "#5D4037"},
+                           {"type": "FatNeedLabel", "Label": "FatLabel:TextMesh"}]}],
     }
 
 

@@ -300,9 +300,15 @@ def finale(kind):
 
 
 def figure(name, x, color):
-    return {"name": name, "position": [x, 0, 0], "rotation": [0, 90 if x < 0 else -90, 0],
+    """A figure facing the other one, with a label over its head that reads its fat (turned
+    back to face the camera)."""
+    turn = 90 if x < 0 else -90
+    return {"name": name, "position": [x, 0, 0], "rotation": [0, turn, 0],
             "components": [{"type": "SkinnedMeshRenderer", "mesh": "character",
-                            "material": {"name": name.lower() + "_body", "color": color}}]}
+                            "material": {"name": name.lower() + "_body", "color": color}}],
+            "children": [{"name": "FatLabel", "position": [0, 2.25, 0], "rotation": [0, -turn, 0],
+                          "components": [{"type": "TextMesh", "text": "", "size": 0.09,
+                                          "color": "#FFFFFF"}]}]}
 
 
 def indoor_faceoff():
@@ -333,7 +339,9 @@ def indoor_faceoff():
              "Enemy": "Indoor/Stage/EnemyFigure",
              "Player_Mesh": "Indoor/Stage/PlayerFigure:SkinnedMeshRenderer",
              "Enemy_Mesh": "Indoor/Stage/EnemyFigure:SkinnedMeshRenderer",
-             "FogColor": "#2B1D14", "FogArea": [6, 30]},
+             "FogColor": "#2B1D14", "FogArea": [6, 30],
+             "Player_FatText": "Indoor/Stage/PlayerFigure/FatLabel:TextMesh",
+             "Enemy_FatText": "Indoor/Stage/EnemyFigure/FatLabel:TextMesh"},
             # The verdict a moment after the stage is shown: a runner of fat 60 or more
             # outweighs the opponent (a level may patch FatToWin).
             {"type": "FaceOffOutcome", "Delay": 2.5, "FatToWin": 60},

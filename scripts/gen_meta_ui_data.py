@@ -26,10 +26,10 @@ SKINS = [
     ("DISCO", 2000, "#F0D23C", "#6F1E51", "#F5F6FA", "#8D5524", "#1E120C", 5, "#1E120C"),
 ]
 
-UPGRADES = [  # name, title
-    ("StartFat", "FAT START"),
-    ("Speed", "SPEED"),
-    ("Income", "INCOME"),
+UPGRADES = [  # name, title, top level (the winnability check plays every level at the tops)
+    ("StartFat", "FAT START", 4),
+    ("Speed", "SPEED", 5),
+    ("Income", "INCOME", 6),
 ]
 
 MENU_ITEMS = ["Title", "Tagline", "ShopButton", "SettingsButton"]
@@ -75,7 +75,7 @@ def settings_button():
 def upgrades_row():
     entries, things = [], []
     row = "Canvas/MainMenu/UpgradesRow"
-    for i, (name, title) in enumerate(UPGRADES):
+    for i, (name, title, top) in enumerate(UPGRADES):
         base = "%s/%s" % (row, name)
 
         def buy(label, color, icon, caption):
@@ -105,6 +105,7 @@ def upgrades_row():
             "VideoBtn": base + "/VideoBtn",
             "coinsBtn": base + "/CoinsBtn",
             "btn": base,
+            "MaxLvl": top,
             "onUpgrade": [{"target": "Managers/UpgradeEffects:UpgradeEffects", "method": "Apply"}],
         })
     return obj("UpgradesRow", [
@@ -336,7 +337,8 @@ def overlay_scene(scene):
             "Characters": ["Main Camera/SkinPreviewStage/Spinner/Skin_%d" % i for i in range(len(SKINS))],
             "Characters_Buttons": ["Canvas/ShopPanel/Sheet/Card_%d" % i for i in range(len(SKINS))],
         }]),
-        obj("UpgradeEffects", [{"type": "UpgradeEffects"}]),
+        obj("UpgradeEffects", [{"type": "UpgradeEffects",
+                                "Row": "Canvas/MainMenu/UpgradesRow:Upgrading"}]),
     ]
 
     canvas = next(o for o in objects if o["name"] == "Canvas")

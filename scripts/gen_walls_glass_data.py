@@ -29,10 +29,20 @@ BRICK = (0.75, 0.5, 0.4)  # one brick: width, height, depth
 BRICK_COLORS = ["#B5523B", "#C4654C", "#A84A35"]
 
 
+def fat_label(path, position, size=0.1):
+    """A number that reads the fat the obstacle above it needs (FatNeedLabel fills it in)."""
+    return {"name": "FatLabel", "position": list(position), "components": [
+        {"type": "TextMesh", "text": "", "size": size, "color": "#2C3E50"},
+        {"type": "FatNeedLabel", "Label": path + ":TextMesh"}]}
+
+
 def fat_sign(require_fat, height):
-    """A small plate over the wall, coloured by how fat the runner must be."""
+    """A small plate over the wall, coloured by how fat the runner must be, with that fat on
+    it."""
     color = "#F4D03F" if require_fat < 60 else ("#E67E22" if require_fat < 120 else "#C0392B")
-    return mesh("FatSign", "box", color, position=(0, height + 0.25, 0), scale=(0.9, 0.35, 0.1))
+    return {"name": "FatSign", "position": [0, height + 0.25, 0], "children": [
+        mesh("Plate", "box", color, scale=(0.9, 0.35, 0.1)),
+        fat_label("FatSign/FatLabel", (0, 0, -0.06), 0.22)]}
 
 
 def brick_wall(columns=8, rows=5, require_fat=BRICK_FAT):
@@ -219,6 +229,9 @@ def glass_floor(length=TILE, cols=3, rows=4):
             {"name": "Broken", "layer": "Ground", "active": False,
              "components": [box((WIDTH, 0.2, length), center=(0, -0.1, 0))],
              "children": shards},
+            dict(fat_label("FatLabel", (0, 0.35, -length / 2), 0.12),
+                 components=[{"type": "TextMesh", "text": "", "size": 0.12, "color": "#FFFFFF"},
+                             {"type": "FatNeedLabel", "Label": "FatLabel:TextMesh"}]),
             mesh("RailLeft", "box", "#D5DBDB", position=(-WIDTH / 2 - 0.08, -0.1, 0),
                  scale=(0.16, 0.3, length)),
             mesh("RailRight", "box", "#D5DBDB", position=(WIDTH / 2 + 0.08, -0.1, 0),

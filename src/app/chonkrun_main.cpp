@@ -302,7 +302,7 @@ void learnDevice(eng::Device& device) {
         device.overrideBatteryLevel(-1.0f);
     } else if (power != SDL_POWERSTATE_UNKNOWN) {
         if (percent >= 0) device.overrideBatteryLevel(float(percent) / 100.0f);
-        device.overrideCharging(power != SDL_POWERSTATE_ON_BATTERY);
+        device.overrideCharging(power == SDL_POWERSTATE_CHARGING);  // charged is not charging
     }
     device.watchMemoryPressure();
 }

@@ -16,7 +16,9 @@
 //                          drop's landing point
 //   the bout's ring        fat above 50 (the enemy hits once for 50 before it falls)
 //
-// A level is winnable when some runner reaches the finish (or wins the bout). Knock-backs
+// A level is winnable when some runner reaches the finish (or wins the bout). The level tools
+// check every level twice, with no upgrade bought and with every menu upgrade at its top (more
+// fat at the start, a faster run), so that no purchase can make a level unwinnable. Knock-backs
 // (-10 fat) are not used as a way to slim, so a level the check passes never needs them.
 #pragma once
 

@@ -6,6 +6,8 @@
 #include "game/flow/levels_manager.h"
 #include "game/game_run.h"
 #include "game/runner/player_controller.h"
+#include "game/state/game_data.h"
+#include "game/ui/upgrades.h"
 #include "platform/core/data.h"
 #include "platform/core/engine.h"
 
@@ -56,13 +58,34 @@ std::string padded(const std::string& s, size_t n) {
     return s.size() >= n ? s + " " : s + std::string(n - s.size(), ' ');
 }
 
+// The top level of every menu upgrade of the game scene: (name, top).
+std::vector<std::pair<std::string, int>> upgradeTops(eng::Engine& engine,
+                                                     const std::string& gameScene) {
+    std::vector<std::pair<std::string, int>> tops;
+    std::string error;
+    const std::vector<eng::Object*>* roots =
+        engine.get<eng::Assets>().sceneTemplate(gameScene, &error);
+    if (!roots) return tops;
+    for (eng::Object* r : *roots)
+        for (chonk::Upgrading* row : r->getComponentsInChildren<chonk::Upgrading>(true))
+            for (const chonk::UpgradeThing& entry : row->UpgradeButtons)
+                tops.emplace_back(entry.Name, entry.MaxLvl);
+    return tops;
+}
+
 // One level: placed by a fresh game, read, checked and reported. 0 winnable, 1 not, 2 bad data.
-int checkOne(const LevelCheckOptions& o, const LevelGameMaker& makeGame, int level,
-             const std::string& file, const std::string& name, std::ostream& out,
-             std::ostream& err) {
+// It is checked twice: with no upgrade bought, and with every upgrade at its top (the most
+// fat at the start and the fastest run a player can buy).
+int checkOnce(const LevelCheckOptions& o, const LevelGameMaker& makeGame, int level,
+              const std::string& file, const std::string& name, bool atTops, std::ostream& out,
+              std::ostream& err) {
     std::unique_ptr<LevelGame> game = makeGame(o.dataDir, level);
     LevelGame& app = *game;
     std::string error;
+    if (atTops)
+        if (eng::Store* store = app.engine().services().store)
+            for (const auto& [upgrade, top] : upgradeTops(app.engine(), app.gameScene()))
+                store->setInt(chonk::GameData::UpgradeKey(upgrade), top);
     if (!file.empty() && !app.useLevelFile(file, error)) {
         err << "chonkrun-sim: --level-file: " << error << "\n";
         return 2;
@@ -82,14 +105,16 @@ int checkOne(const LevelCheckOptions& o, const LevelGameMaker& makeGame, int lev
         return 2;
     }
     const LevelReport r = checkLevel(layout);
+    const char* tops = atTops ? " with every upgrade at its top" : "";
     if (r.winnable) {
-        out << name << ": winnable, fat at the " << (layout.wrestling ? "ring " : "finish ")
-            << r.finishMin << ".." << r.finishMax << "\n";
+        if (!atTops)
+            out << name << ": winnable, fat at the " << (layout.wrestling ? "ring " : "finish ")
+                << r.finishMin << ".." << r.finishMax << "\n";
     } else {
-        out << name << ": CANNOT BE WON\n";
-        err << name << ": " << r.failure << "\n";
+        out << name << ": CANNOT BE WON" << tops << "\n";
+        err << name << tops << ": " << r.failure << "\n";
     }
-    if (o.verbose) {
+    if (o.verbose && !atTops) {
         for (const ObstacleReport& ob : r.obstacles) {
             std::ostringstream line;
             line << "  " << padded(ob.path, 28) << padded(FeatureKindName(ob.kind), 14)
@@ -103,6 +128,16 @@ int checkOne(const LevelCheckOptions& o, const LevelGameMaker& makeGame, int lev
         }
     }
     return r.winnable ? 0 : 1;
+}
+
+int checkOne(const LevelCheckOptions& o, const LevelGameMaker& makeGame, int level,
+             const std::string& file, const std::string& name, std::ostream& out,
+             std::ostream& err) {
+    const int plain = checkOnce(o, makeGame, level, file, name, false, out, err);
+    if (plain == 2) return 2;
+    const int topped = checkOnce(o, makeGame, level, file, name, true, out, err);
+    if (topped == 2) return 2;
+    return plain == 0 && topped == 0 ? 0 : 1;
 }
 
 }  // namespace

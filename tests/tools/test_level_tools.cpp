@@ -136,8 +136,10 @@ TEST(LevelCheck, FindsLevelsThatCannotBeWonAndNamesTheObstacle) {
          "Items/cheese: lets fat 10 or less through the hole but the runner arrives with at least "
          "12"},
         // Broccoli after the burgers: a runner between two items of a row eats both, so one
-        // arrives with 12 or 24 less 8 or 16, and the thinner ones pass.
-        {"fx_cheese_slimmed", slim, "", "arrives with -4..16"},
+        // arrives with 12 or 24 less 8 or 16, and the thinner ones pass; but not a runner that
+        // bought every upgrade to its top, who starts 30 fatter.
+        {"fx_cheese_slimmed", slim,
+         "with every upgrade at its top: Items/cheese: lets fat 10 or less through the hole"},
         {"fx_solid_across",
          {item("solid_left", "obstacles/walls/solid_wall", -1.5f, 30),
           item("solid_mid", "obstacles/walls/solid_wall", 0, 30),

@@ -11,8 +11,9 @@ namespace chonk {
 
 namespace {
 const char* const kSoundTypeNames[kSoundTypeCount] = {
-    "BG",          "BtnClick", "GoodItem", "BadItem", "GlassBroken", "Bounce",  "Hurdle",
-    "CoinCollect", "Bricks",   "Complete", "Fail",    "SteelWall",   "Rewarded"};
+    "BG",       "BtnClick",    "GoodItem", "BadItem",  "GlassBroken", "Bounce",
+    "Hurdle",   "CoinCollect", "Bricks",   "Complete", "Fail",        "SteelWall",
+    "Rewarded", "CardPick",    "Hit",      "BoutBell"};
 }
 
 const char* SoundTypeName(SoundType type) {

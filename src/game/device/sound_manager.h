@@ -34,8 +34,12 @@ enum class SoundType : int32_t {
     Fail = 10,
     SteelWall = 11,
     Rewarded = 12,
+    // The bout's own sounds: a card taken or played, a blow landing, the bell at its end.
+    CardPick = 13,
+    Hit = 14,
+    BoutBell = 15,
 };
-constexpr int kSoundTypeCount = 13;
+constexpr int kSoundTypeCount = 16;
 // "BG", "BtnClick", ... by value; "" when out of range.
 const char* SoundTypeName(SoundType type);
 

@@ -119,6 +119,28 @@ std::vector<ClipMaker> Makers() {
                  eng::synthChord("", {784, 988, 1175, 1568}, 0.6f, Wave::Triangle, kRing, 0.35f),
                  0.2f);
          }},
+        // A card swished into the hand or off it.
+        {"CardPick",
+         [] {
+             return eng::mixClips(
+                 eng::synthSweep("CardPick", 700, 1800, 0.12f, Wave::Triangle, kBlip, 0.45f),
+                 eng::synthNoise("", 0.08f, 0.85f, kBlip, 0.2f, 41));
+         }},
+        // A body blow: a low thump under a slap.
+        {"Hit",
+         [] {
+             return eng::mixClips(eng::synthSweep("Hit", 180, 60, 0.22f, Wave::Sine, kHit, 0.8f),
+                                  eng::synthNoise("", 0.1f, 0.6f, kHit, 0.55f, 43));
+         }},
+        // The ring's bell, rung twice at the end of the bout.
+        {"BoutBell",
+         [] {
+             AudioClip bell =
+                 eng::synthChord("BoutBell", {1318, 2637, 3520}, 0.5f, Wave::Sine, kRing, 0.4f);
+             return eng::mixClips(
+                 std::move(bell),
+                 eng::synthChord("", {1318, 2637, 3520}, 0.7f, Wave::Sine, kRing, 0.4f), 0.35f);
+         }},
         {"Scanner",
          [] {
              return eng::mixClips(

@@ -3,8 +3,11 @@
 // figures of the face-off are shaped and spaced by the runner's fat, and 0.85 s later the
 // outdoor scenery gives way to the indoor one with its own fog.
 //
-// Nothing here ends the level or starts a further step: what follows the face-off is left to
-// the level that holds it.
+// Entering the face-off is the level's finale: the game state becomes Endgame, as at the other
+// finales. The runner's figure is shaped by the runner's fat, the opponent's by its own (the
+// FatToWin of the FaceOffOutcome beside it, when there is one), and each shows its fat on a
+// label over its head, so the player sees who outweighs whom. What follows is left to the
+// level that holds the face-off (FaceOffOutcome decides it).
 #pragma once
 
 #include "platform/core/fields.h"
@@ -34,10 +37,14 @@ class EndingManager : public eng::Component {
     eng::Ref<eng::SkinnedMeshRenderer> Enemy_Mesh;   // designer
     eng::Color FogColor{0.5f, 0.5f, 0.5f, 1};        // designer: fog colour indoors
     eng::Vec2 FogArea{0, 300};                       // designer: fog start and end distances
+    eng::Ref<eng::TextMesh> Player_FatText;          // designer, optional: over the figure
+    eng::Ref<eng::TextMesh> Enemy_FatText;           // designer, optional
+    int EnemyFat = 60;  // the opponent's fat; taken from FaceOffOutcome.FatToWin at creation
 
     // Freezes the runner, moves the camera, sets the figures up and schedules the indoors.
     void StopPlayer();
-    // Blend shape 1 of both figures = Fat / 2; their local X spread from 0.35 to 1.17.
+    // Blend shape 1 of each figure = its fat / 2; their local X spread from 0.35 to 1.17 with
+    // the runner's fat; the labels read "FAT " + each one's fat.
     void SetupCharacters();
     void EnableIndoor();
     void UpdateFogSettings();

@@ -20,7 +20,7 @@ void FaceOffOutcome::Decide() {
     if (runner && runner::WinsFaceOff(runner->fat(), FatToWin))
         gm->LevelCompleted();
     else
-        gm->LevelFailed("Lost");
+        gm->LevelFailed(kFailReason);
 }
 
 void FaceOffOutcome::Describe(eng::FieldList<FaceOffOutcome>& f) {

@@ -136,6 +136,7 @@ void GameManager::LevelFailed(const std::string& reason) {
         s.analytics->progression(eng::Progression::Fail, level);
     }
     log().write("Level Failed Due to " + reason);
+    FailReason = reason;
     if (UIManager* ui = UI_Manager.get()) ui->LevelFailed();
     if (s.ads) s.ads->showInterstitial("Level_Failed");
     SoundManager::Shot(engine(), SoundType::Fail, 1.0f);

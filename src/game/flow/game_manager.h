@@ -63,6 +63,9 @@ class GameManager : public eng::Component {
     // It is driven through its registered operations "Setup" and "ResetManager".
     eng::Ref<eng::Component> Wrestling_Manager;
     GameStateField Game_State{*this};
+    // The reason the attempt failed with ("Fell from Glass", ...); empty until it fails. The
+    // fail panel tells the player what it means.
+    std::string FailReason;
 
     // The one setter of Game_State: stores it and traces {"state": name}.
     void SetGameState(GameState state);

@@ -2,6 +2,7 @@
 #include "platform/core/fields.h"
 
 // walls & glass begin
+#include "game/obstacles/fat_need_label.h"
 #include "game/obstacles/glass.h"
 #include "game/obstacles/walls.h"
 // walls & glass end
@@ -23,6 +24,7 @@ void registerObstaclesTypes(eng::TypeRegistry& registry) {
     registry.add<BreakableWallManager>();
     registry.add<HitableObj>();
     registry.add<GlassGroundManager>();
+    registry.add<FatNeedLabel>();
     // walls & glass end
     // poles & trampolines begin
     registry.add<PoleWalkingManager>();

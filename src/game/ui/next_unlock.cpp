@@ -156,6 +156,8 @@ void NextSkinUnlock::Start() {
     const int per = std::max(LevelsPerSkin, 1);
     const int saved = GameData::Read(e, kProgressKey, 0);
     counted_ = std::min(std::max(saved, 0) + 1, per);
+    // Saved with the level's end: a game killed on the reward panel keeps this level's count.
+    SaveProgress();
     NextUnlockAdapter step;
     const size_t i = static_cast<size_t>(target_);
     step.Bar_Type = i < SkinItems.size() ? SkinItems[i] : fillBarType::None;
@@ -180,7 +182,16 @@ void NextSkinUnlock::Claim() {
         analytics->custom(eng::AnalyticsKind::GameData,
                           {"Skin Unlocked", std::to_string(target_ + 1)});
     {
-        GameData::Batch claim(e);  // the skin, the choice and the emptied bar: one commit
+        GameData::Batch claim(e);  // the skins kept, the choice and the emptied bar: one commit
+        // The skins owned so far stay owned: on a save where the shop never opened, the classic
+        // skin (and the one worn) were never written as unlocked, and the new selection must not
+        // leave them locked.
+        for (int owned : {0, GameData::CurrentCharacter(e)}) {
+            const std::string key = GameData::CharacterKey(owned);
+            if (owned >= 0 && owned < SkinCount && owned != target_ &&
+                GameData::Read(e, key.c_str(), 0) == 0)
+                GameData::Write(e, key.c_str(), 1);
+        }
         ShopManager::StoreSelection(e, target_, SkinCount);
         counted_ = 0;
         SaveProgress();

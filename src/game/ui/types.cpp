@@ -14,6 +14,9 @@
 #include "game/ui/ui_update.h"
 #include "game/ui/wave_motion.h"
 // ---- end motion helpers ----
+#include "game/ui/fail_reason.h"
+#include "game/ui/lesson_hint.h"
+#include "game/ui/run_progress.h"
 #include "game/ui/next_unlock.h"
 #include "game/ui/settings_panel.h"
 #include "game/ui/shop.h"
@@ -38,6 +41,9 @@ void registerUiTypes(eng::TypeRegistry& registry) {
     registry.add<UpgradeBuyButton>();
     registry.add<UpgradeEffects>();
     registry.add<NextUnlock>();
+    registry.add<FailReasonText>();
+    registry.add<RunProgress>();
+    registry.add<LessonHint>();
     registry.add<NextSkinUnlock>();
     registry.add<SettingsPanel>();
     // ---- motion helpers ----

@@ -28,8 +28,14 @@ void UIUpdate::Show(int value) {
 }
 
 void UIUpdate::OnEnable() {
-    Show(GameData::Coins(engine()));
+    // Counting starts from the balance as it is now: coins spent since the counters last
+    // settled (in the shop, on upgrades) must not make the next pay-out count from a balance
+    // the player no longer has.
+    const int balance = GameData::Coins(engine());
+    oldvalue(engine()) = balance;
+    Show(balance);
     d = Delay;
+    t = 0;
 }
 
 void UIUpdate::Update() {

@@ -1,9 +1,9 @@
 // An animated counter of the coin balance (GameData::Coins) in GameData::Sortrn's short form.
 //
-// When enabled it shows the balance at once. Each frame it compares the balance with the value
-// the counters last settled on (oldvalue, shared by every counter of the run and 0 when the
-// program starts); when they differ it waits Delay seconds, then counts from oldvalue to the
-// balance over 1 / Speed seconds of game time (factor t * Speed, clamped to 1). While counting
+// When enabled it shows the balance at once and counts from it. Each frame it compares the balance
+// with the value the counters last settled on (oldvalue, shared by every counter of the run and 0
+// when the program starts); when they differ it waits Delay seconds, then counts from oldvalue to
+// the balance over 1 / Speed seconds of game time (factor t * Speed, clamped to 1). While counting
 // it rewrites the text only when the value reached is more than `threshold` above the value
 // shown, so a rising count shows steps and a falling one shows nothing until the count ends.
 // Every count ends after 1 s of counting (t reaching 1) on the balance itself, which becomes

@@ -4,6 +4,7 @@
 #include "game/state/game_data.h"
 #include "game/flow/game_manager.h"
 #include "game/game_run.h"
+#include "game/ui/ui_manager.h"
 #include "game/runner/player_controller.h"
 #include "platform/core/engine.h"
 #include "platform/motion/animation.h"
@@ -27,6 +28,7 @@ void UpgradeThing::setCurrentLvl(eng::Engine& e, int level) const {
 void UpgradeThing::BuyBtn(Upgrading& _obj) {
     obj = eng::Ref<Upgrading>(&_obj);
     eng::Engine& e = _obj.engine();
+    if (AtTop(e)) return;  // nothing left to buy
     if (GameData::Coins(e) >= UpgradeForCoins(e) && currentLvl(e) <= 1) {
         BuyWithCoins(e);
         return;
@@ -62,7 +64,7 @@ void UpgradeThing::BuyWithVideo(eng::Engine& e) {
 
 void UpgradeThing::Upgrade(eng::Engine& e) {
     const int level = currentLvl(e);
-    if (level < std::numeric_limits<int>::max()) setCurrentLvl(e, level + 1);
+    if (level < MaxLvl) setCurrentLvl(e, level + 1);
     UpdateUI(e);
     if (Upgrading* row = obj.get()) row->Refresh();
     if (eng::Object* block = btn.get())
@@ -75,10 +77,11 @@ void UpgradeThing::UpdateUI(eng::Engine& e) {
     const int level = currentLvl(e);
     // The price as a 64-bit product: a saved level near the integer limit cannot wrap it.
     const long long price = static_cast<long long>(level) * 1000;
-    const bool byCoins = level <= 1 && GameData::Coins(e) >= price;
+    const bool top = level >= MaxLvl;
+    const bool byCoins = !top && level <= 1 && GameData::Coins(e) >= price;
     if (eng::Object* b = coinsBtn.get()) b->setActive(byCoins);
-    if (eng::Object* b = VideoBtn.get()) b->setActive(!byCoins);
-    if (eng::Text* t = lvl.get()) t->text = "Lvl." + std::to_string(level);
+    if (eng::Object* b = VideoBtn.get()) b->setActive(!top && !byCoins);
+    if (eng::Text* t = lvl.get()) t->text = top ? "MAX" : "Lvl." + std::to_string(level);
     if (eng::Text* t = Coins.get()) t->text = std::to_string(price);
 }
 
@@ -124,12 +127,17 @@ void UpgradeEffects::Describe(eng::FieldList<UpgradeEffects>& f) {
         .add("SpeedPercentPerLevel", &UpgradeEffects::SpeedPercentPerLevel)
         .add("IncomeUpgrade", &UpgradeEffects::IncomeUpgrade)
         .add("IncomePercentPerLevel", &UpgradeEffects::IncomePercentPerLevel)
+        .add("Row", &UpgradeEffects::Row)
         .method("Apply", &UpgradeEffects::Apply);
 }
 
 int UpgradeEffects::Level(eng::Engine& e, const std::string& name) {
     if (name.empty()) return 1;
-    return GameData::Read(e, GameData::UpgradeKey(name).c_str(), 1);
+    const int saved = GameData::Read(e, GameData::UpgradeKey(name).c_str(), 1);
+    const UpgradeEffects* fx = e.findObjectOfType<UpgradeEffects>();
+    Upgrading* row = fx ? fx->Row.get() : nullptr;
+    const UpgradeThing* entry = row ? row->Entry(name) : nullptr;
+    return entry ? std::min(saved, entry->MaxLvl) : saved;
 }
 
 namespace {
@@ -170,6 +178,17 @@ void UpgradeEffects::Start() {
     Apply();
 }
 
+void UpgradeEffects::Update() {
+    if (fatShown_) return;
+    GameManager* gm = GameRun::of(engine()).gameManager.get();
+    if (!gm || gm->Game_State != GameState::Playing) return;
+    fatShown_ = true;
+    const int extra = StartFat() - baseFat_;
+    UIManager* ui = gm->UI_Manager.get();
+    if (extra > 0 && ui)
+        ui->ShowToast("FAT START +" + std::to_string(extra), UIManager::ToastPosition::Top);
+}
+
 void UpgradeEffects::Apply() {
     PlayerController* runner = GameRun::of(engine()).Runner();
     if (!runner) return;
@@ -195,10 +214,12 @@ void UpgradeThing::Describe(eng::RecordFields<UpgradeThing>& f) {
         .add("btn", &UpgradeThing::btn)
         .add("_Particles", &UpgradeThing::Particles_)
         .add("onUpgrade", &UpgradeThing::onUpgrade)
+        .add("MaxLvl", &UpgradeThing::MaxLvl)
+        .range(1, 1000000)
         .copies(&UpgradeThing::obj)
         .describedAs(
             "{\"Name\", \"lvl\", \"Coins\", \"VideoBtn\", \"coinsBtn\", \"btn\", "
-            "\"_Particles\", \"onUpgrade\"}");
+            "\"_Particles\", \"onUpgrade\", \"MaxLvl\"}");
 }
 
 }  // namespace chonk

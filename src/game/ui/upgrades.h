@@ -2,7 +2,10 @@
 // name, default 1) that rises by one per purchase. The first purchase (at level 1) is paid with
 // coins when the balance covers the price, level × 1000; every other one is unlocked by a
 // rewarded advert "MenuUpgrade_" + name (a declined advert changes nothing). The entry shows
-// "Lvl." + level, the price, and either its coins button or its advert button.
+// "Lvl." + level, the price, and either its coins button or its advert button. Every upgrade
+// has a top level (MaxLvl, designer data): there the entry reads "MAX", offers no button, and
+// no purchase raises it further; its effect counts no level above the top, whatever the save
+// holds.
 //
 // What a level changes in play is UpgradeEffects (below), bound to each entry's onUpgrade and
 // applied again at every scene start:
@@ -33,6 +36,9 @@ struct UpgradeThing {
     eng::Ref<eng::ParticleSystem> Particles_;  // "_Particles", may be empty
     eng::UiEvent onUpgrade;                    // the upgrade's effect
     eng::Ref<Upgrading> obj;                   // the row that last handled a buy request
+    int MaxLvl = 5;                            // designer: the top level
+
+    bool AtTop(eng::Engine& e) const { return currentLvl(e) >= MaxLvl; }
 
     int currentLvl(eng::Engine& e) const;
     void setCurrentLvl(eng::Engine& e, int level) const;
@@ -88,8 +94,10 @@ class UpgradeEffects : public eng::Component {
     float SpeedPercentPerLevel = 5;
     std::string IncomeUpgrade = "Income";
     float IncomePercentPerLevel = 25;
+    eng::Ref<Upgrading> Row;  // designer: the menu's row, whose entries hold the tops
 
-    // The saved level of an upgrade (1 when never bought).
+    // The level an upgrade acts with: its saved level (1 when never bought), at most the top of
+    // its entry in the running scene's row.
     static int Level(eng::Engine& e, const std::string& name);
     // A won level's coins with the income upgrade of the running scene (unchanged without one).
     static int Payout(eng::Engine& e, int coins);
@@ -99,12 +107,15 @@ class UpgradeEffects : public eng::Component {
     void Apply();
 
     void Start() override;
+    // The fat start is shown as the run starts: a toast "FAT START +N".
+    void Update() override;
 
     static void Describe(eng::FieldList<UpgradeEffects>& f);
 
   private:
     int baseSpeed_ = -1;  // the runner's designer speed, read once
     int baseFat_ = 0;
+    bool fatShown_ = false;
 };
 
 }  // namespace chonk

@@ -2,6 +2,8 @@
 
 #include "game/wrestling/wrestling_enemy.h"
 #include "game/wrestling/wrestling_level_manager.h"
+#include "platform/core/engine.h"
+#include "platform/motion/animation.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"
@@ -10,13 +12,40 @@ namespace chonk {
 
 namespace {
 
-const std::vector<std::string>& ComboNames() {
-    static const std::vector<std::string> names = [] {
-        std::vector<std::string> out;
-        for (int v = 0; v < kComboCount; ++v) out.push_back(ComboName(static_cast<Combos>(v)));
-        return out;
-    }();
-    return names;
+// The bout manager of the level a gate was loaded in: the ring sits beside the track under the
+// level's root. None while a gate prefab is loaded on its own.
+WrestlingLevelManager* LevelBout(WrestlingGate& gate) {
+    eng::Transform* root = gate.transform().root();
+    if (!root) return nullptr;
+    auto bouts = root->object().getComponentsInChildren<WrestlingLevelManager>(true);
+    return bouts.empty() ? nullptr : bouts.front();
+}
+
+// The loader's check of one half of a gate: its combo is a card of the level's catalogue (a
+// card the catalogue lacks would be an empty card, which plays no move and hangs the bout
+// when it wins it), and an animation gate's keeper can receive it from the runner.
+bool CheckGateCombo(WrestlingGate& gate, Combos combo, eng::LoadContext& ctx, std::string& error) {
+    WrestlingLevelManager* bout = LevelBout(gate);
+    if (!bout) return true;  // nothing to compare with
+    bool listed = false;
+    for (const Card& entry : bout->AllCards) listed = listed || entry.CardCombo == combo;
+    if (!listed) {
+        error = "\"" + ComboName(combo) + "\" is not a card of the bout's catalogue (AllCards)";
+        return false;
+    }
+    if (gate.GateType != GateItemType::Animation) return true;
+    WrestlingEnemy* keeper = gate.GateKeeper.get();
+    eng::Animator* anim = keeper ? keeper->Anim_.get() : nullptr;
+    auto* library = ctx.engine().find<eng::AnimationLibrary>();
+    if (!anim || !library) return true;
+    std::string err;
+    eng::ControllerRef theirs = library->controller(anim->controllerPath(), &err);
+    if (!theirs) return error = "GateKeeper: " + err, false;
+    if (!HasBoutMove(*theirs, ComboName(Receiving(combo)), "the gate keeper's", error))
+        return false;
+    eng::ControllerRef runner = library->controller(bout->PlayerAnimController, &err);
+    if (runner && !HasBoutMove(*runner, ComboName(combo), "the runner's", error)) return false;
+    return true;
 }
 
 void ShowOnGate(eng::Renderer* image, eng::TextMesh* title, const Card& card) {
@@ -45,8 +74,14 @@ void WrestlingGate::Describe(eng::FieldList<WrestlingGate>& f) {
     f.inherit<GatesManager>()
         .addEnum("GateType", &WrestlingGate::GateType, {"Card", "Animation"})
         .add("GateKeeper", &WrestlingGate::GateKeeper)
-        .addEnum("LeftGateCombos", &WrestlingGate::LeftGateCombos, ComboNames())
-        .addEnum("RightGateCombos", &WrestlingGate::RightGateCombos, ComboNames())
+        .addChecked("LeftGateCombos", &WrestlingGate::LeftGateCombos,
+                    [](WrestlingGate& g, eng::LoadContext& ctx, std::string& e) {
+                        return CheckGateCombo(g, g.LeftGateCombos, ctx, e);
+                    })
+        .addChecked("RightGateCombos", &WrestlingGate::RightGateCombos,
+                    [](WrestlingGate& g, eng::LoadContext& ctx, std::string& e) {
+                        return CheckGateCombo(g, g.RightGateCombos, ctx, e);
+                    })
         .add("LeftGateImage", &WrestlingGate::LeftGateImage)
         .add("RightGateImage", &WrestlingGate::RightGateImage)
         .add("LeftGateTitle", &WrestlingGate::LeftGateTitle)

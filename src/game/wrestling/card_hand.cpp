@@ -34,6 +34,7 @@ void WrestlingLevelManager::ObtainCard(const Card& card) {
     CardsInventory.push_back(added);
     PlaceNewCard(added);
     RearrangeCardsInventory(false);
+    CardTaken(*added, "gate");
     CallWithDelay(0.25f, [this, added] { NewCardGainedAnimation(added); });
 }
 
@@ -64,13 +65,19 @@ void WrestlingLevelManager::PlaceNewCard(const CardHandle& card) {
         eng::Button* b = c->PlacedCardButton.get();
         if (c->ComboRank == CardRank::Legendary) {
             // A legendary card is offered once: declining the advert leaves it in the hand,
-            // but pressing it does nothing any more.
+            // but pressing it does nothing any more (and a hand with nothing else to play
+            // is dealt again once the advert has gone).
+            c->Spent = true;
+            if (b) {
+                b->removeAllListeners();
+                b->interactable = false;
+            }
             if (eng::Ads* ads = m->engine().services().ads)
                 ads->showRewarded("Combo Card Reward", [self, weak] {
                     WrestlingLevelManager* mm = self.get();
                     if (CardHandle cc = weak.lock(); mm && cc) mm->ApplyCombo(cc);
                 });
-            if (b) b->removeAllListeners();
+            m->AfterLegendaryAdvert();
             return;
         }
         m->ApplyCombo(c);

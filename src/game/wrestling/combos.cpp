@@ -32,9 +32,11 @@ std::string seconds(float s) {
     return buf;
 }
 
+}  // namespace
+
 // The move's trigger and clip, or a message naming what is missing.
-bool hasMove(const eng::AnimatorController& set, const std::string& move, const char* who,
-             std::string& error) {
+bool HasBoutMove(const eng::AnimatorController& set, const std::string& move, const char* who,
+                 std::string& error) {
     const eng::AnimatorParameter* p = set.parameter(move);
     if (!p || p->type != eng::ParameterType::Trigger) {
         error = std::string(who) + " set \"" + set.path + "\" has no trigger \"" + move + "\"";
@@ -48,15 +50,14 @@ bool hasMove(const eng::AnimatorController& set, const std::string& move, const 
     return true;
 }
 
-}  // namespace
-
 bool CheckBoutAnimationSets(const eng::AnimatorController& runner,
                             const eng::AnimatorController& enemy, std::string& error) {
     for (int v = 0; v < kComboCount; ++v) {
         const std::string move = ComboName(static_cast<Combos>(v));
-        if (!hasMove(runner, move, "the runner's", error)) return false;
+        if (!HasBoutMove(runner, move, "the runner's", error)) return false;
         // The enemy never flips into the ring.
-        if (v != static_cast<int>(Combos::FrontFlip) && !hasMove(enemy, move, "the enemy's", error))
+        if (v != static_cast<int>(Combos::FrontFlip) &&
+            !HasBoutMove(enemy, move, "the enemy's", error))
             return false;
     }
     for (int k = 1; k <= kComboMoves; ++k) {
@@ -120,3 +121,15 @@ void Card::Describe(eng::RecordFields<Card>& f) {
 }
 
 }  // namespace chonk
+
+namespace eng {
+
+bool FieldTraits<chonk::Combos>::read(chonk::Combos& v, const Json& j, LoadContext&, std::string&) {
+    if (j.is_string()) return chonk::ComboFromName(j.get<std::string>(), v);
+    if (!j.is_number_integer() || j.get<int>() < 0 || j.get<int>() >= chonk::kComboCount)
+        return false;
+    v = static_cast<chonk::Combos>(j.get<int>());
+    return true;
+}
+
+}  // namespace eng

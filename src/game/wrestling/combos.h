@@ -85,6 +85,9 @@ struct Card {
     CardRank ComboRank = CardRank::Normal;
     eng::Ref<eng::Object> PlacedCard;
     eng::Ref<eng::Button> PlacedCardButton;
+    // A hand card that can no longer be played: a legendary card whose advert was asked for
+    // and not granted. It stays in the hand until the next deal clears it.
+    bool Spent = false;
 
     // Data: {"ComboImage": picture, "CardCombo": "Combo_k_Attack", "ComboRank": "Normal" |
     // "Rare" | "Legendary"}; the placed interface objects are the hand's, never data.
@@ -98,4 +101,19 @@ struct Card {
 bool CheckBoutAnimationSets(const eng::AnimatorController& runner,
                             const eng::AnimatorController& enemy, std::string& error);
 
+// Whether `set` has the trigger and a clip of `move`; `who` names the set in the message
+// ("the runner's").
+bool HasBoutMove(const eng::AnimatorController& set, const std::string& move, const char* who,
+                 std::string& error);
+
 }  // namespace chonk
+
+namespace eng {
+// A move written as its identifier text ("Combo_3_Attack") or its value 0..29.
+template <>
+struct FieldTraits<chonk::Combos> {
+    static const char* expected() { return "a move name (\"Combo_k_Attack\", ...) or 0..29"; }
+    static bool read(chonk::Combos& v, const Json& j, LoadContext& ctx, std::string& err);
+    static void copy(chonk::Combos s, chonk::Combos& d, const CloneMap&) { d = s; }
+};
+}  // namespace eng

@@ -38,6 +38,7 @@ eng::RoutineId WrestlingEnemy::SwitchAnimationWithDelay(float Delay, Combos stat
             UIManager* ui = gm ? gm->UI_Manager.get() : nullptr;
             if (auto* h = ui ? dynamic_cast<HealthManager*>(ui->Health_Manager.get()) : nullptr)
                 h->DisableHealths();
+            bout->BoutEnded(WrestlingLevelManager::ComboTurn::Player);
             if (gm) gm->LevelCompleted();
             return;
         }

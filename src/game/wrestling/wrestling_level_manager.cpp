@@ -3,6 +3,7 @@
 #include "game/wrestling/wrestling_level_manager.h"
 
 #include "game/camera/camera_follower.h"
+#include "game/device/sound_manager.h"
 #include "game/flow/game_manager.h"
 #include "game/game_run.h"
 #include "game/runner/player_controller.h"
@@ -10,6 +11,7 @@
 #include "game/wrestling/health_manager.h"
 #include "game/wrestling/wrestling_enemy.h"
 #include "platform/base/random.h"
+#include "platform/base/trace.h"
 #include "platform/core/engine.h"
 #include "platform/motion/animation.h"
 #include "platform/motion/tween.h"
@@ -52,6 +54,17 @@ bool CheckAnimationSets(WrestlingLevelManager& m, eng::LoadContext& ctx, std::st
     if (CheckBoutAnimationSets(*runner, *theirs, err)) return true;
     error = "PlayerAnimController: " + err;
     return false;
+}
+
+const char* RankName(CardRank rank) {
+    static const char* names[] = {"Normal", "Rare", "Legendary"};
+    const int i = static_cast<int>(rank);
+    return i >= 0 && i < kRankCount ? names[i] : "";
+}
+
+void TraceBout(eng::Engine& e, nlohmann::ordered_json fields) {
+    if (eng::Trace* trace = e.services().trace; trace && trace->enabled())
+        trace->emit("bout", std::move(fields));
 }
 
 }  // namespace
@@ -149,34 +162,89 @@ void WrestlingLevelManager::SwitchTurn() {
 void WrestlingLevelManager::CheckForTurn() {
     if (CurrentTurn == ComboTurn::Enemy) {
         invoke("EnemyCombo", 1.0);
-    } else if (CardsInventory.empty()) {
-        for (int dealt = 0; dealt < 3; ++dealt) {
-            int i = GetRandomNumber();
-            auto isLegendary = [this](int index) {
-                return AllCards[static_cast<size_t>(index)].ComboRank == CardRank::Legendary;
-            };
-            auto valid = [this](int index) {
-                return index >= 0 && index < static_cast<int>(AllCards.size());
-            };
-            // A catalogue shorter than the dealt indexes skips the missing entries.
-            while (i >= 0 && (!valid(i) || (CheckForCards() && isLegendary(i))))
-                i = GetRandomNumber();
-            if (i < 0) break;  // every index dealt
-            const Card& entry = AllCards[static_cast<size_t>(i)];
-            auto card = std::make_shared<Card>();
-            card->CardCombo = entry.CardCombo;
-            card->ComboImage = entry.ComboImage;
-            card->ComboRank = entry.ComboRank;
-            CardsInventory.push_back(card);
-            PlaceNewCard(card);
-            RearrangeCardsInventory(true);
-            NewCardGainedAnimation(card);
-        }
-        CallWithDelay(2.0f, [this] { CardsPopAnimations(); });
+    } else if (!HasPlayableCard()) {
+        cardPlayed_ = false;
+        Deal();
     } else {
+        cardPlayed_ = false;
         ReEnableCombos();
     }
     SwitchTurn();
+}
+
+void WrestlingLevelManager::Deal() {
+    // Cards that can no longer be played leave the hand.
+    for (size_t i = CardsInventory.size(); i-- > 0;)
+        if (!Playable(*CardsInventory[i])) RemoveFromHand(CardsInventory[i]);
+    auto isLegendary = [this](int index) {
+        return AllCards[static_cast<size_t>(index)].ComboRank == CardRank::Legendary;
+    };
+    auto valid = [this](int index) {
+        return index >= 0 && index < static_cast<int>(AllCards.size());
+    };
+    for (int dealt = 0; dealt < 3; ++dealt) {
+        int i = GetRandomNumber();
+        bool refilled = false;
+        // A catalogue shorter than the dealt indexes skips the missing entries; once every
+        // index has been dealt the indexes start again (once per card, so a catalogue with
+        // nothing left to give ends the deal).
+        for (;;) {
+            if (i < 0 && !refilled && !AllCards.empty()) {
+                refilled = true;
+                numbers.clear();
+                for (int n = 0; n < 10; ++n) numbers.push_back(n);
+                i = GetRandomNumber();
+            }
+            if (i < 0 || (valid(i) && !(CheckForCards() && isLegendary(i)))) break;
+            i = GetRandomNumber();
+        }
+        if (i < 0) break;
+        const Card& entry = AllCards[static_cast<size_t>(i)];
+        auto card = std::make_shared<Card>();
+        card->CardCombo = entry.CardCombo;
+        card->ComboImage = entry.ComboImage;
+        card->ComboRank = entry.ComboRank;
+        CardsInventory.push_back(card);
+        PlaceNewCard(card);
+        RearrangeCardsInventory(true);
+        NewCardGainedAnimation(card);
+        CardTaken(*card, "deal");
+    }
+    CallWithDelay(2.0f, [this] { CardsPopAnimations(); });
+}
+
+bool WrestlingLevelManager::Playable(const Card& card) {
+    const int move = static_cast<int>(card.CardCombo);
+    return !card.Spent && move >= 2 && move < kComboCount && move % 2 == 0;
+}
+
+bool WrestlingLevelManager::HasPlayableCard() const {
+    return std::any_of(CardsInventory.begin(), CardsInventory.end(),
+                       [](const CardHandle& c) { return Playable(*c); });
+}
+
+void WrestlingLevelManager::CardTaken(const Card& card, const char* from) {
+    TraceBout(engine(), {{"event", "card"},
+                         {"from", from},
+                         {"combo", ComboName(card.CardCombo)},
+                         {"rank", RankName(card.ComboRank)}});
+    SoundManager::Shot(engine(), SoundType::CardPick, 1.0f);
+}
+
+void WrestlingLevelManager::BoutEnded(ComboTurn winner) {
+    if (boutEnded_) return;
+    boutEnded_ = true;
+    TraceBout(engine(),
+              {{"event", "end"}, {"winner", winner == ComboTurn::Player ? "player" : "enemy"}});
+    SoundManager::Shot(engine(), SoundType::BoutBell, 1.0f);
+}
+
+void WrestlingLevelManager::AfterLegendaryAdvert() {
+    eng::Ads* ads = engine().services().ads;
+    routines().start(*this).waitUntil([ads] { return !ads || !ads->isShowing(); }).then([this] {
+        if (cardPlayed_ || HasPlayableCard() || EnemyHealth <= 0) return;
+        Deal();
+    });
 }
 
 int WrestlingLevelManager::GetRandomNumber() {
@@ -218,6 +286,7 @@ void WrestlingLevelManager::SwitchAnimationWithDelay(float Delay, Combos state,
         // lands its first hit and falls to the enemy's.
         if (DamageTaker == ComboTurn::Player && CheckForDeath(ComboTurn::Player)) {
             if (HealthManager* h = Healths(Gm.get())) h->DisableHealths();
+            BoutEnded(ComboTurn::Enemy);
             if (GameManager* gm = Gm.get()) gm->LevelFailed("Lost");
             return;
         }
@@ -249,6 +318,18 @@ void WrestlingLevelManager::TakeDamage(ComboTurn Character) {
                     : 0;
     }
     if (display) display->UpdateHealths();
+    // The blow of the move on the runner: its attack, or the attack it receives.
+    const Combos attack = Character == ComboTurn::Enemy
+                              ? PlayerState
+                              : static_cast<Combos>(static_cast<int>(PlayerState) - 1);
+    TraceBout(engine(),
+              {{"event", "hit"},
+               {"taker", Character == ComboTurn::Enemy ? "enemy" : "player"},
+               {"combo", ComboName(attack)},
+               {"damage", Character == ComboTurn::Enemy ? kPlayerHitDamage : kEnemyHitDamage},
+               {"playerHealth", PlayerHealth},
+               {"enemyHealth", EnemyHealth}});
+    SoundManager::Shot(engine(), SoundType::Hit, 1.0f);
 }
 
 bool WrestlingLevelManager::CheckForDeath(ComboTurn Char) const {
@@ -277,6 +358,11 @@ eng::RoutineId WrestlingLevelManager::CallWithDelay(float delay, std::function<v
 
 void WrestlingLevelManager::ApplyCombo(const CardHandle& card) {
     if (!card) return;
+    cardPlayed_ = true;
+    TraceBout(engine(), {{"event", "play"},
+                         {"combo", ComboName(card->CardCombo)},
+                         {"rank", RankName(card->ComboRank)}});
+    SoundManager::Shot(engine(), SoundType::CardPick, 1.0f);
     DisableCombos(card);
     const Combos combo = card->CardCombo;
     TotemAnimation(card, [this, combo] {
@@ -292,7 +378,8 @@ void WrestlingLevelManager::ApplyCombo(const CardHandle& card) {
 void WrestlingLevelManager::CardsPopAnimations() {
     for (const CardHandle& card : CardsInventory) {
         eng::Object* placed = card->PlacedCard.get();
-        if (!placed) continue;
+        // A spent card stays dimmed and still: only what can be played pulses.
+        if (!placed || !Playable(*card)) continue;
         if (eng::Button* b = card->PlacedCardButton.get()) b->interactable = true;
         eng::Transform& t = placed->transform();
         tweens()
@@ -358,7 +445,12 @@ void WrestlingLevelManager::TotemAnimation(const CardHandle& card, std::function
             tweens()
                 .scale(o->transform(), Vec3(0), 0.25f)
                 .setEase(eng::Ease::Linear)
-                .onComplete([this, self] { RemoveFromHand(self); });
+                .onComplete([this, self] {
+                    RemoveFromHand(self);
+                    // The others are hidden now: they take their new places before they come
+                    // back, so a card never slides from under a finger reaching for it.
+                    RearrangeCardsInventory(true);
+                });
         });
     tw.localRotateBy(t, Vec3(0, 360, 0), 1.0f)
         .setEase(eng::Ease::OutQuart)

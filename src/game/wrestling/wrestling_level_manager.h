@@ -13,6 +13,17 @@
 // (0.25), the card flies 2 s with fireworks at 0.5, is gone at 2.25; at 2.5 the runner attacks
 // and the enemy receives; after the runner's attack clip the hit lands and the enemy's turn
 // starts, whose combo comes 1 s later.
+//
+// The bout is traced as kind "bout", one record per event: {"event": "card", "from": "gate" |
+// "deal", "combo", "rank"} for a card into the hand, {"event": "play", "combo", "rank"} for a
+// card played, {"event": "hit", "taker": "enemy" | "player", "combo", "damage", "playerHealth",
+// "enemyHealth"} for each blow, and {"event": "end", "winner": "player" | "enemy"}. It sounds
+// the same moments: CardPick for a card taken or played, Hit for a blow, BoutBell at the end.
+//
+// A bout always goes on: a player turn that finds no card it can play (an empty hand, or one
+// left with only a legendary card whose advert was declined) clears those cards and deals
+// three new ones, and a declined advert on the last playable card deals at once. Once every
+// catalogue index has been dealt the indexes start again.
 #pragma once
 
 #include "game/wrestling/combos.h"
@@ -83,6 +94,9 @@ class WrestlingLevelManager : public eng::Component {
     void CheckForTurn();
     int GetRandomNumber();  // -1 once every index has been dealt
     bool CheckForCards() const;
+    // Whether a card can still be played: an attacking move, not spent.
+    static bool Playable(const Card& card);
+    bool HasPlayableCard() const;
     void SwitchAnimation(Combos state);
     void SwitchAnimationWithDelay(float Delay, Combos state, ComboTurn DamageTaker);
     float GetAnimationTime(const std::string& ClipName) const;
@@ -99,12 +113,18 @@ class WrestlingLevelManager : public eng::Component {
     void ResetPlayerContorls();
     void TakeDamage(ComboTurn Character);
     bool CheckForDeath(ComboTurn Char) const;
+    // The bout is over (the enemy's death seen by its own routine, or the runner's): rings the
+    // bell and traces the winner, once.
+    void BoutEnded(ComboTurn winner);
 
     // ---- the hand (card_hand.cpp) ----
     void ObtainCard(const Card& card);
     void PlaceNewCard(const CardHandle& card);
     void RearrangeCardsInventory(bool IsInstant);
     void NewCardGainedAnimation(const CardHandle& card);
+    // A legendary card's advert was asked for: once it has ended, a hand with nothing left to
+    // play is dealt again (unless the reward played the card).
+    void AfterLegendaryAdvert();
 
     static void Describe(eng::FieldList<WrestlingLevelManager>& f);
 
@@ -114,6 +134,12 @@ class WrestlingLevelManager : public eng::Component {
     // and take turns a second time beside the first.
     void StartBout();
     bool boutStarted_ = false;
+    // Deals three cards (after clearing the unplayable ones); pressable 2 s later.
+    void Deal();
+    bool cardPlayed_ = false;  // a card was played in the player's current turn
+    bool boutEnded_ = false;
+    // A "card" record and the card sound for a card into the hand.
+    void CardTaken(const Card& card, const char* from);
     // A clone of an effect template under the cards' panel at `card`'s place, gone after
     // `life` seconds.
     void SpawnCardFx(const std::vector<eng::Ref<eng::Transform>>& templates, const Card& card,

@@ -129,7 +129,8 @@ bool Device::isCharging() const {
     for (const auto& e : fs::directory_iterator(sys("sys/class/power_supply"), ec)) {
         if (trim(readFile(e.path() / "type")) != "Battery") continue;
         const std::string status = trim(readFile(e.path() / "status"));
-        if (status == "Charging" || status == "Full") return true;
+        // A full battery is not charging: only charging holds off the low-battery rule.
+        if (status == "Charging") return true;
     }
     return false;
 }

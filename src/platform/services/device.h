@@ -42,7 +42,7 @@ class Device {
     int systemMemoryMB() const;
     std::string model() const;
     float batteryLevel() const;  // 0..1, -1 when there is no battery
-    bool isCharging() const;     // charging or full on external power
+    bool isCharging() const;     // charging now ("Full" is not charging)
     int refreshRate() const;     // Hz, 60 unless known or overridden
 
     void overrideMemoryMB(int mb) { memoryMB_ = mb; }

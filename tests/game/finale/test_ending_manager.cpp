@@ -48,9 +48,15 @@ TEST_F(FaceOff, StopsTheRunnerAndGoesIndoorsAfterPointEightFiveSeconds) {
     EXPECT_TRUE(pc->RB_->isKinematic);
     EXPECT_FALSE(pc->Anim_->enabled());
     const float z = pos().z;
-    // The figures are shaped and spaced by the fat at once.
+    // The face-off is the level's finale.
+    EXPECT_EQ(gm().Game_State.get(), GameState::Endgame);
+    // The figures are shaped by their own fat and spaced by the runner's, at once, and each
+    // reads its fat over its head.
     EXPECT_FLOAT_EQ(em.Player_Mesh->blendShapeWeight(1), 50.0f);
-    EXPECT_FLOAT_EQ(em.Enemy_Mesh->blendShapeWeight(1), 50.0f);
+    EXPECT_FLOAT_EQ(em.Enemy_Mesh->blendShapeWeight(1), 30.0f) << "the opponent's fat is 60";
+    ASSERT_TRUE(em.Player_FatText && em.Enemy_FatText);
+    EXPECT_EQ(em.Player_FatText->text, "FAT 100");
+    EXPECT_EQ(em.Enemy_FatText->text, "FAT 60");
     EXPECT_NEAR(em.Player->localPosition().x, -0.76f, 1e-5f);
     EXPECT_NEAR(em.Enemy->localPosition().x, 0.76f, 1e-5f);
 
@@ -82,7 +88,8 @@ TEST_F(FaceOff, FiguresSpreadWithFatAndStopAtTheEnds) {
         em.SetupCharacters();
         EXPECT_NEAR(em.Enemy->localPosition().x, c.x, 1e-5f) << c.fat;
         EXPECT_NEAR(em.Player->localPosition().x, -c.x, 1e-5f) << c.fat;
-        EXPECT_FLOAT_EQ(em.Enemy_Mesh->blendShapeWeight(1), c.shape) << c.fat;
+        EXPECT_FLOAT_EQ(em.Player_Mesh->blendShapeWeight(1), c.shape) << c.fat;
+        EXPECT_FLOAT_EQ(em.Enemy_Mesh->blendShapeWeight(1), 30.0f) << "its own fat, 60";
     }
 }
 
@@ -103,7 +110,8 @@ TEST_F(FaceOff, OnlyTheRunnerSetsItOff) {
 }
 
 // The verdict comes Delay seconds after the stop: fat at or above FatToWin wins the level, a
-// thinner runner loses it to "Lost"; a level that ended before gets no second end.
+// thinner runner loses it, outweighed (a reason of its own, not the bout's "Lost"); a level
+// that ended before gets no second end.
 struct Verdict {
     int fat;
     GameState end;
@@ -124,8 +132,9 @@ TEST_P(FaceOffVerdict, ComesAfterItsDelayByTheRunnersFat) {
     EXPECT_EQ(gm().Game_State.get(), c.end);
     const auto& lines = h.services().log.lines;
     const bool lost =
-        std::find(lines.begin(), lines.end(), "Level Failed Due to Lost") != lines.end();
+        std::find(lines.begin(), lines.end(), "Level Failed Due to Outweighed") != lines.end();
     EXPECT_EQ(lost, c.end == GameState::Failed);
+    EXPECT_EQ(std::find(lines.begin(), lines.end(), "Level Failed Due to Lost"), lines.end());
 }
 
 INSTANTIATE_TEST_SUITE_P(Fats, FaceOffVerdict,

@@ -101,7 +101,9 @@ TEST(LevelFlow, CompletingALevelRunsItsStepsInOrder) {
                                         "progression:Complete:Level_1", "log:Level Completed",
                                         "log:UpdatingLevelIndex", "store:VisibleCoreLevelNo=2",
                                         "store:CoreLevelNo=1", "store:PendingRewardCoins=185",
-                                        "sound:Complete"}));
+                                        "sound:Complete",
+                                        // the next-unlock count, saved as the panel starts
+                                        "store:NextUnlockLevels=1"}));
     EXPECT_EQ(chonk::GameRun::of(h.engine()).cashManager.CoinsCollected, 185);
     EXPECT_EQ(h.services().store.getInt("Coins", 0), 0) << "the reward panel pays, not the end";
     EXPECT_EQ(h.services().store.getInt("PendingRewardCoins", 0), 185) << "pending until paid";
@@ -159,7 +161,7 @@ TEST(LevelFlow, ALevelEndsOnce) {
             "state:Completed",     "analytics:GameData:Level_1,Completed",
             "log:Level Completed", "store:VisibleCoreLevelNo=2",
             "store:CoreLevelNo=1", "store:PendingRewardCoins=50",
-            "sound:Complete"};
+            "sound:Complete",      "store:NextUnlockLevels=1"};
         EXPECT_EQ(lines, ends[0] == Fail ? failed : won);
         EXPECT_EQ(gm.Game_State, ends[0] == Fail ? GameState::Failed : GameState::Completed);
         EXPECT_EQ(h.services().analytics.progressions.size(), 2u) << "Start and one end";

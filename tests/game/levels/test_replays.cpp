@@ -5,6 +5,7 @@
 //                               reloaded into the next level.
 //   level_NN_fail_<what>.input  loses level NN: "Level Failed Due to " + reason and
 //                               ["Level_NN","Failed"], with the saved level numbers unchanged.
+//   level_NN_<what>.input       another way to win level NN (as level_NN.input).
 // Each script states its exact outcome in a comment line:
 //   # expect: coins N           (a winning script) the coin balance after the pay-out, from a
 //                               fresh save, is exactly N;
@@ -16,6 +17,8 @@
 //   # expect: focus TITLE       the tutorial's focus on the object with hint TITLE starts
 //                               ("Focus On: " + TITLE) and later ends ("Focus Off: " + TITLE),
 //                               once each; the focus lines of several come in their order.
+// and may say how the adverts answer (granted when it does not):
+//   # ads: decline              every rewarded advert is shown and declined.
 #include "app/input_script.h"
 #include "game/flow/game_manager.h"
 #include "game/game_run.h"
@@ -33,10 +36,11 @@ struct Replay {
     std::string file;
     int level = 0;
     bool fail = false;
-    int knockbacks = -1;             // >= 0: an "expect: knockbacks" run
-    std::string reason;              // an "expect: reason" run: the failure's exact reason
-    int coins = -1;                  // >= 0: the balance an "expect: coins" win ends with
-    std::vector<std::string> focus;  // "expect: focus" titles, in order
+    int knockbacks = -1;                     // >= 0: an "expect: knockbacks" run
+    std::string reason;                      // an "expect: reason" run: the failure's exact reason
+    int coins = -1;                          // >= 0: the balance an "expect: coins" win ends with
+    std::vector<std::string> focus;          // "expect: focus" titles, in order
+    eng::AdsMode ads = eng::AdsMode::Grant;  // "# ads: decline"
 };
 
 // Reads the script's "# expect:" lines into `r`.
@@ -47,12 +51,14 @@ void readExpectations(Replay& r) {
     const std::regex reason(R"(#\s*expect:\s*reason\s+(.*\S)\s*)");
     const std::regex coins(R"(#\s*expect:\s*coins\s+(\d+)\s*)");
     const std::regex focus(R"(#\s*expect:\s*focus\s+(.*\S)\s*)");
+    const std::regex declined(R"(#\s*ads:\s*decline\s*)");
     std::smatch m;
     while (std::getline(in, line)) {
         if (std::regex_match(line, m, knockbacks)) r.knockbacks = std::stoi(m[1]);
         if (std::regex_match(line, m, reason)) r.reason = m[1];
         if (std::regex_match(line, m, coins)) r.coins = std::stoi(m[1]);
         if (std::regex_match(line, m, focus)) r.focus.push_back(m[1]);
+        if (std::regex_match(line, declined)) r.ads = eng::AdsMode::Decline;
     }
 }
 
@@ -60,12 +66,13 @@ std::vector<Replay> findReplays() {
     std::vector<Replay> out;
     const std::filesystem::path dir = std::filesystem::path(CHONK_SOURCE_DIR) / "tests" / "levels";
     if (!std::filesystem::is_directory(dir)) return out;
-    const std::regex name(R"(level_(\d+)(_fail_[a-z_]+)?\.input)");
+    const std::regex name(R"(level_(\d+)(_fail_[a-z_]+|_[a-z_]+)?\.input)");
     for (auto& e : std::filesystem::directory_iterator(dir)) {
         std::smatch m;
         const std::string fn = e.path().filename().string();
         if (!std::regex_match(fn, m, name)) continue;
-        Replay r{e.path().string(), std::stoi(m[1]), m[2].matched};
+        const bool fail = m[2].matched && m[2].str().rfind("_fail_", 0) == 0;
+        Replay r{e.path().string(), std::stoi(m[1]), fail};
         readExpectations(r);
         out.push_back(r);
     }
@@ -94,7 +101,7 @@ TEST_P(LevelReplay, PlaysToItsEnd) {
     chonkapp::InputScriptPlayer input;
     std::string err;
     ASSERT_TRUE(input.load(r.file, err)) << err;
-    gametest::Harness h({.ads = eng::AdsMode::Grant, .level = r.level});
+    gametest::Harness h({.ads = r.ads, .level = r.level});
     ASSERT_TRUE(h.started());
     const std::string name = "Level_" + std::to_string(r.level);
     const double lastEvent = input.lastEventTime();

@@ -19,14 +19,9 @@ bool RunToTheWalk(LevelGame& g) {
     return g.runUntil([&] { return g.runner().IsWalkingOnPole_; }, 15);
 }
 
-// The HUD's balance bar manager; added with the bar's marker as its needle when the scene has
-// none yet.
-BalanceBarManager& BalanceBar(LevelGame& g) {
-    eng::Object& bar = *g.hud().BalanceBar;
-    if (BalanceBarManager* m = bar.getComponent<BalanceBarManager>()) return *m;
-    auto& m = bar.addComponent<BalanceBarManager>();
-    m.Arrow_ = bar.transform().find("Marker");
-    return m;
+// The HUD's own balance bar manager (nullptr when the scene's bar has none).
+BalanceBarManager* BalanceBar(LevelGame& g) {
+    return g.hud().BalanceBar->getComponent<BalanceBarManager>();
 }
 
 float NeedleAngle(BalanceBarManager& bar) {
@@ -234,8 +229,12 @@ TEST(PoleBalanceBar, TheNeedleFollowsTheLeanAndDoesNotFollowTheTiltLimit) {
     g.down();
     auto& pc = g.runner();
     pc.MaxTiltAngle = 35;
-    BalanceBarManager& bar = BalanceBar(g);
+    BalanceBarManager* shown = BalanceBar(g);
+    ASSERT_NE(shown, nullptr) << "the HUD's balance bar turns its needle by itself";
+    BalanceBarManager& bar = *shown;
     ASSERT_TRUE(bar.Arrow_);
+    EXPECT_EQ(bar.Arrow_->parent(), &g.hud().BalanceBar->transform())
+        << "the needle is the bar's own marker";
     ASSERT_TRUE(RunToTheWalk(g));
     // The bar updates after the runner: every frame it shows that frame's lean.
     while (g.time() < 30) {

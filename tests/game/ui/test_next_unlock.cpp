@@ -135,6 +135,26 @@ TEST(NextUnlock, EachWonLevelFillsTheWayToTheNextSkinAndTheClaimUnlocksIt) {
     EXPECT_TRUE(Pressable(h, "Canvas/LevelCompletePanel/RewardPanel/SkipButton"));
 }
 
+// On a save where the shop was never opened no skin key is written yet: the claim keeps the
+// classic skin owned. And the level's count is saved as the level ends, so a game killed on the
+// reward panel keeps it.
+TEST(NextUnlock, AClaimNeverLocksAnOwnedSkinAndTheCountIsSavedWithTheLevelsEnd) {
+    {
+        gametest::Harness h(flowtest::AtLevel(4, {{"NextUnlockLevels", 1}}));
+        Win(h);
+        h.frame();
+        EXPECT_EQ(Saved(h, "NextUnlockLevels"), 2) << "saved before any button or reload";
+    }
+    gametest::Harness h(flowtest::AtLevel(4, {{"NextUnlockLevels", 2}}));
+    ASSERT_FALSE(h.services().store.hasKey("Character_0"));
+    Win(h);
+    h.run(2.2);
+    ASSERT_TRUE(Widget(h).PopUp->activeSelf());
+    Press(h, kWidget + "/PopUp/Window/ClaimButton");
+    EXPECT_EQ(Saved(h, "Character_1"), 2);
+    EXPECT_EQ(Saved(h, "Character_0", 0), 1) << "the classic skin is owned, not locked";
+}
+
 TEST(NextUnlock, DecliningClosesAndEverySkinUnlockedHidesTheWidget) {
     {
         // A full count never answered (the scene went on) asks again, and is declined.

@@ -111,6 +111,35 @@ TEST(PanelMotion, TheCompletePanelFlashesItsBannerAndCountsTheTotalUpToThePaidCo
     EXPECT_NEAR(h.time() - claimed, 1.0, 0.1) << "a second of counting";
 }
 
+// Coins spent since the counters last settled (3K, then 1K spent in the shop): the total counts
+// from the balance as it is now, up to the paid coins, never from the old 3K.
+TEST(PanelMotion, TheTotalCountsFromTheBalanceAsItIsNow) {
+    gametest::Harness h(flowtest::AtLevel(1, {{"Coins", 2000}}));
+    chonk::UIUpdate::oldvalue(h.engine()) = 3000;
+    h.run(0.2);
+    const eng::Ref<eng::Object> panel = Hud(h).LevelCompletePanel_;
+    eng::Object& value = Part(panel, "Total/Value");
+    flowtest::Manager(h).LevelCompleted();
+    chonk::GameRun::of(h.engine()).cashManager.CoinsCollected = 400;
+    // The claim as soon as its button has popped in.
+    h.run(1.1);
+    EXPECT_EQ(TextOf(value), "2K");
+    TapElement(h, *panel->transform().find("RewardPanel/ClaimButton"));
+    ASSERT_TRUE(h.runUntil([&] { return h.services().store.getInt("Coins", 0) > 2000; }, 0.3));
+    const int paid = h.services().store.getInt("Coins", 0);
+    const eng::Ref<eng::Object> label(&value);
+    std::vector<std::string> shown{TextOf(value)};
+    const double claimed = h.time();
+    while (label && h.time() - claimed < 1.2) {
+        h.frame();
+        if (shown.back() != TextOf(value)) shown.push_back(TextOf(value));
+    }
+    ASSERT_TRUE(label);
+    EXPECT_EQ(shown.front(), "2K");
+    EXPECT_GE(shown.size(), 4u) << "a rising count shows its steps";
+    EXPECT_EQ(shown.back(), chonk::GameData::Sortrn(static_cast<float>(paid)));
+}
+
 TEST(PanelMotion, TheMenuTitleAndTaglineSwayAgainstEachOther) {
     gametest::Harness h(flowtest::AtLevel(1));
     eng::Transform* title = Hud(h).MainMenu_Panel_->transform().find("Title");

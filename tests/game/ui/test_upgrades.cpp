@@ -91,7 +91,7 @@ TEST(Upgrades, SavedLevelsShowAgainAndTakeEffectInPlay) {
     gametest::Harness h(
         flowtest::AtLevel(1, {{"UpgradeStartFat", 4}, {"UpgradeSpeed", 3}, {"UpgradeIncome", 3}}));
     h.run(0.3);
-    EXPECT_EQ(Entry(h, "StartFat").lvl->text, "Lvl.4");
+    EXPECT_EQ(Entry(h, "StartFat").lvl->text, "MAX") << "level 4 is FAT START's top";
     EXPECT_EQ(Entry(h, "Speed").Coins->text, "3000");
     chonk::PlayerController& p = Runner(h);
     EXPECT_EQ(p.fat().value(), 30) << "10 fat per level above 1";
@@ -119,6 +119,47 @@ TEST(Upgrades, TheSpeedUpgradeRunsFurther) {
     const float faster = RunDistance({{"UpgradeSpeed", 3}});
     EXPECT_GT(base, 1.0f);
     EXPECT_GT(faster, base * 1.05f);
+}
+
+}  // namespace
+
+namespace {
+
+// Every upgrade stops at its top: a save far beyond it acts as the top, the entry reads "MAX"
+// and offers nothing to buy.
+TEST(Upgrades, EachUpgradeStopsAtItsTopWhateverTheSaveHolds) {
+    const float top = RunDistance({{"UpgradeSpeed", 5}});
+    EXPECT_NEAR(RunDistance({{"UpgradeSpeed", 1001}}), top, 1e-3f) << "1001 runs as the top, 5";
+    gametest::Harness h(flowtest::AtLevel(
+        1,
+        {{"Coins", 5000}, {"UpgradeStartFat", 201}, {"UpgradeSpeed", 1001}, {"UpgradeIncome", 6}}));
+    h.run(0.3);
+    EXPECT_EQ(Runner(h).fat().value(), 30) << "FAT START's top is level 4: +30";
+    EXPECT_EQ(UpgradeEffects::Payout(h.engine(), 200), 450) << "INCOME's top is level 6: +125%";
+    for (const char* name : {"StartFat", "Speed", "Income"}) {
+        SCOPED_TRACE(name);
+        chonk::UpgradeThing& entry = Entry(h, name);
+        EXPECT_EQ(entry.lvl->text, "MAX");
+        EXPECT_FALSE(Pressable(h, kRow + name + "/CoinsBtn"));
+        EXPECT_FALSE(Pressable(h, kRow + name + "/VideoBtn"));
+        const int saved = Saved(h, "Upgrade" + std::string(name));
+        entry.BuyBtn(Row(h));
+        h.run(0.2);
+        EXPECT_EQ(Saved(h, "Upgrade" + std::string(name)), saved) << "nothing bought";
+    }
+    EXPECT_EQ(Saved(h, "Coins"), 5000);
+}
+
+// FAT START shows as the run starts: the toast names it with the fat it adds.
+TEST(Upgrades, FatStartIsShownAsTheRunStarts) {
+    gametest::Harness h(flowtest::AtLevel(1, {{"UpgradeStartFat", 2}}));
+    h.run(0.3);
+    chonk::UIManager& ui = *h.find<chonk::GameManager>()->UI_Manager;
+    EXPECT_FALSE(ui.Toast->object().activeSelf());
+    h.down();
+    h.run(0.3);
+    EXPECT_TRUE(ui.Toast->object().activeSelf());
+    EXPECT_EQ(ui.Toast_Msg->text, "FAT START +10");
 }
 
 }  // namespace

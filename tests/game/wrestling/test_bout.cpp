@@ -9,10 +9,18 @@
 #include "game/wrestling/health_manager.h"
 #include "game/wrestling/wrestling_enemy.h"
 #include "game/wrestling/wrestling_level_manager.h"
+#include "engine_fixture.h"
+#include "game/register.h"
 #include "harness.h"
+#include "platform/core/data.h"
+#include "platform/platform_types.h"
 #include "platform/motion/animation.h"
 #include "platform/physics/physics.h"
 #include "platform/ui/ui.h"
+#include "scratch_dir.h"
+
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -24,7 +32,10 @@ constexpr int kLevel = 12;
 
 struct Bout {
     gametest::Harness h;
-    explicit Bout(uint64_t seed = 1) : h({.seed = seed, .level = kLevel}) { h.frame(); }
+    explicit Bout(uint64_t seed = 1, eng::AdsMode ads = eng::AdsMode::Grant)
+        : h({.seed = seed, .ads = ads, .level = kLevel}) {
+        h.frame();
+    }
     chonk::GameManager& gm() { return *chonk::GameRun::of(h.engine()).gameManager; }
     WrestlingLevelManager& m() { return *chonk::CurrentBout(h.engine()); }
     chonk::PlayerController& runner() { return *gm().Player; }
@@ -265,3 +276,169 @@ TEST(BoutAnimations, AShortReceiveIsRefusedNamingTheComboAndBothLengths) {
 }
 
 }  // namespace
+
+namespace {
+
+// The first legendary entry of the catalogue.
+const chonk::Card& Legendary(WrestlingLevelManager& m) {
+    for (const chonk::Card& c : m.AllCards)
+        if (c.ComboRank == chonk::CardRank::Legendary) return c;
+    ADD_FAILURE() << "no legendary card in the catalogue";
+    return m.AllCards.front();
+}
+
+}  // namespace
+
+// A hand holding only a legendary card whose advert is declined has nothing left to play: the
+// hand is dealt again and the bout goes on to its end.
+TEST(Bout, ADeclinedLegendaryOnTheLastCardDealsAgainAndTheBoutEnds) {
+    Bout b(1, eng::AdsMode::Decline);
+    b.m().ObtainCard(Legendary(b.m()));
+    b.h.run(1.0);
+    b.enter(120);
+    ASSERT_TRUE(b.h.runUntil([&] { return b.pressable(0); }, 6));
+    const auto legendary = b.m().CardsInventory.at(0);
+    b.press(0);
+    EXPECT_FALSE(b.pressable(0)) << "a spent legendary no longer shows as pressable";
+    // The advert is declined; three new cards take the hand's place and become pressable.
+    ASSERT_TRUE(
+        b.h.runUntil([&] { return b.pressable(0) && b.m().CardsInventory.size() == 3; }, 4));
+    for (auto& c : b.m().CardsInventory) EXPECT_NE(c, legendary);
+    EXPECT_FALSE(legendary->PlacedCard->activeSelf());
+    b.fight();
+    EXPECT_TRUE(b.logged("Level Completed"));
+}
+
+// Once every catalogue index has been dealt, a turn with nothing to play still deals: the
+// indexes start again.
+TEST(Bout, ATurnWithNothingToPlayDealsEvenWhenEveryIndexHasBeenDealt) {
+    Bout b;
+    b.m().numbers.clear();
+    b.enter(120);
+    ASSERT_TRUE(b.h.runUntil([&] { return b.m().CurrentTurn == Turn::Enemy; }, 5));
+    ASSERT_EQ(b.m().CardsInventory.size(), 3u);
+    b.fight();
+    EXPECT_TRUE(b.logged("Level Completed"));
+}
+
+// After a press the other cards come back at the places they will keep: nothing slides once
+// they show, so a finger aimed at a card finds it there.
+TEST(Bout, TheCardsLeftAfterAPressComeBackWhereTheyStay) {
+    Bout b;
+    b.enter(120);
+    ASSERT_TRUE(b.h.runUntil([&] { return b.pressable(0); }, 6));
+    b.h.frame();
+    size_t pick = 0;
+    while (b.m().CardsInventory[pick]->ComboRank == chonk::CardRank::Legendary) ++pick;
+    b.press(pick);
+    // The enemy's turn, then the player's next one re-shows the two left.
+    ASSERT_TRUE(b.h.runUntil(
+        [&] {
+            return b.m().CardsInventory.size() == 2 &&
+                   b.m().CardsInventory[0]->PlacedCard->activeSelf();
+        },
+        12));
+    std::vector<float> shown;
+    for (auto& c : b.m().CardsInventory)
+        shown.push_back(c->PlacedCard->transform().localPosition().x);
+    EXPECT_FLOAT_EQ(shown[0], -250);
+    EXPECT_FLOAT_EQ(shown[1], 250);
+    b.h.run(0.5);
+    for (size_t i = 0; i < 2; ++i)
+        EXPECT_FLOAT_EQ(b.m().CardsInventory[i]->PlacedCard->transform().localPosition().x,
+                        shown[i]);
+}
+
+namespace {
+
+// The data folder with one level file of our own: every other folder is the real one.
+struct LevelDataCopy : enginetest::EngineFixture {
+    testutil::ScratchDir dir{"chonk-gates"};
+    eng::Assets* assets = nullptr;
+    LevelDataCopy() {
+        eng::registerPlatformTypes(eng::TypeRegistry::global());
+        chonk::registerGameTypes(eng::TypeRegistry::global());
+        const std::filesystem::path data = CHONK_DATA_DIR;
+        for (const char* sub : {"prefabs", "animations", "materials", "scenes"})
+            std::filesystem::create_directory_symlink(data / sub, dir / sub);
+        assets = &engine.install<eng::Assets>(dir.path());
+    }
+    std::string level(const std::string& from, const std::string& to) {
+        std::ifstream in(std::string(CHONK_DATA_DIR) + "/levels/wrestling_01.json");
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string json = text.str();
+        const size_t at = json.find(from);
+        EXPECT_NE(at, std::string::npos);
+        if (at != std::string::npos) json.replace(at, from.size(), to);
+        dir.write("levels/gates.json", json);
+        assets->clearCache();
+        std::string err;
+        return assets->validate("levels/gates", err) ? std::string() : err;
+    }
+};
+
+}  // namespace
+
+TEST_F(LevelDataCopy, AGateComboMissingFromTheCatalogueIsRefused) {
+    const std::string gate = R"("LeftGateCombos": "Combo_1_Attack")";
+    EXPECT_EQ(level(gate, gate), "") << "the shipped level loads";
+    for (const char* bad : {"Combo_1_Receive", "Idle"}) {
+        const std::string err = level(gate, std::string(R"("LeftGateCombos": ")") + bad + "\"");
+        EXPECT_NE(err.find("LeftGateCombos"), std::string::npos) << err;
+        EXPECT_NE(err.find(std::string("\"") + bad + "\" is not a card of the bout's catalogue"),
+                  std::string::npos)
+            << err;
+    }
+}
+
+// The bout can be followed in the trace and heard: a card taken at a gate, the cards dealt and
+// played with their combos, every blow with its damage and both healths, the winner; a card
+// sound for each card, a hit for each blow, the bell at the end.
+TEST(Bout, TheBoutIsTracedAndHeardFromTheGateCardToTheWinner) {
+    Bout b;
+    eng::Trace& trace = b.h.services().trace;
+    trace.clear();
+    b.m().ObtainCard(b.m().AllCards.at(0));
+    b.h.run(1.0);
+    b.enter(120);
+    b.fight();
+    ASSERT_TRUE(b.logged("Level Completed"));
+    b.h.frame();
+    const auto bout = trace.ofKind("bout");
+    ASSERT_FALSE(bout.empty());
+    EXPECT_EQ(bout.front()["event"], "card");
+    EXPECT_EQ(bout.front()["from"], "gate");
+    EXPECT_EQ(bout.front()["combo"], chonk::ComboName(b.m().AllCards.at(0).CardCombo));
+    int plays = 0, hits = 0, cardSounds = 0, hitSounds = 0, bells = 0;
+    int player = 120, enemy = 120;
+    std::string played;
+    for (const auto& r : bout) {
+        if (r["event"] == "play") {
+            ++plays;
+            played = r["combo"];
+        }
+        if (r["event"] != "hit") continue;
+        ++hits;
+        const bool onEnemy = r["taker"] == "enemy";
+        (onEnemy ? enemy : player) -= r["damage"].get<int>();
+        EXPECT_EQ(r["damage"], onEnemy ? 60 : 50);
+        EXPECT_EQ(r["playerHealth"], player);
+        EXPECT_EQ(r["enemyHealth"], enemy);
+        if (onEnemy) {
+            EXPECT_EQ(r["combo"], played) << "the blow of the card played";
+        }
+    }
+    EXPECT_EQ(plays, 2);
+    EXPECT_EQ(hits, 3) << "two blows of the runner, one of the enemy between them";
+    EXPECT_EQ(bout.back()["event"], "end");
+    EXPECT_EQ(bout.back()["winner"], "player");
+    for (const auto& s : trace.ofKind("sound")) {
+        cardSounds += s["clip"] == "CardPick";
+        hitSounds += s["clip"] == "Hit";
+        bells += s["clip"] == "BoutBell";
+    }
+    EXPECT_GE(cardSounds, 1 + 2) << "the gate card and each card played";
+    EXPECT_EQ(hitSounds, 3);
+    EXPECT_EQ(bells, 1);
+}

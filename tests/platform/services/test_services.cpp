@@ -275,6 +275,8 @@ TEST(Device, ReadsLinuxFactsAndOverrides) {
     EXPECT_FALSE(d.isCharging());
     put("sys/class/power_supply/BAT0/status", "Charging\n");
     EXPECT_TRUE(d.isCharging());
+    put("sys/class/power_supply/BAT0/status", "Full\n");
+    EXPECT_FALSE(d.isCharging()) << "a full battery is not charging";
 
     d.overrideMemoryMB(2048);
     d.overrideModel("Test Phone");
