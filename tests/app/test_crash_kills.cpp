@@ -345,15 +345,20 @@ class PurchaseKills : public CrashKills {
 };
 
 // The claim scenario's later moments, from its uninterrupted run: won with the reward pending,
-// the skin claimed, the reward paid.
+// the level counted towards the next skin, the skin claimed, the reward paid.
 void CompleteClaimMoments(Scenario& sc, const Values& end) {
     const Values won = With(sc.moments.back(), {{"CoreLevelNo", 1},
                                                 {"VisibleCoreLevelNo", 2},
                                                 {"PendingRewardCoins", end.at("Coins") / 4}});
-    const Values claimed =
-        With(won, {{"Character_1", 2}, {"CurrentCharacter", 1}, {"NextUnlockLevels", 0}});
+    // The reward panel counts the level towards the next skin as it opens.
+    const Values counted = With(won, {{"NextUnlockLevels", 3}});
+    // The claim also keeps the classic skin owned, which a save whose shop never opened had
+    // not written yet.
+    const Values claimed = With(
+        counted,
+        {{"Character_0", 1}, {"Character_1", 2}, {"CurrentCharacter", 1}, {"NextUnlockLevels", 0}});
     const Values paid = With(claimed, {{"Coins", end.at("Coins")}, {"PendingRewardCoins", 0}});
-    sc.moments.insert(sc.moments.end(), {won, claimed, paid});
+    sc.moments.insert(sc.moments.end(), {won, counted, claimed, paid});
 }
 
 TEST_F(PurchaseKills, AKillAtAnyWritePointLeavesEveryPurchaseWholeOrNotAtAll) {

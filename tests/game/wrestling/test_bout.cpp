@@ -351,7 +351,8 @@ TEST(Bout, TheCardsLeftAfterAPressComeBackWhereTheyStay) {
 
 namespace {
 
-// The data folder with one level file of our own: every other folder is the real one.
+// The data folder with one level file of our own: every other folder is a copy of the real one
+// (a link would point out of the data folder, which the loader refuses).
 struct LevelDataCopy : enginetest::EngineFixture {
     testutil::ScratchDir dir{"chonk-gates"};
     eng::Assets* assets = nullptr;
@@ -360,7 +361,7 @@ struct LevelDataCopy : enginetest::EngineFixture {
         chonk::registerGameTypes(eng::TypeRegistry::global());
         const std::filesystem::path data = CHONK_DATA_DIR;
         for (const char* sub : {"prefabs", "animations", "materials", "scenes"})
-            std::filesystem::create_directory_symlink(data / sub, dir / sub);
+            std::filesystem::copy(data / sub, dir / sub, std::filesystem::copy_options::recursive);
         assets = &engine.install<eng::Assets>(dir.path());
     }
     std::string level(const std::string& from, const std::string& to) {
