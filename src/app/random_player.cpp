@@ -64,7 +64,7 @@ struct Money {
 class Play {
   public:
     Play(const RandomPlayerOptions& o, uint64_t seed, const fs::path& dir, const Report& report)
-        : o_(o), seed_(seed), rng_(seed * 0x9E3779B97F4A7C15ull + 17), report_(report) {
+        : o_(o), rng_(seed * 0x9E3779B97F4A7C15ull + 17), report_(report) {
         eng::ServiceOptions so;
         static const eng::AdsMode kModes[] = {eng::AdsMode::Grant, eng::AdsMode::Decline,
                                               eng::AdsMode::None};
@@ -318,7 +318,6 @@ class Play {
     }
 
     const RandomPlayerOptions& o_;
-    uint64_t seed_;
     std::mt19937_64 rng_;
     const Report& report_;
     std::unique_ptr<eng::ServiceSet> services_;
