@@ -167,7 +167,7 @@ def card(i):
         obj("BuyBtn", [
             rt((150, 80), (-79, -112)),
             image("#2ED573", "ui/rounded", raycast=True),
-            button(path + ":ShopItem", "BuyWithCash", GUARD),
+            button(path + ":ShopItem", "BuyWithCash"),
         ], [
             obj("Hit", [rt((156, HIT), (0, 0)), image("#00000000", raycast=True)]),
             obj("Coin", [rt((36, 36), (-50, 0)), image("#FFC83D", "ui/coin")]),
@@ -176,7 +176,7 @@ def card(i):
         obj("AdBtn", [
             rt((150, 80), (79, -112)),
             image("#FFA502", "ui/rounded", raycast=True),
-            button(path + ":ShopItem", "BuyWithAd", GUARD),
+            button(path + ":ShopItem", "BuyWithAd"),
         ], [
             obj("Hit", [rt((156, HIT), (0, 0)), image("#00000000", raycast=True)]),
             obj("Video", [rt((36, 28), (-50, 0)), image("#FFFFFF", "ui/video")]),
@@ -206,12 +206,12 @@ def shop_panel():
                 for n in MENU_ITEMS])
     return obj("ShopPanel", [stretch(), image("#00000000", raycast=True)], [
         obj("Sheet", [rt((1080, 1160), (0, 580), anchor=(0.5, 0)),
-                      image("#2F3542F2", "ui/rounded", raycast=True)] + panel_motion(close),
+                      image("#2F3542F2", "ui/rounded", raycast=True), anim("Enter", 0.3, POP)],
             [obj("Header", [rt((1000, 90), (0, 1100), anchor=(0.5, 0)), text("SKIN SHOP", 70)])]
             + [card(i) for i in range(len(SKINS))]
             + [obj("CloseButton", [rt((420, 110), (0, 130), anchor=(0.5, 0)),
                                    image("#FF4757", "ui/rounded", raycast=True),
-                                   button("Canvas/ShopPanel/Sheet:AnimationHandler", "CloseOnly")],
+                                   {"type": "Button", "onClick": close}],
                    [hit((420, 110)), obj("Caption", [rt((420, 110), (0, 0)), text("CLOSE", 56)])])]),
     ], active=False)
 

@@ -19,11 +19,13 @@ void Ads::traceAdvert(std::string_view type, std::string_view placement, std::st
 void Ads::showBanner() {
     bannerAsked_ = true;
     presentBanner();
+    if (bannerListener_) bannerListener_();
 }
 
 void Ads::hideBanner() {
     bannerAsked_ = false;
     removeBanner();
+    if (bannerListener_) bannerListener_();
 }
 
 namespace {

@@ -70,6 +70,11 @@ class Ads {
     // The game asked for the banner and did not hide it: the bottom strip of the screen is
     // the banner's (whether or not an advert fills it), and the interface lies above it.
     bool bannerStripReserved() const { return bannerAsked_; }
+    // Told at once when the strip is taken or given back (the interface lays itself out again
+    // before anything else of the frame runs).
+    void setBannerListener(std::function<void()> listener) {
+        bannerListener_ = std::move(listener);
+    }
 
     // Pacing: figures (none: every interstitial is shown) and where the level played is read.
     void setPacing(const AdPacing& pacing) {
@@ -103,6 +108,7 @@ class Ads {
     Trace* trace_;
     std::string privacyUrl_ = "https://chonkrun.example/privacy";
     bool bannerAsked_ = false;
+    std::function<void()> bannerListener_;
     AdPacing pacing_;
     bool pacingSet_ = false;
     std::function<int()> level_;

@@ -229,6 +229,11 @@ Ui::Ui(Engine& engine) : engine_(engine), defaultMaterial_(std::make_shared<Mate
     if (const Input* in = engine.find<Input>())
         setScreenSize(
             Vec2(static_cast<float>(in->screenWidth()), static_cast<float>(in->screenHeight())));
+    if (Ads* ads = engine.services().ads) ads->setBannerListener([this] { refreshInsets(); });
+}
+
+Ui::~Ui() {
+    if (Ads* ads = engine_.services().ads) ads->setBannerListener(nullptr);
 }
 
 void Ui::setScreenSize(const Vec2& pixels) {

@@ -450,6 +450,7 @@ class Ui : public Module {
     static constexpr float kReferenceHeight = 1920;
 
     explicit Ui(Engine& engine);
+    ~Ui() override;
 
     // ---- screen and canvas ----
     // Input::setScreenSize calls this; elements keep their anchored positions.

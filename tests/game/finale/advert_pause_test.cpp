@@ -63,7 +63,7 @@ Finale Play(double adSeconds) {
     }
     h.tap(540, 700);
     h.frame();
-    f.fatAfterTap = Runner(h).Fat;
+    f.fatAfterTap = Runner(h).fat().value();
     h.run(12);
     f.coins = h.services().store.getInt("Coins", 0);
     f.pauses = sound.pauses;
