@@ -25,6 +25,7 @@ import tempfile
 
 sys.dont_write_bytecode = True  # keep scripts/ free of caches
 import datafiles  # noqa: E402
+import gen_ads_data  # noqa: E402
 import gen_cheese_platforms_data  # noqa: E402
 import gen_env_data  # noqa: E402
 import gen_finale_data  # noqa: E402
@@ -47,6 +48,7 @@ GENERATORS = [
     (gen_wrestling_data, False),
     (gen_env_data, False),
     (gen_game_scene_data, False),
+    (gen_ads_data, False),
 ]
 
 

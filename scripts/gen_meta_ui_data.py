@@ -34,10 +34,44 @@ UPGRADES = [  # name, title, top level (the winnability check plays every level 
 
 MENU_ITEMS = ["Title", "Tagline", "ShopButton", "SettingsButton"]
 
+# Every button takes presses over at least HIT x HIT canvas units, whatever its picture: 48 dp
+# of a phone at the smallest interface scale of a phone's shape (9:16 with the banner's strip).
+HIT = 150
+# Seconds a button ignores presses after it is shown where another was (see Button.guardSeconds).
+GUARD = 0.5
 
 
-def button(target, method):
-    return {"type": "Button", "onClick": [{"target": target, "method": method}]}
+
+def button(target, method, guard=0):
+    b = {"type": "Button", "onClick": [{"target": target, "method": method}]}
+    if guard:
+        b["guardSeconds"] = guard
+    return b
+
+
+def hit(size):
+    """A transparent area round a button's picture that takes its presses: the first child, so
+    the picture's own icon and caption draw over it."""
+    return obj("Hit", [rt((max(size[0], HIT), max(size[1], HIT)), (0, 0)),
+                       image("#00000000", raycast=True)])
+
+
+def anim(kind, time, curve, play=True, **refs):
+    c = {"type": "AnimationHandler", "animationType": kind, "time": time, "PlayOnAwake": play,
+         "curve": curve}
+    c.update(refs)
+    return c
+
+
+POP = {"keys": [[0, 0, 0, 3.2], [0.65, 1.12, 0, 0], [1, 1, 0, 0]]}  # overshoots, then settles
+SHRINK = {"keys": [[0, 0, 0, 0], [1, 1, 2, 0]]}  # slow, then fast
+
+
+def panel_motion(close_calls):
+    """A panel's window pops in whenever the panel shows and shrinks away when closed: the
+    close button plays the shrink (the first handler of the window, by its CloseOnly), and the
+    panel closes for real when it ends."""
+    return [anim("Close", 0.2, SHRINK, play=False, callBack=close_calls), anim("Enter", 0.3, POP)]
 
 
 def material(i):
@@ -52,7 +86,7 @@ def material(i):
 # ---- main menu -------------------------------------------------------------------------------
 def shop_button():
     return obj("ShopButton", [
-        rt((190, 190), (130, 60), anchor=(0, 0.5)),
+        rt((190, 190), (160, 250), anchor=(0, 0.5)),
         image("#FF6B9D", "ui/rounded", raycast=True),
         # The shop shows its preview stage where the title stood: the menu's own items step
         # aside while it is open.
@@ -69,7 +103,7 @@ def settings_button():
         rt((116, 116), (96, -130), anchor=(0, 1)),
         image("#00000066", "ui/rounded", raycast=True),
         button("Canvas/SettingsPanel:SettingsPanel", "showSettings"),
-    ], [obj("Gear", [rt((78, 78), (0, 0)), image("#FFFFFF", "ui/gear")])])
+    ], [hit((116, 116)), obj("Gear", [rt((78, 78), (0, 0)), image("#FFFFFF", "ui/gear")])])
 
 
 def upgrades_row():
@@ -79,12 +113,15 @@ def upgrades_row():
         base = "%s/%s" % (row, name)
 
         def buy(label, color, icon, caption):
+            # The coin and the advert buttons take each other's place: each ignores a second
+            # tap that lands on it as it appears.
             return obj(label, [
                 rt((270, 70), (0, -48)),
                 image(color, "ui/rounded", raycast=True),
                 {"type": "UpgradeBuyButton", "Row": row + ":Upgrading", "Index": i},
-                button("%s/%s:UpgradeBuyButton" % (base, label), "Buy"),
+                button("%s/%s:UpgradeBuyButton" % (base, label), "Buy", GUARD),
             ], [
+                hit((270, 70)),
                 obj("Icon", [rt((50, 50), (-88, 0)), image("#FFFFFF", icon)]),
                 obj("Caption", [rt((190, 64), (26, 0)), text(caption, 40)]),
             ])
@@ -109,7 +146,7 @@ def upgrades_row():
             "onUpgrade": [{"target": "Managers/UpgradeEffects:UpgradeEffects", "method": "Apply"}],
         })
     return obj("UpgradesRow", [
-        rt((1060, 210), (0, 120), anchor=(0.5, 0)),
+        rt((1060, 210), (0, 150), anchor=(0.5, 0)),
         {"type": "Upgrading", "UpgradeButtons": things},
     ], entries)
 
@@ -127,21 +164,24 @@ def card(i):
     locked = obj("Locked", [stretch(), image("#A4B0BE", "ui/rounded")], [
         icon("88"),
         obj("Lock", [rt((56, 56), (108, 128)), image("#2F3542", "ui/lock")]),
+        # Side by side, each with a hit area of a full finger that stays inside its half.
         obj("BuyBtn", [
-            rt((270, 66), (0, -82)),
+            rt((150, 80), (-79, -112)),
             image("#2ED573", "ui/rounded", raycast=True),
             button(path + ":ShopItem", "BuyWithCash"),
         ], [
-            obj("Coin", [rt((46, 46), (-96, 0)), image("#FFC83D", "ui/coin")]),
-            obj("Price", [rt((180, 60), (20, 0)), text(str(price), 42)]),
+            obj("Hit", [rt((156, HIT), (0, 0)), image("#00000000", raycast=True)]),
+            obj("Coin", [rt((36, 36), (-50, 0)), image("#FFC83D", "ui/coin")]),
+            obj("Price", [rt((100, 60), (18, 0)), text(str(price), 36)]),
         ]),
         obj("AdBtn", [
-            rt((270, 54), (0, -144)),
+            rt((150, 80), (79, -112)),
             image("#FFA502", "ui/rounded", raycast=True),
             button(path + ":ShopItem", "BuyWithAd"),
         ], [
-            obj("Video", [rt((46, 36), (-96, 0)), image("#FFFFFF", "ui/video")]),
-            obj("Caption", [rt((180, 50), (20, 0)), text("FREE", 36)]),
+            obj("Hit", [rt((156, HIT), (0, 0)), image("#00000000", raycast=True)]),
+            obj("Video", [rt((36, 28), (-50, 0)), image("#FFFFFF", "ui/video")]),
+            obj("Caption", [rt((100, 50), (18, 0)), text("FREE", 36)]),
         ]),
     ])
     return obj("Card_%d" % i, [
@@ -162,18 +202,18 @@ def card(i):
 
 
 def shop_panel():
+    close = ([{"target": "Managers/ShopManager:ShopManager", "method": "CloseShop"}]
+             + [{"target": "Canvas/MainMenu/" + n, "method": "SetActive", "value": True}
+                for n in MENU_ITEMS])
     return obj("ShopPanel", [stretch(), image("#00000000", raycast=True)], [
         obj("Sheet", [rt((1080, 1160), (0, 580), anchor=(0.5, 0)),
-                      image("#2F3542F2", "ui/rounded", raycast=True)],
+                      image("#2F3542F2", "ui/rounded", raycast=True), anim("Enter", 0.3, POP)],
             [obj("Header", [rt((1000, 90), (0, 1100), anchor=(0.5, 0)), text("SKIN SHOP", 70)])]
             + [card(i) for i in range(len(SKINS))]
             + [obj("CloseButton", [rt((420, 110), (0, 130), anchor=(0.5, 0)),
                                    image("#FF4757", "ui/rounded", raycast=True),
-                                   {"type": "Button", "onClick": [
-                                       {"target": "Managers/ShopManager:ShopManager", "method": "CloseShop"}]
-                                    + [{"target": "Canvas/MainMenu/" + n, "method": "SetActive", "value": True}
-                                       for n in MENU_ITEMS]}],
-                   [obj("Caption", [rt((420, 110), (0, 0)), text("CLOSE", 56)])])]),
+                                   {"type": "Button", "onClick": close}],
+                   [hit((420, 110)), obj("Caption", [rt((420, 110), (0, 0)), text("CLOSE", 56)])])]),
     ], active=False)
 
 
@@ -204,7 +244,7 @@ def settings_panel():
         return obj(name + "Row", [rt((680, 120), (0, y))], [
             obj("Label", [rt((400, 90), (-130, 0)), {**text(label, 50, "#2F3542"), "alignment": "MiddleLeft"}]),
             obj("Toggle", [rt((190, 96), (220, 0)), image("#FFFFFF", "ui/toggle_on", raycast=True),
-                           button(panel + ":SettingsPanel", method)]),
+                           button(panel + ":SettingsPanel", method)], [hit((190, 96))]),
         ])
 
     return obj("SettingsPanel", [
@@ -215,16 +255,17 @@ def settings_panel():
          "Music": {"btn": panel + "/Window/SoundRow/Toggle:Image",
                    "OnState": "ui/toggle_on", "OffState": "ui/toggle_off"}},
     ], [
-        obj("Window", [rt((820, 860), (0, 40)), image("#FFFFFF", "ui/rounded", raycast=True)], [
+        obj("Window", [rt((820, 860), (0, 40)), image("#FFFFFF", "ui/rounded", raycast=True)]
+            + panel_motion([{"target": panel + ":SettingsPanel", "method": "close"}]), [
             obj("Title", [rt((700, 100), (0, 340)), text("SETTINGS", 72, "#3D2C8D")]),
             row("Vibration", "VIBRATION", 170, "VibBtn"),
             row("Sound", "SOUND", 20, "SoundBtn"),
             obj("PrivacyButton", [rt((560, 96), (0, -150)), image("#DFE4EA", "ui/rounded", raycast=True),
                                   button(panel + ":SettingsPanel", "PrivacyPolicyLink")],
-                [obj("Caption", [rt((560, 96), (0, 0)), text("PRIVACY POLICY", 44, "#3D2C8D")])]),
+                [hit((560, 96)), obj("Caption", [rt((560, 96), (0, 0)), text("PRIVACY POLICY", 44, "#3D2C8D")])]),
             obj("CloseButton", [rt((420, 110), (0, -320)), image("#FF4757", "ui/rounded", raycast=True),
-                                button(panel + ":SettingsPanel", "close")],
-                [obj("Caption", [rt((420, 110), (0, 0)), text("CLOSE", 56)])]),
+                                button(panel + "/Window:AnimationHandler", "CloseOnly")],
+                [hit((420, 110)), obj("Caption", [rt((420, 110), (0, 0)), text("CLOSE", 56)])]),
         ]),
     ], active=False)
 
@@ -238,18 +279,6 @@ def next_unlock():
     base = "Canvas/LevelCompletePanel/NextUnlock"
     items = [obj("Item_%d" % k, [rt((400, 60), (0, -120)), text("NEXT: " + SKINS[k][0] if k else "", 40, "#FFE27A")],
                  active=False) for k in range(len(SKINS))]
-    popup = obj("PopUp", [rt((2400, 4400), (0, -WIDGET_Y)), image("#000000CC", raycast=True)], [
-        obj("Window", [rt((760, 700), (0, -WIDGET_Y)), image("#FFFFFF", "ui/rounded", raycast=True)], [
-            obj("Title", [rt((700, 100), (0, 250)), text("NEW SKIN!", 80, "#3D2C8D")]),
-            obj("Icon", [rt((220, 260), (0, 50)), image("#FF6B9D", "ui/person")]),
-            obj("ClaimButton", [rt((460, 120), (0, -150)), image("#2ED573", "ui/rounded", raycast=True),
-                                button(base + ":NextSkinUnlock", "Claim")],
-                [obj("Caption", [rt((460, 120), (0, 0)), text("CLAIM", 60)])]),
-            obj("NoThanksButton", [rt((360, 80), (0, -280)), image("#00000000", raycast=True),
-                                   button(base + ":NextSkinUnlock", "Decline")],
-                [obj("Caption", [rt((360, 80), (0, 0)), text("NO THANKS", 40, "#747D8C")])]),
-        ]),
-    ])
     data = [{"Bar_Type": ITEM_KINDS[k], "Icon": "ui/person", "BGIcon": "ui/person"}
             for k in range(1, len(ITEM_KINDS))]
     return obj("NextUnlock", [
@@ -259,9 +288,9 @@ def next_unlock():
          "Behavior": {"keys": [[0, 0, 0, 0], [1, 1, 2, 0]]},
          "BG_Icon": base + "/BG:Image",
          "Main_Icon": base + "/Fill:Image",
-         "PopUp": base + "/PopUp",
-         "ClaimButton": base + "/PopUp/Window/ClaimButton",
-         "NoThanksButton": base + "/PopUp/Window/NoThanksButton",
+         "PopUp": POPUP,
+         "ClaimButton": POPUP + "/Window/ClaimButton",
+         "NoThanksButton": POPUP + "/Window/NoThanksButton",
          "Percent": base + "/Percent:Text",
          "AllItems": [base + "/Items/Item_%d" % k for k in range(len(SKINS))]},
         {"type": "NextSkinUnlock", "Widget": base + ":NextUnlock", "LevelsPerSkin": 3,
@@ -272,8 +301,29 @@ def next_unlock():
                                                        fillMethod="Vertical", fillOrigin=0, fillAmount=0)]),
         obj("Percent", [rt((200, 100), (90, 20)), text("0%", 70)]),
         obj("Items", [rt((400, 60), (0, 0))], items),
-        popup,
     ])
+
+
+POPUP = "Canvas/UnlockPopUp"
+
+
+def unlock_popup(widget):
+    """The next-unlock pop-up: a child of the canvas itself, drawn last, so it lies over the
+    complete panel and the top bar alike, with its window in the middle of the screen. It opens
+    as the widget's fill completes, maybe just as the finger comes down for the reward panel's
+    button: its buttons ignore presses for a moment after it opens."""
+    return obj("UnlockPopUp", [rt((2400, 4400), (0, 0)), image("#000000CC", raycast=True)], [
+        obj("Window", [rt((760, 700), (0, 0)), image("#FFFFFF", "ui/rounded", raycast=True)], [
+            obj("Title", [rt((700, 100), (0, 250)), text("NEW SKIN!", 80, "#3D2C8D")]),
+            obj("Icon", [rt((220, 260), (0, 50)), image("#FF6B9D", "ui/person")]),
+            obj("ClaimButton", [rt((460, 120), (0, -150)), image("#2ED573", "ui/rounded", raycast=True),
+                                button(widget + ":NextSkinUnlock", "Claim", 2 * GUARD)],
+                [hit((460, 120)), obj("Caption", [rt((460, 120), (0, 0)), text("CLAIM", 60)])]),
+            obj("NoThanksButton", [rt((360, 80), (0, -300)), image("#00000000", raycast=True),
+                                   button(widget + ":NextSkinUnlock", "Decline", 2 * GUARD)],
+                [hit((360, 80)), obj("Caption", [rt((360, 80), (0, 0)), text("NO THANKS", 40, "#747D8C")])]),
+        ]),
+    ], active=False)
 
 
 # ---- tutorial focus --------------------------------------------------------------------------
@@ -348,14 +398,15 @@ def overlay_scene(scene):
     hint = find(menu, "HoldAndDrag")
     for c in hint["components"]:
         if c["type"] == "RectTransform":
-            c["anchoredPosition"] = [0, -530]  # clear of the upgrades row
+            c["anchoredPosition"] = [0, -470]  # clear of the upgrades row and its sweeping hand
 
     complete = find(canvas, "LevelCompletePanel")
     complete["children"] = complete["children"] + [next_unlock()]
 
     kids = canvas["children"]
     at = next(i for i, c in enumerate(kids) if c["name"] == "Toast")
-    canvas["children"] = kids[:at] + [shop_panel(), settings_panel()] + kids[at:]
+    canvas["children"] = (kids[:at] + [shop_panel(), settings_panel()] + kids[at:]
+                          + [unlock_popup("Canvas/LevelCompletePanel/NextUnlock")])
     add_focus_panel(canvas)
 
 

@@ -181,6 +181,12 @@ def gate_pair():
                                        "transparent": True}]}],
         "scale": [TRACK_WIDTH / 2 - 0.1, 2.6, 0.08]}
     post = lambda name, x: mesh(name, "box", "#ECEFF1", (x, 1.35, 0), (0.14, 2.7, 0.14))
+    # Each pane carries a sign beside its colour, for players who cannot tell green from red:
+    # a plus on the green pane, a minus on the red one, facing the runner.
+    sign = lambda name, x, mark: {
+        "name": name, "position": [x, 1.75, -0.12],
+        "components": [{"type": "TextMesh", "text": mark, "size": 1.3,
+                        "color": [1, 1, 1, 0.95]}]}
     return {
         "name": "GatePair",
         "components": [
@@ -192,6 +198,7 @@ def gate_pair():
         "children": [
             pane("GreenGlass", -TRACK_WIDTH / 4, [0.3, 0.9, 0.45, 0.45]),
             pane("RedGlass", TRACK_WIDTH / 4, [0.95, 0.3, 0.3, 0.45]),
+            sign("GreenSign", -TRACK_WIDTH / 4, "+"), sign("RedSign", TRACK_WIDTH / 4, "-"),
             post("PostLeft", -TRACK_WIDTH / 2), post("PostMiddle", 0),
             post("PostRight", TRACK_WIDTH / 2),
             mesh("Beam", "box", "#ECEFF1", (0, 2.7, 0), (TRACK_WIDTH + 0.14, 0.14, 0.14)),

@@ -75,7 +75,7 @@ def main_menu(canvas):
 
 
 UPGRADE_XS = (-350, 0, 350)  # the upgrades row's entries, as gen_meta_ui_data.py lays them out
-UPGRADE_LEVEL_Y = -820  # their "Lvl." line: the row's centre is 840 below the canvas centre
+UPGRADE_LEVEL_Y = -790  # their "Lvl." line: the row's centre is 810 below the canvas centre
 
 
 def upgrade_arrows(canvas):
@@ -84,7 +84,7 @@ def upgrade_arrows(canvas):
     menu = find(canvas, "MainMenu")
     base = "Canvas/MainMenu/UpgradeArrows"
     arrows = [obj("Arrow_%d" % i, [
-        rt((40, 40), (x + 92, UPGRADE_LEVEL_Y)), image("#2ED573", "ui/arrow_up"),
+        rt((40, 40), (x + 128, UPGRADE_LEVEL_Y)), image("#2ED573", "ui/arrow_up"),
         anim("UpgradingArrow", 0.8, curve=out_and_back(2.5), loop=True,
              rect="%s/Arrow_%d:RectTransform" % (base, i))]) for i, x in enumerate(UPGRADE_XS)]
     menu["children"].append(obj("UpgradeArrows", [stretch()], arrows))

@@ -37,8 +37,8 @@ std::vector<PressableButton> pressableButtons(eng::Engine& engine) {
     if (const eng::Ads* ads = engine.services().ads; ads && ads->isShowing()) return out;
     const eng::Vec2 screen = ui->screenSize();
     if (screen.x <= 0 || screen.y <= 0) return out;
-    const eng::Vec2 toScript(eng::Ui::kReferenceWidth / screen.x,
-                             eng::Ui::kReferenceHeight / screen.y);
+    // Script pixels are 1080 across, square.
+    const eng::Vec2 toScript(eng::Ui::kReferenceWidth / screen.x);
     for (eng::Button* b : engine.findObjectsOfType<eng::Button>()) {
         if (!b->isActiveAndEnabled() || !b->isInteractable()) continue;
         eng::Vec2 corners[4];

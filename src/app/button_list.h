@@ -4,8 +4,8 @@
 // A button counts when it is active, enabled and interactable (also under its canvas groups),
 // no full-screen advert is up, and a press at the centre of its rectangle would reach it: the
 // topmost raycast target there is the button's object or lies inside it. Its rectangle is the
-// axis-aligned box of its corners in the pixels of the input scripts (1080 x 1920, origin at
-// the top-left corner, +y down), whatever the screen's own size.
+// axis-aligned box of its corners in the pixels of the input scripts (1080 across, square, origin
+// at the top-left corner, +y down), whatever the screen's own size.
 #pragma once
 
 #include <nlohmann/json.hpp>

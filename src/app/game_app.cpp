@@ -1,5 +1,7 @@
 #include "app/game_app.h"
 
+#include "app/ad_pacing_data.h"
+
 #include <algorithm>
 
 #include "game/flow/levels_manager.h"
@@ -118,7 +120,17 @@ bool GameApp::preloadAnimations(std::string& error) {
 }
 
 bool GameApp::start(std::string& error) {
-    if (!checkData(error) || !preloadAnimations(error)) return false;
+    if (!checkData(error)) return false;
+    if (services_.ads) {
+        eng::AdPacing pacing;
+        if (!loadAdPacing(config_.dataDir, pacing, error)) return false;
+        services_.ads->setPacing(pacing);
+        // The level played is the one the player sees numbered.
+        eng::Store* store = services_.store;
+        services_.ads->setLevelSource(
+            [store] { return store ? store->getInt("VisibleCoreLevelNo", 1) : 1; });
+    }
+    if (!preloadAnimations(error)) return false;
     eng::Engine& e = *engine_;
     auto& scenes = e.get<eng::SceneManager>();
     int index = 0;
@@ -138,10 +150,10 @@ bool GameApp::start(std::string& error) {
 }
 
 void GameApp::frame(double dt) {
-    // Pointer events gathered since the last frame reach the interface before this frame runs.
-    engine_->get<eng::Input>().beginFrame();
-    engine_->frame(dt);
-    services_.ads->update(dt);
+    // Pointer events gathered since the last frame reach the interface before this frame runs;
+    // while a full-screen advert pauses the game they wait for it to end.
+    if (!(services_.ads && services_.ads->isShowing())) engine_->get<eng::Input>().beginFrame();
+    engine_->frame(dt);  // which advances the adverts too
 }
 
 void GameApp::pointerDown(int id, float x, float y) {

@@ -18,8 +18,11 @@ struct GameConfig {
     // 0: start at the splash scene; N >= 1: straight into level N of the level list, with the
     // saved level numbers set accordingly.
     int level = 0;
+    // A phone of the reference shape with the banner's strip below: the interface's 1080 x 1920
+    // reference area fills the screen above the strip, so input scripts and tests written in
+    // pixels of a 1080 x 1920 screen press what they always pressed.
     int screenWidth = 1080;
-    int screenHeight = 1920;
+    int screenHeight = 1920 + static_cast<int>(eng::kBannerStripPixelsAt1080);
 };
 
 // The build list of scenes: index 0 the splash, 1 the game.

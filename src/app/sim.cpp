@@ -3,6 +3,7 @@
 #include "app/button_list.h"
 #include "app/game_app.h"
 #include "app/input_script.h"
+#include "app/layout_list.h"
 #include "app/message_text.h"
 #include "app/player_sample.h"
 #include "app/random_player.h"
@@ -34,6 +35,12 @@ constexpr const char* kUsage =
     "                    [--refresh-rate HZ] [--battery-percent P] [--battery-charging yes|no]\n"
     "                    [--buttons-at T]...   (the pressable buttons at game time T, as trace\n"
     "                                           lines of kind \"button\")\n"
+    "                    [--layout-at T]...    (every drawn text, image and button at game time\n"
+    "                                           T with its rectangle, as trace lines of kind\n"
+    "                                           \"layout\")\n"
+    "                    [--screen W H]  (a screen of W x H pixels; script pixels stay 1080\n"
+    "                                     wide: 1080 x 1080 H / W. Default 1080 x 2060, the\n"
+    "                                     1080 x 1920 interface above the banner's strip)\n"
     "                    [--kill-at T]   (ends with SIGKILL at game time T, as a crash would)\n"
     "                    [--kill-at-write N] (ends with SIGKILL at the store's Nth write point:\n"
     "                                     every set, and after every commit)\n"
@@ -94,6 +101,9 @@ struct SimOptions {
     double screenshotAt = -1;
     std::string dataDir = CHONK_DATA_DIR;
     std::vector<double> buttonsAt;    // game times to list the pressable buttons at
+    std::vector<double> layoutAt;     // game times to list what is drawn at
+    int screenWidth = 0;              // 0: the game's default screen
+    int screenHeight = 0;
     double killAt = -1;               // game seconds; -1: never
     double killAtWrite = 0;           // the store's write point to die at; 0: never
     std::vector<double> failCommits;  // commit attempts (from 1) that fail
@@ -226,6 +236,16 @@ bool parseArgs(const std::vector<std::string>& args, SimOptions& o, std::string&
         } else if (a == "--buttons-at") {
             if (!number(d, 0, "game seconds")) return false;
             o.buttonsAt.push_back(d);
+        } else if (a == "--layout-at") {
+            if (!number(d, 0, "game seconds")) return false;
+            o.layoutAt.push_back(d);
+        } else if (a == "--screen") {
+            double h = 0;
+            if (!whole(d, 64, 8192, "a screen width in whole pixels from 64 to 8192") ||
+                !whole(h, 64, 8192, "a screen height in whole pixels from 64 to 8192"))
+                return false;
+            o.screenWidth = static_cast<int>(d);
+            o.screenHeight = static_cast<int>(h);
         } else if (a == "--data") {
             if (!value(o.dataDir)) return false;
         } else if (a == "--map") {
@@ -273,12 +293,14 @@ class SimRun {
     // Plays on a fixed 1/60 s frame up to --max-seconds.
     bool play(std::string& error) {
         eng::Engine& e = app_->engine();
+        ScriptPixels finger(*app_);
         while (e.time().time() < o_.maxSeconds - 1e-9) {
-            input_.feed(e.time().time(), *app_);
+            input_.feed(e.time().time(), finger);
             app_->frame(kFrame);
             const double t = e.time().time();
             sample(t);
             buttons_.frameDone(e, *services_->view().trace, *out_);
+            layout_.frameDone(e, *services_->view().trace, *out_);
             if (!o_.map.empty()) map_.frame(app_->engine());
             dropRecords();
             if (!shoot(t, error) || !traceWritten(error)) return false;
@@ -302,6 +324,26 @@ class SimRun {
 
   private:
     static constexpr double kFrame = 1.0 / 60.0;
+
+    // Script pixels (1080 across) to the screen's pixels.
+    class ScriptPixels : public PointerTarget {
+      public:
+        explicit ScriptPixels(GameApp& app)
+            : app_(app), scale_(float(app.config().screenWidth) / 1080.0f) {}
+        void pointerDown(int id, float x, float y) override {
+            app_.pointerDown(id, x * scale_, y * scale_);
+        }
+        void pointerMove(int id, float x, float y) override {
+            app_.pointerMove(id, x * scale_, y * scale_);
+        }
+        void pointerUp(int id, float x, float y) override {
+            app_.pointerUp(id, x * scale_, y * scale_);
+        }
+
+      private:
+        GameApp& app_;
+        float scale_;
+    };
 
     bool loadInput(std::string& error) { return o_.input.empty() || input_.load(o_.input, error); }
 
@@ -381,6 +423,10 @@ class SimRun {
         GameConfig cfg;
         cfg.dataDir = o_.dataDir;
         cfg.level = o_.level;
+        if (o_.screenWidth > 0) {
+            cfg.screenWidth = o_.screenWidth;
+            cfg.screenHeight = o_.screenHeight;
+        }
         app_ = std::make_unique<GameApp>(services_->view(), cfg);
         if (!o_.levelFile.empty() && !useLevelFile(*app_, o_.levelFile, error)) {
             error = "--level-file: " + error;
@@ -434,6 +480,7 @@ class SimRun {
     const SimOptions& o_;
     std::ostream* out_ = nullptr;
     ButtonListing buttons_{o_.buttonsAt};
+    LayoutListing layout_{o_.layoutAt};
     chonktools::MapRecorder map_;
     InputScriptPlayer input_;
     std::ofstream traceFile_;

@@ -102,7 +102,7 @@ TEST(Sim, ButtonsAtListsWhatAFingerCanPressThen) {
     // a tap on the shop at 0.5 s covers the menu, so at 1 s the shop's own buttons are listed.
     const std::string script =
         (std::filesystem::temp_directory_path() / "chonk_sim_buttons.input").string();
-    std::ofstream(script) << "0.5 tap 130 900\n";
+    std::ofstream(script) << "0.5 tap 160 710\n";  // the SKINS button
     std::ostringstream out, err;
     ASSERT_EQ(chonkapp::runSim({"--level", "3", "--input", script, "--buttons-at", "1",
                                 "--buttons-at", "0.3", "--max-seconds", "1.2"},

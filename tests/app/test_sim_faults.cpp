@@ -190,9 +190,20 @@ TEST(SimAdverts, AdSecondsKeepsTheRewardedAdvertUpThatLong) {
         return granted - shown;
     };
     EXPECT_LE(grantDelay({}), 1.5 / 60);
-    const double d = grantDelay({"--ad-seconds", "2.5"});
-    EXPECT_GE(d, 2.5 - 1e-6);
-    EXPECT_LE(d, 2.5 + 1.5 / 60);
+    // The advert pauses the game: it stays up for 2.5 s of frames, none of them game time.
+    EXPECT_LE(grantDelay({"--ad-seconds", "2.5"}), 1e-9);
+    const Result r = sim({"--level", "1", "--input", input, "--ads", "grant", "--ad-seconds", "2.5",
+                          "--max-seconds", "40", "--trace", "-"});
+    std::vector<std::string> pauses;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) {
+        const auto j = nlohmann::json::parse(line);
+        if (j["kind"] == "pause") pauses.push_back(j["paused"].dump() + " " + j["t"].dump());
+    }
+    ASSERT_EQ(pauses.size(), 2u) << "one pause for the reward's advert, and its end";
+    EXPECT_EQ(pauses[0].substr(0, 4), "true");
+    EXPECT_EQ(pauses[1].substr(0, 5), "false");
+    EXPECT_EQ(pauses[0].substr(5), pauses[1].substr(6)) << "at one instant of game time";
 }
 
 // One copy per save folder: the lock is the kernel's, so a copy that held it and died (the

@@ -23,6 +23,8 @@ struct HarnessOptions {
     float batteryLevel = -1;  // 0..1; -1 no battery
     bool batteryCharging = false;
     double adSeconds = 0;
+    int screenWidth = 0;  // 0: the game's default screen (GameConfig)
+    int screenHeight = 0;
 };
 
 class Harness {
@@ -40,6 +42,10 @@ class Harness {
         for (auto& [k, v] : options_.store) services_->store.setInt(k, v);
         chonkapp::GameConfig cfg;
         cfg.level = options_.level;
+        if (options_.screenWidth > 0) {
+            cfg.screenWidth = options_.screenWidth;
+            cfg.screenHeight = options_.screenHeight;
+        }
         app_ = std::make_unique<chonkapp::GameApp>(services_->view(), cfg);
         std::string err;
         started_ = app_->start(err);

@@ -373,10 +373,24 @@ void FrameBuilder::build(eng::Engine& engine, int w, int h, sdl::DrawList& out) 
     out.quality = {};
     out.camera.viewportWidth = w;
     out.camera.viewportHeight = h;
+    viewportW_ = w;
+    viewportH_ = h;
     if (engine.find<eng::RenderWorld>()) addScene(engine, out);
     if (engine.find<eng::Ui>()) addInterface(engine, out.ui);
-    if (const auto* ads = dynamic_cast<const eng::LocalAds*>(engine.services().ads))
-        addAdvertLayer(*ads, out.ui);
+    if (const eng::Ads* ads = engine.services().ads) {
+        float top = 1780, bottom = 1920;
+        if (const eng::Ui* ui = engine.find<eng::Ui>(); ui && ui->bannerStrip().size().y > 0) {
+            // The strip the interface leaves for the banner, in backend canvas units.
+            const glm::vec2 screen = ui->screenSize();
+            const eng::Rect strip = ui->bannerStrip();
+            top = viewportToCanvas({0, strip.min.y * float(h) / screen.y}, w, h).y;
+            bottom = viewportToCanvas({0, strip.max.y * float(h) / screen.y}, w, h).y;
+        }
+        if (const auto* local = dynamic_cast<const eng::LocalAds*>(ads))
+            addAdvertLayer(*local, out.ui, top, bottom);
+        else
+            addAdvertStandIns(*ads, out.ui, top, bottom);
+    }
     if (++frames_ % 120 == 0) dropDeadTextures();
 }
 
@@ -530,8 +544,26 @@ struct MaskStamp {
 
 }  // namespace
 
+FrameBuilder::InterfaceFit FrameBuilder::interfaceFit(eng::Engine& engine) const {
+    InterfaceFit fit;
+    const eng::Ui& ui = engine.get<eng::Ui>();
+    const glm::vec2 screen = ui.screenSize();
+    if (viewportW_ <= 0 || viewportH_ <= 0 || screen.x <= 0 || screen.y <= 0) return fit;
+    // Interface canvas (origin at the layout area's centre, +y up) -> game screen pixels ->
+    // viewport pixels -> backend canvas.
+    const glm::vec2 toViewport(float(viewportW_) / screen.x, float(viewportH_) / screen.y);
+    const glm::vec2 origin =
+        viewportToCanvas(ui.canvasToScreen({0, 0}) * toViewport, viewportW_, viewportH_);
+    const glm::vec2 unit =
+        viewportToCanvas(ui.canvasToScreen({1, 0}) * toViewport, viewportW_, viewportH_);
+    fit.scale = unit.x - origin.x;
+    fit.offset = origin;
+    return fit;
+}
+
 void FrameBuilder::addInterface(eng::Engine& engine, sdl::UiLayer& ui) {
     std::vector<eng::UiDrawItem> items = engine.get<eng::Ui>().collect();
+    const InterfaceFit fit = interfaceFit(engine);
     std::stable_sort(items.begin(), items.end(),
                      [](const auto& a, const auto& b) { return a.sortingOrder < b.sortingOrder; });
     const sdl::Font* font = renderer_ ? &renderer_->font() : nullptr;
@@ -539,8 +571,8 @@ void FrameBuilder::addInterface(eng::Engine& engine, sdl::UiLayer& ui) {
         const MaskStamp stamp(ui, d);  // on whatever the item adds, however it leaves
         if (!stamp.hiddenMask && d.color.a <= 0.002f) continue;
         Placed p;
-        p.center = {kHalfW + d.center.x, kHalfH - d.center.y};
-        p.size = d.size * glm::abs(d.scale);
+        p.center = fit.offset + glm::vec2(d.center.x, -d.center.y) * fit.scale;
+        p.size = d.size * glm::abs(d.scale) * fit.scale;
         p.rotation = -d.rotation;
         p.color = d.color;
         if (stamp.hiddenMask) p.color.a = 1;  // its shape only: no colour is written
@@ -591,19 +623,28 @@ bool FrameBuilder::hitsAdvertClose(glm::vec2 p) {
     return glm::length(p - kCloseCenter) <= kCloseRadius * 1.3f;
 }
 
-void FrameBuilder::addAdvertLayer(const eng::LocalAds& ads, sdl::UiLayer& ui) {
-    const auto text = [&](const std::string& s, glm::vec2 at, float size, glm::vec4 color) {
-        ui.items.push_back(sdl::uiText(s, at, size, color));
-    };
-    if (ads.bannerVisible() && !ads.overlayActive()) {
-        ui.items.push_back(
-            sdl::uiRect({kHalfW, 1850}, {sdl::kCanvasWidth * 3, 140}, rgba(34, 30, 58, 0.94f)));
-        ui.items.push_back(sdl::uiRect({150, 1850}, {150, 64}, rgba(255, 200, 61), 14));
-        text("AD", {150, 1850}, 44, rgba(34, 30, 58));
-        text("Snack Stack - play free!", {620, 1850}, 44, rgba(255, 255, 255));
-    }
-    if (!ads.overlayActive()) return;
+namespace {
 
+void drawText(sdl::UiLayer& ui, const std::string& s, glm::vec2 at, float size, glm::vec4 color) {
+    ui.items.push_back(sdl::uiText(s, at, size, color));
+}
+
+// The banner across its strip, `top` to `bottom` in backend canvas units.
+void drawBanner(sdl::UiLayer& ui, float top, float bottom) {
+    const float mid = (top + bottom) * 0.5f;
+    const float tall = bottom - top;
+    const float k = tall / 140.0f;  // the banner's art is laid out 140 units tall
+    ui.items.push_back(
+        sdl::uiRect({kHalfW, mid}, {sdl::kCanvasWidth * 3, tall}, rgba(34, 30, 58, 0.94f)));
+    ui.items.push_back(sdl::uiRect({150, mid}, {150 * k, 64 * k}, rgba(255, 200, 61), 14));
+    drawText(ui, "AD", {150, mid}, 44 * k, rgba(34, 30, 58));
+    drawText(ui, "Snack Stack - play free!", {620, mid}, 44 * k, rgba(255, 255, 255));
+}
+
+// The full-screen advert: its card, a countdown ring when `secondsLeft` is known (>= 0), and
+// the close button.
+void drawOverlay(sdl::UiLayer& ui, bool rewarded, double secondsLeft,
+                 const std::string& placement) {
     const glm::vec4 ink = rgba(61, 44, 141);
     // Dim everything (past the reference area too), then the advert card.
     ui.items.push_back(sdl::uiRect({kHalfW, kHalfH},
@@ -612,38 +653,57 @@ void FrameBuilder::addAdvertLayer(const eng::LocalAds& ads, sdl::UiLayer& ui) {
     ui.items.push_back(sdl::uiRect({kHalfW, 930}, {880, 1120}, rgba(255, 244, 214), 64));
     ui.items.push_back(sdl::uiRect({kHalfW, 470}, {880, 200}, rgba(255, 159, 67), 64));
     ui.items.push_back(sdl::uiRect({kHalfW, 540}, {880, 60}, rgba(255, 159, 67)));
-    text("ADVERT", {kHalfW, 470}, 96, rgba(255, 255, 255));
-    text("Snack Stack", {kHalfW, 680}, 84, ink);
-    text("Build the tallest burger!", {kHalfW, 780}, 52, ink);
+    drawText(ui, "ADVERT", {kHalfW, 470}, 96, rgba(255, 255, 255));
+    drawText(ui, "Snack Stack", {kHalfW, 680}, 84, ink);
+    drawText(ui, "Build the tallest burger!", {kHalfW, 780}, 52, ink);
     ui.items.push_back(sdl::uiIcon(sdl::IconShape::Star, {380, 900}, {90, 90}, rgba(255, 200, 61)));
     ui.items.push_back(
         sdl::uiIcon(sdl::IconShape::Star, {540, 890}, {120, 120}, rgba(255, 200, 61)));
     ui.items.push_back(sdl::uiIcon(sdl::IconShape::Star, {700, 900}, {90, 90}, rgba(255, 200, 61)));
 
-    // Countdown: a ring that sweeps once a second round the seconds left.
-    const double left = std::max(0.0, ads.secondsLeft());
-    const int whole = static_cast<int>(std::ceil(left - 1e-6));
-    float sweep = static_cast<float>(left - std::floor(left));
-    if (sweep <= 0.0f) sweep = 1.0f;
-    const glm::vec2 clock{kHalfW, 1140};
-    ui.items.push_back(
-        sdl::uiIcon(sdl::IconShape::Circle, clock, {260, 260}, rgba(61, 44, 141, 0.25f)));
-    sdl::UiItem ring = sdl::uiIcon(sdl::IconShape::Circle, clock, {260, 260}, rgba(255, 107, 61));
-    ring.fillAmount = sweep;
-    ring.fillMethod = sdl::FillMethod::Radial360;
-    ui.items.push_back(ring);
-    ui.items.push_back(sdl::uiIcon(sdl::IconShape::Circle, clock, {200, 200}, rgba(255, 244, 214)));
-    text(std::to_string(std::max(whole, 0)), clock, 120, ink);
-    text(
-        ads.overlayRewarded() ? "Watch to the end for your reward" : "The game goes on in a moment",
-        {kHalfW, 1360}, 44, ink);
-    if (!ads.placement().empty())
-        text(ads.placement(), {kHalfW, 1430}, 36, rgba(61, 44, 141, 0.6f));
+    if (secondsLeft >= 0) {
+        // Countdown: a ring that sweeps once a second round the seconds left.
+        const double left = std::max(0.0, secondsLeft);
+        const int whole = static_cast<int>(std::ceil(left - 1e-6));
+        float sweep = static_cast<float>(left - std::floor(left));
+        if (sweep <= 0.0f) sweep = 1.0f;
+        const glm::vec2 clock{kHalfW, 1140};
+        ui.items.push_back(
+            sdl::uiIcon(sdl::IconShape::Circle, clock, {260, 260}, rgba(61, 44, 141, 0.25f)));
+        sdl::UiItem ring =
+            sdl::uiIcon(sdl::IconShape::Circle, clock, {260, 260}, rgba(255, 107, 61));
+        ring.fillAmount = sweep;
+        ring.fillMethod = sdl::FillMethod::Radial360;
+        ui.items.push_back(ring);
+        ui.items.push_back(
+            sdl::uiIcon(sdl::IconShape::Circle, clock, {200, 200}, rgba(255, 244, 214)));
+        drawText(ui, std::to_string(std::max(whole, 0)), clock, 120, ink);
+    }
+    drawText(ui, rewarded ? "Watch to the end for your reward" : "The game goes on in a moment",
+             {kHalfW, 1360}, 44, ink);
+    if (!placement.empty()) drawText(ui, placement, {kHalfW, 1430}, 36, rgba(61, 44, 141, 0.6f));
 
     // Close button (skips the advert: a rewarded one then gives nothing).
     ui.items.push_back(sdl::uiIcon(sdl::IconShape::Circle, kCloseCenter,
                                    glm::vec2(kCloseRadius * 2), rgba(255, 255, 255)));
     ui.items.push_back(sdl::uiText("X", kCloseCenter, 64, ink));
+}
+
+}  // namespace
+
+void FrameBuilder::addAdvertLayer(const eng::LocalAds& ads, sdl::UiLayer& ui, float bannerTop,
+                                  float bannerBottom) {
+    if (ads.bannerVisible() && !ads.overlayActive()) drawBanner(ui, bannerTop, bannerBottom);
+    if (ads.overlayActive())
+        drawOverlay(ui, ads.overlayRewarded(), ads.secondsLeft(), ads.placement());
+}
+
+void FrameBuilder::addAdvertStandIns(const eng::Ads& ads, sdl::UiLayer& ui, float bannerTop,
+                                     float bannerBottom) {
+    if (ads.isShowing())
+        drawOverlay(ui, false, -1, "");
+    else if (ads.bannerStripReserved())
+        drawBanner(ui, bannerTop, bannerBottom);
 }
 
 }  // namespace chonkapp

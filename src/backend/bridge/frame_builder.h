@@ -32,6 +32,7 @@
 #include <vector>
 
 namespace eng {
+class Ads;
 class Engine;
 class LocalAds;
 class Texture2D;
@@ -56,16 +57,31 @@ class FrameBuilder {
     // Fills `out` (cleared first) with the frame of `engine` for a viewport of w x h pixels.
     void build(eng::Engine& engine, int viewportWidth, int viewportHeight, eng::sdl::DrawList& out);
 
-    // The advert overlay and banner, drawn over `ui` (also called by build()).
-    static void addAdvertLayer(const eng::LocalAds& ads, eng::sdl::UiLayer& ui);
+    // The advert overlay and banner, drawn over `ui` (also called by build()). The banner
+    // fills `bannerTop`..`bannerBottom` (backend canvas y; by default the reference canvas's
+    // bottom 140 units).
+    static void addAdvertLayer(const eng::LocalAds& ads, eng::sdl::UiLayer& ui,
+                               float bannerTop = 1780, float bannerBottom = 1920);
     // Whether a point in backend canvas units is on the overlay's close button.
     static bool hitsAdvertClose(glm::vec2 canvasPoint);
+    // Other advert services (the headless runner's scripted ones) show nothing themselves:
+    // their banner and full-screen advert are drawn as the windowed ones look.
+    static void addAdvertStandIns(const eng::Ads& ads, eng::sdl::UiLayer& ui, float bannerTop,
+                                  float bannerBottom);
     // A viewport pixel (origin top-left) in backend canvas units.
     static glm::vec2 viewportToCanvas(glm::vec2 pixel, int viewportWidth, int viewportHeight);
 
   private:
     void addScene(eng::Engine& engine, eng::sdl::DrawList& out);
     void addInterface(eng::Engine& engine, eng::sdl::UiLayer& ui);
+    // The interface's own layout (its safe area above the banner strip) in backend canvas
+    // units of the viewport being built: backend = point * scale + offset (+y down).
+    struct InterfaceFit {
+        float scale = 1;
+        glm::vec2 offset{0, 0};
+    };
+    InterfaceFit interfaceFit(eng::Engine& engine) const;
+    int viewportW_ = 0, viewportH_ = 0;
     int textureFor(const std::shared_ptr<eng::Texture2D>& texture);
     void dropDeadTextures();
 

@@ -92,9 +92,21 @@ void SdlAudioBackend::setLoopVolume(eng::VoiceId voice, float volume) {
     }
 }
 
-void SdlAudioBackend::update(double seconds) { now_ += std::max(0.0, seconds); }
+void SdlAudioBackend::update(double seconds) {
+    if (!gamePaused_) now_ += std::max(0.0, seconds);  // the sounds' clock is game time
+}
 
 void SdlAudioBackend::setPaused(bool paused) {
+    focusPaused_ = paused;
+    quiet(focusPaused_ || gamePaused_);
+}
+
+void SdlAudioBackend::setGamePaused(bool paused) {
+    gamePaused_ = paused;
+    quiet(focusPaused_ || gamePaused_);
+}
+
+void SdlAudioBackend::quiet(bool paused) {
     if (paused == paused_) return;
     paused_ = paused;
     player_.pauseLoops(paused);

@@ -38,6 +38,8 @@ class SdlAudioBackend : public eng::AudioBackend {
     void update(double seconds);
     // Quiet while the game is paused (the window lost focus); sound comes back on resume.
     void setPaused(bool paused);
+    // Quiet while the game is paused by a full-screen advert; either pause keeps it quiet.
+    void setGamePaused(bool paused) override;
 
     // The voice on the music channel (0 when none), and the voices still running.
     eng::VoiceId musicVoice() const { return music_; }
@@ -68,7 +70,10 @@ class SdlAudioBackend : public eng::AudioBackend {
     eng::VoiceId music_ = 0;
     float musicVolume_ = 1;
     double now_ = 0;
-    bool paused_ = false;
+    void quiet(bool paused);
+    bool paused_ = false;  // quiet: the window lost focus or the game is paused
+    bool focusPaused_ = false;
+    bool gamePaused_ = false;
 };
 
 }  // namespace chonkapp

@@ -106,6 +106,8 @@ class AudioBackend {
     virtual void startLoop(VoiceId voice, const AudioClip& clip, float volume, bool loop) = 0;
     virtual void stopLoop(VoiceId voice) = 0;
     virtual void setLoopVolume(VoiceId voice, float volume) = 0;
+    // The game is paused (a full-screen advert): every sound stops until it goes on again.
+    virtual void setGamePaused(bool paused) { (void)paused; }
 };
 
 // ---- module --------------------------------------------------------------------------------
@@ -145,6 +147,11 @@ class Audio : public Module {
     // so that settings made in the same frame (loop, volume) apply to the start.
     void afterLateUpdate(double dt) override;
     void frameEnd() override;
+    // A paused game is silent: the backend hears of it (headless, game time stands still, so
+    // what counts as playing stays as it was).
+    void pausedChanged(bool paused) override {
+        if (backend_) backend_->setGamePaused(paused);
+    }
     void flush();
 
     // ---- used by AudioSource ----

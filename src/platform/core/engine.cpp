@@ -613,6 +613,18 @@ void Engine::runPhase(void (Component::*fn)(), int phase) {
 void Engine::frame(double dt) {
     if (dt < 0) dt = 0;
     time_.unscaledDelta_ = dt;
+    const bool advert = services_.ads && services_.ads->isShowing();
+    if (advert != paused_) {
+        paused_ = advert;
+        for (auto& m : modules_) m->pausedChanged(paused_);
+        if (services_.trace && services_.trace->enabled())
+            services_.trace->emit("pause", {{"paused", paused_}, {"reason", "advert"}});
+    }
+    if (paused_) {
+        time_.delta_ = 0;
+        services_.ads->update(dt);
+        return;
+    }
     dt = std::min(dt, Time::kMaxFrame);
     time_.delta_ = dt;
     time_.time_ += dt;
@@ -664,6 +676,9 @@ void Engine::frame(double dt) {
     flushDestroyed();
     for (auto& m : modules_) m->frameEnd();
     ++time_.frames_;
+    // The adverts count unscaled time, paused or not; a reward granted now reaches the game
+    // before its next frame.
+    if (services_.ads) services_.ads->update(time_.unscaledDelta_);
 }
 
 }  // namespace eng

@@ -119,7 +119,14 @@ class Engine {
     // ---- frame loop ----
     // Runs one frame of `dt` seconds (clamped to 1/3 s): fixed steps, Update, routines, tweens,
     // LateUpdate, end-of-frame destruction, render model.
+    // While a full-screen advert is up (Services::ads->isShowing()) the game is paused: a frame
+    // only records its unscaled time; game time, physics, components, routines and tweens stand
+    // still and the render model keeps the last picture. Modules hear of the pause and of its
+    // end (Module::pausedChanged: the audio goes quiet), and the trace gets a line of kind
+    // "pause" {"paused": true|false, "reason": "advert"} at each. Every frame ends by advancing
+    // the adverts (Ads::update) by its unscaled time.
     void frame(double dt);
+    bool paused() const { return paused_; }
     // Objects created between begin and end of a load are awoken together at the end, so that
     // Awake sees every object of the load (scene loads do this).
     void beginLoad();
@@ -213,6 +220,7 @@ class Engine {
     std::unique_ptr<Scene> persistent_;
     std::vector<std::unique_ptr<Scene>> retiredScenes_;
     int inPhase_ = 0;
+    bool paused_ = false;
 };
 
 }  // namespace eng

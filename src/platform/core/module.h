@@ -28,6 +28,8 @@ class Module {
     // An object's active-in-hierarchy flag changed, or a component's enabled flag changed.
     virtual void activeChanged(Object&) {}
     virtual void enabledChanged(Component&) {}
+    // The game was paused (a full-screen advert is up) or goes on again.
+    virtual void pausedChanged(bool /*paused*/) {}
 };
 
 }  // namespace eng

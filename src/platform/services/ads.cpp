@@ -3,6 +3,8 @@
 #include "platform/base/recent.h"
 #include "platform/base/trace.h"
 
+#include <algorithm>
+
 namespace eng {
 
 void Ads::traceAdvert(std::string_view type, std::string_view placement, std::string_view result) {
@@ -10,6 +12,95 @@ void Ads::traceAdvert(std::string_view type, std::string_view placement, std::st
     trace_->emit("advert", {{"type", std::string(type)},
                             {"placement", std::string(placement)},
                             {"result", std::string(result)}});
+}
+
+// ---- the layer every advert service shares ----
+
+void Ads::showBanner() {
+    bannerAsked_ = true;
+    presentBanner();
+    if (bannerListener_) bannerListener_();
+}
+
+void Ads::hideBanner() {
+    bannerAsked_ = false;
+    removeBanner();
+    if (bannerListener_) bannerListener_();
+}
+
+namespace {
+
+bool names(const std::vector<std::string>& list, std::string_view placement) {
+    return std::find(list.begin(), list.end(), placement) != list.end();
+}
+
+// Less than `seconds` of play lie between `since` (-1: never) and `now`.
+bool within(double since, double now, double seconds) {
+    return since >= 0 && now - since < seconds - 1e-9;
+}
+
+}  // namespace
+
+std::string Ads::heldBackBy(std::string_view placement) const {
+    if (!pacingSet_) return "";
+    const AdPacing& p = pacing_;
+    if (level_ && level_() < p.firstLevel) return "first_levels";
+    for (size_t i = 0; i < p.moments.size(); ++i)
+        if (names(p.moments[i].then, placement) && i < momentGiven_.size() && momentGiven_[i])
+            return "one_per_moment";
+    if (within(lastRewardedEnd_, playSeconds_, p.secondsAfterRewarded)) return "after_rewarded";
+    if (within(lastInterstitial_, playSeconds_, p.minSecondsBetween)) return "interval";
+    return "";
+}
+
+void Ads::noteMoment(std::string_view placement, bool shown) {
+    momentGiven_.resize(pacing_.moments.size(), false);
+    for (size_t i = 0; i < pacing_.moments.size(); ++i) {
+        const AdPacing::Moment& m = pacing_.moments[i];
+        if (m.opens == placement)
+            momentGiven_[i] = shown;
+        else if (shown && names(m.then, placement))
+            momentGiven_[i] = true;
+    }
+}
+
+void Ads::showInterstitial(std::string_view placement) {
+    const std::string rule = isShowing() ? "" : heldBackBy(placement);
+    if (!rule.empty()) {
+        noteMoment(placement, false);
+        if (trace_ && trace_->enabled())
+            trace_->emit("advert", {{"type", "interstitial"},
+                                    {"placement", std::string(placement)},
+                                    {"result", "skipped"},
+                                    {"rule", rule},
+                                    {"play_seconds", playSeconds_}});
+        return;
+    }
+    const bool wasShowing = isShowing();
+    presentInterstitial(placement);
+    const bool shown = !wasShowing && isShowing();
+    if (shown) lastInterstitial_ = playSeconds_;
+    if (pacingSet_) noteMoment(placement, shown);
+}
+
+void Ads::showRewarded(std::string_view placement, std::function<void()> onGranted) {
+    const bool wasShowing = isShowing();
+    presentRewarded(placement, std::move(onGranted));
+    if (!wasShowing && isShowing()) rewardedUp_ = true;
+}
+
+void Ads::noteClosed() {
+    if (rewardedUp_ && !isShowing()) {
+        rewardedUp_ = false;
+        lastRewardedEnd_ = playSeconds_;
+    }
+}
+
+void Ads::update(double dt) {
+    noteClosed();  // closed since the last update (the overlay's close button)
+    if (!isShowing()) playSeconds_ += std::max(dt, 0.0);
+    advance(dt);
+    noteClosed();
 }
 
 // ---- ScriptedAds ----
@@ -20,17 +111,17 @@ void ScriptedAds::record(std::string_view type, std::string_view placement,
     traceAdvert(type, placement, result);
 }
 
-void ScriptedAds::showBanner() {
+void ScriptedAds::presentBanner() {
     banner_ = mode_ != AdsMode::None;
     record("banner", "", banner_ ? "shown" : "unavailable");
 }
 
-void ScriptedAds::hideBanner() {
+void ScriptedAds::removeBanner() {
     banner_ = false;
     record("banner", "", "hidden");
 }
 
-void ScriptedAds::showInterstitial(std::string_view placement) {
+void ScriptedAds::presentInterstitial(std::string_view placement) {
     if (mode_ == AdsMode::None || showing_) {
         record("interstitial", placement, "unavailable");
         return;
@@ -42,7 +133,7 @@ void ScriptedAds::showInterstitial(std::string_view placement) {
     record("interstitial", placement, "shown");
 }
 
-void ScriptedAds::showRewarded(std::string_view placement, std::function<void()> onGranted) {
+void ScriptedAds::presentRewarded(std::string_view placement, std::function<void()> onGranted) {
     if (mode_ == AdsMode::None || showing_) {
         record("rewarded", placement, "unavailable");
         return;
@@ -55,7 +146,7 @@ void ScriptedAds::showRewarded(std::string_view placement, std::function<void()>
     record("rewarded", placement, "shown");
 }
 
-void ScriptedAds::update(double dt) {
+void ScriptedAds::advance(double dt) {
     if (!showing_) return;
     elapsed_ += dt;
     if (elapsed_ < delay_) return;
@@ -75,12 +166,12 @@ void ScriptedAds::update(double dt) {
 
 // ---- LocalAds ----
 
-void LocalAds::showBanner() {
+void LocalAds::presentBanner() {
     banner_ = true;
     traceAdvert("banner", "", "shown");
 }
 
-void LocalAds::hideBanner() {
+void LocalAds::removeBanner() {
     banner_ = false;
     traceAdvert("banner", "", "hidden");
 }
@@ -92,7 +183,7 @@ void LocalAds::start(std::string_view type, std::string_view placement) {
     traceAdvert(type, placement, "shown");
 }
 
-void LocalAds::showInterstitial(std::string_view placement) {
+void LocalAds::presentInterstitial(std::string_view placement) {
     if (active_) {
         traceAdvert("interstitial", placement, "unavailable");
         return;
@@ -102,7 +193,7 @@ void LocalAds::showInterstitial(std::string_view placement) {
     start("interstitial", placement);
 }
 
-void LocalAds::showRewarded(std::string_view placement, std::function<void()> onGranted) {
+void LocalAds::presentRewarded(std::string_view placement, std::function<void()> onGranted) {
     if (active_) {
         traceAdvert("rewarded", placement, "unavailable");
         return;
@@ -112,7 +203,7 @@ void LocalAds::showRewarded(std::string_view placement, std::function<void()> on
     start("rewarded", placement);
 }
 
-void LocalAds::update(double dt) {
+void LocalAds::advance(double dt) {
     if (!active_) return;
     left_ -= dt;
     if (left_ > 0) return;

@@ -28,6 +28,12 @@ class Log;
 // Starts a program from an argument list (argv[0] is looked up in PATH); true when started.
 using Spawner = std::function<bool(const std::vector<std::string>& argv)>;
 
+// The screen's edges that system bars or a notch cover, in screen pixels.
+struct SafeAreaInsets {
+    float top = 0, right = 0, bottom = 0, left = 0;
+    bool operator==(const SafeAreaInsets&) const = default;
+};
+
 class Device {
   public:
     explicit Device(Log* log = nullptr);
@@ -50,6 +56,10 @@ class Device {
     void overrideBatteryLevel(float level) { battery_ = level; }
     void overrideCharging(bool charging) { charging_ = charging; }
     void overrideRefreshRate(int hz) { refreshRate_ = hz; }
+    // The part of the screen the game may lay its interface out in: the browser reads the
+    // page's safe-area insets and sets them here (in the game's screen pixels); elsewhere none.
+    SafeAreaInsets safeAreaInsets() const { return safeArea_; }
+    void setSafeAreaInsets(const SafeAreaInsets& insets) { safeArea_ = insets; }
     // Reads the Linux files under `root` instead of "/".
     void setSystemRoot(std::filesystem::path root) {
         root_ = std::move(root);
@@ -112,6 +122,7 @@ class Device {
     std::optional<float> battery_;
     std::optional<bool> charging_;
     std::optional<int> refreshRate_;
+    SafeAreaInsets safeArea_;
 
     std::vector<std::pair<int, std::function<void()>>> lowMemory_;
     int pressureFd_ = -1;

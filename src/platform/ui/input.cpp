@@ -26,6 +26,8 @@ uint64_t Input::frameNow() const { return engine_.time().frameCount(); }
 
 void Input::beginFrame() {
     appliedFrame_ = frameNow();
+    // The layout follows the banner and the safe area before this frame's presses land.
+    if (Ui* ui = engine_.find<Ui>()) ui->refreshInsets();
     // Handlers may feed more events; those wait for the next frame.
     std::vector<Pending> events;
     events.swap(queue_);

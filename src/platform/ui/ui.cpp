@@ -2,6 +2,7 @@
 #include "platform/ui/ui.h"
 
 #include "platform/core/engine.h"
+#include "platform/services/ads.h"
 #include "platform/ui/input.h"
 
 #include <algorithm>
@@ -228,13 +229,55 @@ Ui::Ui(Engine& engine) : engine_(engine), defaultMaterial_(std::make_shared<Mate
     if (const Input* in = engine.find<Input>())
         setScreenSize(
             Vec2(static_cast<float>(in->screenWidth()), static_cast<float>(in->screenHeight())));
+    if (Ads* ads = engine.services().ads) ads->setBannerListener([this] { refreshInsets(); });
+}
+
+Ui::~Ui() {
+    if (Ads* ads = engine_.services().ads) ads->setBannerListener(nullptr);
 }
 
 void Ui::setScreenSize(const Vec2& pixels) {
-    const Vec2 px(std::max(pixels.x, 1.0f), std::max(pixels.y, 1.0f));
-    const float scale = std::min(px.x / kReferenceWidth, px.y / kReferenceHeight);
-    const Vec2 canvas = px / scale;
-    screen_ = px;
+    screen_ = Vec2(std::max(pixels.x, 1.0f), std::max(pixels.y, 1.0f));
+    relayout();
+}
+
+void Ui::setSafeArea(const SafeAreaInsets& insets) {
+    if (insets == safeArea_) return;
+    safeArea_ = insets;
+    relayout();
+}
+
+void Ui::setBannerStrip(bool reserved) {
+    if (reserved == bannerReserved_) return;
+    bannerReserved_ = reserved;
+    relayout();
+}
+
+void Ui::refreshInsets() {
+    const Services& s = engine_.services();
+    if (s.device) setSafeArea(s.device->safeAreaInsets());
+    setBannerStrip(s.ads && s.ads->bannerStripReserved());
+}
+
+void Ui::relayout() {
+    const Vec2 px = screen_;
+    // The safe area, never less than a pixel each way.
+    const float left = std::clamp(safeArea_.left, 0.0f, px.x - 1);
+    const float right = std::clamp(safeArea_.right, 0.0f, px.x - 1 - left);
+    const float top = std::clamp(safeArea_.top, 0.0f, px.y - 1);
+    const float bottom = std::clamp(safeArea_.bottom, 0.0f, px.y - 1 - top);
+    const float width = px.x - left - right;
+    // The banner: 50 dp tall at the bottom of the safe area, at most a fifth of its height.
+    const float strip = bannerReserved_
+                            ? std::min(kBannerStripPixelsAt1080 * width / kReferenceWidth,
+                                       (px.y - top - bottom) * 0.2f)
+                            : 0.0f;
+    const float height = px.y - top - bottom - strip;
+    banner_ = strip > 0 ? Rect{Vec2(left, px.y - bottom - strip), Vec2(px.x - right, px.y - bottom)}
+                        : Rect{};
+    area_ = Rect{Vec2(left, top), Vec2(left + width, top + height)};
+    const float scale = std::min(width / kReferenceWidth, height / kReferenceHeight);
+    const Vec2 canvas = Vec2(width, height) / scale;
     scale_ = scale;
     if (canvas == canvas_) return;
     // Elements keep their anchored positions: corner-anchored ones follow the corners.
@@ -247,12 +290,18 @@ void Ui::setScreenSize(const Vec2& pixels) {
     for (auto& [rt, p] : placed) rt->setAnchoredPosition(p);
 }
 
-Vec2 Ui::screenToCanvas(const Vec2& px) const {
-    return Vec2((px.x - screen_.x * 0.5f) / scale_, (screen_.y * 0.5f - px.y) / scale_);
+bool Ui::inBannerStrip(const Vec2& pixels) const {
+    return banner_.size().y > 0 && banner_.contains(pixels);
 }
 
-Vec2 Ui::canvasToScreen(const Vec2& c) const {
-    return Vec2(screen_.x * 0.5f + c.x * scale_, screen_.y * 0.5f - c.y * scale_);
+Vec2 Ui::screenToCanvas(const Vec2& px) const {
+    const Vec2 c = area_.center();
+    return Vec2((px.x - c.x) / scale_, (c.y - px.y) / scale_);
+}
+
+Vec2 Ui::canvasToScreen(const Vec2& v) const {
+    const Vec2 c = area_.center();
+    return Vec2(c.x + v.x * scale_, c.y - v.y * scale_);
 }
 
 Vec2 Ui::canvasPosition(const Transform& t) const { return apply(canvasMatrix(t), Vec2(0, 0)); }
@@ -344,9 +393,10 @@ Flat flattenAll(const std::vector<Canvas*>& canvases, const Vec2& canvasSize) {
 }  // namespace
 
 std::vector<Object*> Ui::raycastAll(const Vec2& pixels) const {
+    std::vector<Object*> hits;
+    if (inBannerStrip(pixels)) return hits;  // the banner's: nothing of the game lies under it
     const Flat flat = flattenAll(rootCanvases(), canvas_);
     const Vec2 p = screenToCanvas(pixels);
-    std::vector<Object*> hits;
     for (auto it = flat.nodes.rbegin(); it != flat.nodes.rend(); ++it) {
         const FlatNode& n = *it;
         if (!n.graphic->raycastTarget || !n.blocks) continue;

@@ -48,6 +48,7 @@
 #include "platform/base/ref.h"
 #include "platform/core/scene.h"
 #include "platform/render/render.h"
+#include "platform/services/device.h"
 
 #include <cstdint>
 #include <functional>
@@ -339,7 +340,7 @@ class Mask : public Component {
 // is active, enabled, interactable and not under a non-interactable group. Its target graphic
 // (by default the graphic on its own object) is tinted by state. Data: "interactable",
 // "targetGraphic", "onClick", "transition" ("None", "ColorTint"), "normalColor",
-// "pressedColor", "disabledColor".
+// "pressedColor", "disabledColor", "guardSeconds".
 class Button : public Component,
                public PointerDownHandler,
                public PointerUpHandler,
@@ -351,6 +352,11 @@ class Button : public Component,
     bool interactable = true;
     Ref<Graphic> targetGraphic;
     UiEvent onClick;
+    // A press that starts less than this many seconds of game time after the button was
+    // shown (enabled, or its object activated) does nothing: a button that takes another's
+    // place under the finger, or a pop-up that opens as the finger comes down, does not take
+    // a tap meant for what was there before. 0: no guard.
+    float guardSeconds = 0;
     Transition transition = Transition::ColorTint;
     Color normalColor{1, 1, 1, 1};
     Color pressedColor{0.784f, 0.784f, 0.784f, 1};
@@ -373,6 +379,7 @@ class Button : public Component,
     void onPointerDown(const PointerEvent& e) override;
     void onPointerUp(const PointerEvent& e) override;
     void onPointerClick(const PointerEvent& e) override;
+    void OnEnable() override;
     void OnDisable() override;
 
     static void Describe(FieldList<Button>& f);
@@ -381,6 +388,8 @@ class Button : public Component,
     friend class Ui;
     bool pointerDown_ = false;
     bool pointerInside_ = false;
+    bool guardedPress_ = false;  // the press under way began inside the guard time
+    double shownAt_ = 0;
 };
 
 // ---- snapshot for the renderer -------------------------------------------------------------
@@ -441,11 +450,24 @@ class Ui : public Module {
     static constexpr float kReferenceHeight = 1920;
 
     explicit Ui(Engine& engine);
+    ~Ui() override;
 
     // ---- screen and canvas ----
     // Input::setScreenSize calls this; elements keep their anchored positions.
     void setScreenSize(const Vec2& pixels);
     Vec2 screenSize() const { return screen_; }
+    // The interface is laid out in the screen's safe area (the device's insets) above the
+    // banner strip (50 dp at the bottom of the safe area, while the game keeps a banner): the
+    // canvas fits that area, and a press in the strip reaches nothing of the game. Input calls
+    // refreshInsets() at the start of every frame; both setters keep anchored positions.
+    void setSafeArea(const SafeAreaInsets& insets);
+    void setBannerStrip(bool reserved);
+    void refreshInsets();
+    // In screen pixels (origin top-left, +y down): the area the canvas fits, and the banner
+    // strip (empty when there is none).
+    Rect layoutArea() const { return area_; }
+    Rect bannerStrip() const { return banner_; }
+    bool inBannerStrip(const Vec2& pixels) const;
     float scaleFactor() const { return scale_; }
     Vec2 canvasSize() const { return canvas_; }
     Vec2 screenToCanvas(const Vec2& pixels) const;
@@ -505,8 +527,14 @@ class Ui : public Module {
     PointerEvent makeEvent(const Pointer& p, const Vec2& delta) const;
     std::vector<Canvas*> rootCanvases() const;
 
+    void relayout();
+
     Engine& engine_;
     Vec2 screen_{kReferenceWidth, kReferenceHeight};
+    SafeAreaInsets safeArea_;
+    bool bannerReserved_ = false;
+    Rect area_{Vec2(0, 0), Vec2(kReferenceWidth, kReferenceHeight)};
+    Rect banner_;
     Vec2 canvas_{kReferenceWidth, kReferenceHeight};
     float scale_ = 1;
     std::vector<Ref<Canvas>> canvases_;

@@ -247,6 +247,8 @@ Color Button::stateTint() const {
 }
 
 void Button::onPointerDown(const PointerEvent&) {
+    guardedPress_ = guardSeconds > 0 && engine().time().time() - shownAt_ < guardSeconds - 1e-9;
+    if (guardedPress_) return;
     pointerDown_ = true;
     pointerInside_ = true;
 }
@@ -254,11 +256,18 @@ void Button::onPointerDown(const PointerEvent&) {
 void Button::onPointerUp(const PointerEvent&) { pointerDown_ = false; }
 
 void Button::onPointerClick(const PointerEvent&) {
+    if (guardedPress_) {
+        guardedPress_ = false;
+        return;
+    }
     if (!isActiveAndEnabled() || !isInteractable()) return;
     onClick.invoke();  // may destroy this button: nothing after it
 }
 
+void Button::OnEnable() { shownAt_ = engine().time().time(); }
+
 void Button::OnDisable() {
+    guardedPress_ = false;
     pointerDown_ = false;
     pointerInside_ = false;
 }
@@ -270,7 +279,9 @@ void Button::Describe(FieldList<Button>& f) {
         .addEnum("transition", &Button::transition, {"None", "ColorTint"})
         .add("normalColor", &Button::normalColor)
         .add("pressedColor", &Button::pressedColor)
-        .add("disabledColor", &Button::disabledColor);
+        .add("disabledColor", &Button::disabledColor)
+        .add("guardSeconds", &Button::guardSeconds)
+        .range(0, 10);
 }
 
 // ---- registration --------------------------------------------------------------------------

@@ -19,6 +19,8 @@ using chonk::PerformanceHandler;
 gametest::HarnessOptions OnDevice(int memoryMB, int hz = 60, float battery = -1,
                                   bool charging = false) {
     gametest::HarnessOptions o;
+    o.screenWidth = 1080;  // a phone of the reference shape: rendering shares of 1080 x 1920
+    o.screenHeight = 1920;
     o.deviceMemoryMB = memoryMB;
     o.refreshRate = hz;
     o.batteryLevel = battery;

@@ -1,5 +1,6 @@
 // The touch field in the real game, one physics step per frame: the drag it publishes while a
 // finger is down, its normalised form, the offset mode and what lifting or disabling does.
+#include "platform/ui/input.h"
 #include "game/game_run.h"
 #include "runner_fixture.h"
 
@@ -49,7 +50,9 @@ TEST_F(TouchField, ThirtyPixelsPerStepIsAboutAThirtySixthOfTheWidth) {
     }
     h.move(x_, y_ - 96);
     step();
-    EXPECT_NEAR(touch().NormTouchDist().y, -0.05f, 1e-5f) << "y grows downwards";
+    // A share of the screen's height (1920 of the reference area + the banner's strip).
+    const float height = static_cast<float>(h.engine().get<eng::Input>().screenHeight());
+    EXPECT_NEAR(touch().NormTouchDist().y, -96.0f / height, 1e-5f) << "y grows downwards";
 }
 
 TEST_F(TouchField, WithoutChangeInPosTheOffsetFromTheDownPointIsKept) {

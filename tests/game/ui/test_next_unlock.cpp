@@ -18,6 +18,7 @@ using menutest::Pressable;
 using menutest::Saved;
 
 const std::string kWidget = "Canvas/LevelCompletePanel/NextUnlock";
+const std::string kPopUp = "Canvas/UnlockPopUp";
 
 NextSkinUnlock& Chooser(gametest::Harness& h) {
     auto* c = flowtest::Manager(h)
@@ -121,11 +122,15 @@ TEST(NextUnlock, EachWonLevelFillsTheWayToTheNextSkinAndTheClaimUnlocksIt) {
     // The third: full, and the claim unlocks and selects skin 1 on the runner.
     gametest::Harness h(flowtest::AtLevel(4, {{"NextUnlockLevels", 2}}));
     Win(h);
-    h.run(2.2);
     NextUnlock& w = Widget(h);
-    ASSERT_TRUE(w.PopUp->activeSelf());
+    ASSERT_TRUE(h.runUntil([&] { return w.PopUp->activeSelf(); }, 3.0));
     const size_t mark = menutest::Mark(h);
-    Press(h, kWidget + "/PopUp/Window/ClaimButton");
+    // A finger that came down for the panel under it as the pop-up opened takes nothing.
+    Press(h, kPopUp + "/Window/ClaimButton");
+    EXPECT_TRUE(w.PopUp->activeSelf()) << "a tap as the pop-up opens claimed the skin";
+    EXPECT_EQ(Saved(h, "Character_1"), -999);
+    h.run(1.0);
+    Press(h, kPopUp + "/Window/ClaimButton");
     EXPECT_FALSE(w.PopUp->activeSelf());
     EXPECT_EQ(Saved(h, "Character_1"), 2);
     EXPECT_EQ(Saved(h, "CurrentCharacter"), 1);
@@ -160,9 +165,9 @@ TEST(NextUnlock, DecliningClosesAndEverySkinUnlockedHidesTheWidget) {
         // A full count never answered (the scene went on) asks again, and is declined.
         gametest::Harness h(flowtest::AtLevel(6, {{"NextUnlockLevels", 3}}));
         Win(h);
-        h.run(2.2);
+        h.run(3.2);  // the pop-up open, past its guard
         ASSERT_TRUE(Widget(h).PopUp->activeSelf());
-        Press(h, kWidget + "/PopUp/Window/NoThanksButton");
+        Press(h, kPopUp + "/Window/NoThanksButton");
         EXPECT_FALSE(Widget(h).PopUp->activeSelf());
         EXPECT_EQ(Saved(h, "Character_1", 0), 0);
         EXPECT_EQ(Saved(h, "NextUnlockLevels"), 0);

@@ -27,7 +27,9 @@ const std::string& TextOf(eng::Object& o) { return o.getComponent<eng::Text>()->
 }  // namespace
 
 TEST(PanelMotion, TheFailPanelShowsItsLinesInTurnWithTheLevelNumberAndPopsItsButtons) {
-    gametest::Harness h(flowtest::AtLevel(7));
+    gametest::HarnessOptions o = flowtest::AtLevel(7);
+    o.ads = eng::AdsMode::None;  // the panel's own motion, without the failure's advert
+    gametest::Harness h(o);
     h.tap(540, 1400);
     h.run(0.3);
     const eng::Ref<eng::Object> panel = Hud(h).LevelFailPanel_;

@@ -294,7 +294,7 @@ TEST(RewardPanel, AnAdvertThatTakesTimePaysWhatTheButtonShowedAtTheTap) {
     const double tapped = h.time();
     const float stopped = NeedleZ(p);
     bool held = true;
-    while (h.time() < tapped + 2.5) {
+    for (int frame = 0; frame < 150; ++frame) {  // 2.5 s of the advert, which pauses the game
         h.frame();
         held &= NeedleZ(p) == stopped && p.multiplyer == 4 && p.RewardClaimText->text == price;
     }
@@ -306,7 +306,7 @@ TEST(RewardPanel, AnAdvertThatTakesTimePaysWhatTheButtonShowedAtTheTap) {
     h.frame();
     EXPECT_FALSE(p.Claimed());
     ASSERT_TRUE(h.runUntil([&] { return p.Claimed(); }, 1.0));
-    EXPECT_NEAR(h.time() - tapped, 3.0, 2.0 / 60);
+    EXPECT_NEAR(h.time() - tapped, 0.0, 2.0 / 60) << "the advert's 3 s are no game time";
     const auto lines = flowtest::Lines(h, mark);
     EXPECT_EQ(flowtest::Count(lines, "log:2000"), 1);
     EXPECT_EQ(flowtest::Count(lines, "sound:BtnClick"), 0);
@@ -324,7 +324,7 @@ TEST(RewardPanel, AnAdvertDeclinedAfterAWhileLetsTheNeedleSwingOn) {
     TapElement(h, *p.ClaimButton);
     ASSERT_TRUE(h.runUntil([&] { return p.AdvertPending(); }, 0.2));
     const float stopped = NeedleZ(p);
-    h.run(1.5);
+    for (int frame = 0; frame < 90; ++frame) h.frame();  // 1.5 s of the 2 s advert
     EXPECT_EQ(NeedleZ(p), stopped) << "held while the advert plays";
     ASSERT_TRUE(h.runUntil([&] { return !p.AdvertPending(); }, 1.0));
     h.run(0.2);

@@ -121,6 +121,8 @@ TEST(Settings, OpeningTogglingAndClosing) {
     EXPECT_EQ(urls[0], h.services().ads.privacyPolicyUrl());
     EXPECT_EQ(urls[0].rfind("https://", 0), 0u);
     Press(h, kPanel + "/Window/CloseButton");
+    EXPECT_TRUE(p.object().activeSelf()) << "the window shrinks away first";
+    h.run(0.3);
     EXPECT_FALSE(p.object().activeSelf());
     EXPECT_EQ(menutest::Count(h, mark, "sound:BtnClick"), 2) << "the link and the close";
     EXPECT_TRUE(menutest::Pressable(h, "Canvas/MainMenu/SettingsButton"));

@@ -169,6 +169,7 @@ TEST(Shop, ClosingShowsTheMenuAgainAndTheInterstitial) {
     gametest::Harness h(flowtest::AtLevel(3));
     OpenShop(h);
     EXPECT_FALSE(Pressable(h, kShopButton));
+    h.run(0.4);  // the sheet has popped in
     Press(h, "Canvas/ShopPanel/Sheet/CloseButton");
     ShopManager& s = Shop(h);
     EXPECT_FALSE(s.Shop_Panel->activeSelf());

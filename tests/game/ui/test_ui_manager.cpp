@@ -1,5 +1,6 @@
 // The heads-up interface of the running game: the hold-and-drag hint and its idle timer, the fat
 // bar, the level number, the toast.
+#include "platform/ui/input.h"
 #include "game/flow/game_manager.h"
 #include "game/ui/ui_manager.h"
 #include "flow_trace.h"
@@ -148,26 +149,29 @@ TEST(UiManager, TheToastBouncesInAndOutFromTheChosenEdge) {
         gametest::Harness h(AtLevel(1));
         h.frame();
         UIManager& ui = *Manager(h).UI_Manager;
+        // The toast's edges follow the screen's height (the reference area and the banner's
+        // strip below it).
+        const float height = static_cast<float>(h.engine().get<eng::Input>().screenHeight());
         ASSERT_TRUE(ui.Toast && ui.Toast_Msg);
         const float sign = pos == UIManager::ToastPosition::Bottom ? -1.0f : 1.0f;
         ui.ShowToast("Nice!", pos);
         EXPECT_EQ(ui.Toast_Msg->text, "Nice!");
         EXPECT_TRUE(ui.Toast->object().activeInHierarchy());
-        EXPECT_FLOAT_EQ(ui.Toast->position().y, sign * (1920 / 2 + 50));
+        EXPECT_FLOAT_EQ(ui.Toast->position().y, sign * (height / 2 + 50));
         // It reaches a quarter of the screen height from the centre at 0.5 s, then goes back.
         float closest = 1e9f;
         double when = 0;
         const double t0 = h.time();
         while (h.time() < t0 + 0.6) {
             h.frame();
-            const float d = std::fabs(ui.Toast->position().y - sign * (1920 / 4));
+            const float d = std::fabs(ui.Toast->position().y - sign * (height / 4));
             if (d < closest) closest = d, when = h.time() - t0;
         }
         EXPECT_LT(closest, 0.01f);
         EXPECT_NEAR(when, 0.5, 1.5 / 60);
         EXPECT_TRUE(ui.Toast->object().activeInHierarchy());
         h.run(0.45);
-        EXPECT_NEAR(ui.Toast->position().y, sign * (1920 / 2 + 50), 1);
+        EXPECT_NEAR(ui.Toast->position().y, sign * (height / 2 + 50), 1);
         EXPECT_FALSE(ui.Toast->object().activeInHierarchy());
     }
 }

@@ -37,7 +37,7 @@ chonk::PlayerController& Runner(gametest::Harness& h) {
 
 TEST(Upgrades, FirstPurchaseWithCoinsThenOnlyByAdvert) {
     gametest::Harness h(flowtest::AtLevel(1, {{"Coins", 1500}}));
-    h.run(0.3);
+    h.run(0.6);  // past the buttons' guard time from the menu's showing
     chonk::UpgradeThing& fat = Entry(h, "StartFat");
     EXPECT_EQ(fat.lvl->text, "Lvl.1");
     EXPECT_EQ(fat.Coins->text, "1000");
@@ -59,6 +59,13 @@ TEST(Upgrades, FirstPurchaseWithCoinsThenOnlyByAdvert) {
     EXPECT_TRUE(Entry(h, "Speed").VideoBtn->activeSelf());
     EXPECT_EQ(Runner(h).fat().value(), 10) << "the menu's runner shows the new level at once";
 
+    // A second tap that lands on the advert button as it takes the coin button's place (a
+    // double tap) does nothing: the button ignores presses for its guard time.
+    Press(h, kRow + "StartFat/VideoBtn");
+    EXPECT_EQ(menutest::Count(h, mark, "advert:rewarded:MenuUpgrade_StartFat"), 0);
+    EXPECT_EQ(Saved(h, "UpgradeStartFat"), 2);
+    h.run(0.6);
+
     // Level 2: the request goes to the advert whatever the balance.
     chonk::GameData::SetCoins(h.engine(), 1000000);
     Press(h, kRow + "StartFat/VideoBtn");
@@ -76,7 +83,7 @@ TEST(Upgrades, TooFewCoinsGoToTheAdvertAndADeclinedAdvertChangesNothing) {
         gametest::HarnessOptions o = flowtest::AtLevel(1, {{"Coins", 999}});
         o.ads = mode;
         gametest::Harness h(o);
-        h.run(0.3);
+        h.run(0.6);  // past the buttons' guard time from the menu's showing
         EXPECT_FALSE(Pressable(h, kRow + "Income/CoinsBtn"));
         Press(h, kRow + "Income/VideoBtn");
         h.run(0.2);
