@@ -154,6 +154,7 @@ TEST_F(GameHostTest, AFullScreenAdvertTakesEveryPointerButItsClose) {
     const glm::vec2 middle(w / 2.0f, h / 2.0f);
     ASSERT_FALSE(FrameBuilder::hitsAdvertClose(FrameBuilder::viewportToCanvas(middle, w, h)));
 
+    services->ads.setPacing(eng::AdPacing{});  // no pacing rule holds this advert back
     services->ads.showInterstitial("test");
     ASSERT_TRUE(services->ads.overlayActive());
     host->pointerDown(1, middle.x, middle.y);
