@@ -274,13 +274,13 @@ Scenario MenuPurchases() {
     Scenario s{"menu purchases",
                {{"Coins", 5000}, {"VisibleCoreLevelNo", 4}, {"CoreLevelNo", 3}},
                {"--ads", "grant", "--max-seconds", "14"},
-               "6.5 tap 130 900\n"     // the shop
-               "7.5 tap 540 1172\n"    // skin 1 for coins
-               "8.5 tap 890 1234\n"    // skin 2 for an advert
+               "6.5 tap 160 710\n"     // the shop
+               "7.5 tap 461 1202\n"    // skin 1 for coins
+               "8.5 tap 969 1202\n"    // skin 2 for an advert
                "9.5 tap 540 1790\n"    // close the shop
-               "10.5 tap 190 1848\n"   // start fat for coins
-               "11.5 tap 190 1848\n"   // start fat for an advert
-               "12.5 tap 540 1848\n",  // speed for coins
+               "10.5 tap 190 1818\n"   // start fat for coins
+               "11.5 tap 190 1818\n"   // start fat for an advert
+               "12.5 tap 540 1818\n",  // speed for coins
                {}};
     // Opening the shop marks skin 0 as the chosen one (a key of its own, before any purchase).
     const Values m0 = s.seed;
@@ -307,7 +307,9 @@ Scenario ClaimAndPayOut() {
         script += line;
     }
     if (f) std::fclose(f);
-    script += "24.13 up\n26.5 tap 540 370\n28 tap 540 1290\n29.5 tap 540 1520\n32 tap 540 1400\n";
+    // The skin's claim once the pop-up's guard has passed, then the reward's claim with the
+    // advert while the needle is on x4.
+    script += "24.13 up\n27.2 tap 540 1110\n28.05 tap 540 1290\n";
     Scenario s{"claim and pay-out",
                {{"NextUnlockLevels", 2}},
                {"--level", "1", "--ads", "grant", "--max-seconds", "34"},

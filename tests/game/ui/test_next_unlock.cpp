@@ -153,9 +153,9 @@ TEST(NextUnlock, AClaimNeverLocksAnOwnedSkinAndTheCountIsSavedWithTheLevelsEnd) 
     gametest::Harness h(flowtest::AtLevel(4, {{"NextUnlockLevels", 2}}));
     ASSERT_FALSE(h.services().store.hasKey("Character_0"));
     Win(h);
-    h.run(2.2);
-    ASSERT_TRUE(Widget(h).PopUp->activeSelf());
-    Press(h, kWidget + "/PopUp/Window/ClaimButton");
+    ASSERT_TRUE(h.runUntil([&] { return Widget(h).PopUp->activeSelf(); }, 3.0));
+    h.run(1.0);  // past the pop-up's guard against a tap meant for the panel under it
+    Press(h, kPopUp + "/Window/ClaimButton");
     EXPECT_EQ(Saved(h, "Character_1"), 2);
     EXPECT_EQ(Saved(h, "Character_0", 0), 1) << "the classic skin is owned, not locked";
 }
