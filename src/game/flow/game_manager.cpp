@@ -99,9 +99,7 @@ bool GameManager::LevelEnded() const {
     return Game_State == GameState::Completed || Game_State == GameState::Failed;
 }
 
-int GameManager::CoinsForFat(int fat) {
-    return runner::CoinsFor(fat);
-}
+int GameManager::CoinsForFat(int fat) { return runner::CoinsFor(fat); }
 
 void GameManager::LevelCompleted() {
     if (LevelEnded()) return;  // the first end of an attempt wins
@@ -113,7 +111,8 @@ void GameManager::LevelCompleted() {
         s.analytics->progression(eng::Progression::Complete, level);
     }
     log().write("Level Completed");
-    const int coins = Player ? UpgradeEffects::Payout(engine(), CoinsForFat(Player->fat().value())) : 0;
+    const int coins =
+        Player ? UpgradeEffects::Payout(engine(), CoinsForFat(Player->fat().value())) : 0;
     GameRun::of(engine()).cashManager.CoinsCollected = coins;
     {
         // The level numbers and the reward won are saved as one: a game that ends before the

@@ -125,7 +125,7 @@ void ShopManager::BuyWithCash(int Index) {
     if (!card || !wallet) return;
     const int price = card->Amount;
     if (wallet->Coins() < price) return;  // too few coins: nothing happens
-    GameData::Batch purchase(engine());  // the coins and the skin: saved together or not at all
+    GameData::Batch purchase(engine());   // the coins and the skin: saved together or not at all
     wallet->SetCoins(wallet->Coins() - price);
     wallet->UpdateCashAmount(wallet->Coins());
     Unlocker(Index);

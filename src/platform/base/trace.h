@@ -2,7 +2,8 @@
 //
 // Kinds used across the game: log, analytics, progression, advert, vibration, sound, state,
 // scene, store, player, bout. The headless runner points the sink at a file or stdout; tests
-// turn on recording and assert on the records. With no sink and no recording, emit() costs one branch.
+// turn on recording and assert on the records. With no sink and no recording, emit() costs one
+// branch.
 #pragma once
 
 #include <nlohmann/json.hpp>

@@ -2,8 +2,9 @@
 // screen, and the module that makes it follow the live virtual camera.
 //
 // A camera looks along its transform's +Z (left-handed: +X right, +Y up) with a vertical field
-// of view; the aspect ratio is the screen's (the engine's screen, which pointer input sets: 1080 x 1920 by default).
-// Screen points are pixels with the origin at the top-left corner, +y down, like the input.
+// of view; the aspect ratio is the screen's (the engine's screen, which pointer input sets: 1080 x
+// 1920 by default). Screen points are pixels with the origin at the top-left corner, +y down, like
+// the input.
 #pragma once
 
 #include "platform/core/fields.h"
