@@ -107,7 +107,9 @@ try {
   check(share > 0.5, `the reward panel shows over the track (${Math.round(share * 100)} % of the middle changed)`);
 
   // ---- the plain coins claimed; the tab killed as soon as the pay-out is traced ----------
-  await tap(game, 540, 1520);  // "No, thanks": the coins without the advert
+  // "No, thanks": the coins without the advert (the interface stands above the banner strip,
+  // scaled to 0.927 of the reference canvas)
+  await tap(game, 540, 1409);
   const coins = await waitFor(game, "the pay-out stores the coins", (r) => r.kind === "store" && r.key === "Coins" && r.value > 0, 20000);
   check(pending && coins && coins.value === pending.value, "the coins paid are the pending reward");
   const killed = await killTab(browser);
