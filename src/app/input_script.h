@@ -4,8 +4,9 @@
 // TIME is game seconds, ACTION is down, move, up or tap, X Y are script pixels: pixels of a
 // screen 1080 wide (y grows downward), whose top 1080 x 1920 is the interface's reference area
 // on the game's default screen (the banner's strip lies below it). A tap is a down at TIME and
-// an up one frame later. Blank lines and lines starting with '#' are ignored. Times must not go backwards. An up without X Y
-// lifts the finger at the screen's centre (540, 960). Every number is a whole token and finite
+// an up one frame later. Blank lines and lines starting with '#' are ignored. Times must not go
+// backwards. An up without X Y lifts the finger at the screen's centre (540, 960). Every number is
+// a whole token and finite
 // ("0.5x" and "nan" are refused), and nothing may follow a line's last field. A UTF-8
 // byte-order mark at the start of the text is skipped.
 #pragma once

@@ -100,9 +100,9 @@ struct SimOptions {
     std::string screenshot;
     double screenshotAt = -1;
     std::string dataDir = CHONK_DATA_DIR;
-    std::vector<double> buttonsAt;    // game times to list the pressable buttons at
-    std::vector<double> layoutAt;     // game times to list what is drawn at
-    int screenWidth = 0;              // 0: the game's default screen
+    std::vector<double> buttonsAt;  // game times to list the pressable buttons at
+    std::vector<double> layoutAt;   // game times to list what is drawn at
+    int screenWidth = 0;            // 0: the game's default screen
     int screenHeight = 0;
     double killAt = -1;               // game seconds; -1: never
     double killAtWrite = 0;           // the store's write point to die at; 0: never
