@@ -27,10 +27,7 @@ constexpr Vec3 kFourthCardPlace{0, 330, 0};
 
 void WrestlingLevelManager::ObtainCard(const Card& card) {
     if (CardsInventory.size() > 3) return;  // a fourth card is taken, a fifth is not
-    auto added = std::make_shared<Card>();
-    added->CardCombo = card.CardCombo;
-    added->ComboImage = card.ComboImage;
-    added->ComboRank = card.ComboRank;
+    auto added = std::make_shared<Card>(card.HandCopy());
     CardsInventory.push_back(added);
     PlaceNewCard(added);
     RearrangeCardsInventory(false);

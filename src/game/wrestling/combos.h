@@ -92,6 +92,15 @@ struct Card {
     // Data: {"ComboImage": picture, "CardCombo": "Combo_k_Attack", "ComboRank": "Normal" |
     // "Rare" | "Legendary"}; the placed interface objects are the hand's, never data.
     static void Describe(eng::RecordFields<Card>& f);
+
+    // A new hand card of this card's move, picture and rank: nothing placed, not spent.
+    Card HandCopy() const {
+        Card c;
+        c.ComboImage = ComboImage;
+        c.CardCombo = CardCombo;
+        c.ComboRank = ComboRank;
+        return c;
+    }
 };
 
 // Checks the bout animation sets of the runner and of an enemy: every move has its trigger and

@@ -200,10 +200,7 @@ void WrestlingLevelManager::Deal() {
         }
         if (i < 0) break;
         const Card& entry = AllCards[static_cast<size_t>(i)];
-        auto card = std::make_shared<Card>();
-        card->CardCombo = entry.CardCombo;
-        card->ComboImage = entry.ComboImage;
-        card->ComboRank = entry.ComboRank;
+        auto card = std::make_shared<Card>(entry.HandCopy());
         CardsInventory.push_back(card);
         PlaceNewCard(card);
         RearrangeCardsInventory(true);
